@@ -1,0 +1,72 @@
+#include "platform/core/Component.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Serialization.h"
+
+namespace platform {
+
+Component::Component() = default;
+Component::~Component() = default;
+
+Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
+
+const std::string& Component::tag() const {
+  static const std::string none;
+  return gameObject_ ? gameObject_->tag : none;
+}
+
+bool Component::CompareTag(const std::string& t) const { return gameObject_ && gameObject_->tag == t; }
+
+bool Component::isActiveAndEnabled() const {
+  return gameObject_ && gameObject_->activeInHierarchy() && enabledSelf() && !IsDestroyPending();
+}
+
+void Component::Fields(FieldVisitor&) {}
+
+void Component::OnRenderImage(RenderTexture*, RenderTexture*) {}
+
+RoutineHandle Component::StartCoroutine(Routine routine) {
+  Engine* e = Engine::Current();
+  if (!e) return {};
+  if (!gameObject_ || !gameObject_->activeInHierarchy()) {
+    Log::Error("Coroutine couldn't be started because the game object '" + (gameObject_ ? gameObject_->name : std::string()) +
+               "' is inactive!", this);
+    return {};
+  }
+  return e->routines().Start(this, std::move(routine));
+}
+
+void Component::StopCoroutine(RoutineHandle handle) {
+  if (Engine* e = Engine::Current()) e->routines().Stop(handle);
+}
+
+void Component::StopAllCoroutines() {
+  if (Engine* e = Engine::Current()) e->routines().StopAllFor(this);
+}
+
+void Behaviour::SetEnabled(bool value) {
+  if (enabled_ == value) return;
+  enabled_ = value;
+  GameObject* go = gameObject();
+  if (!go || !go->activeInHierarchy() || !awakened() || IsDestroyPending()) return;
+  if (value && !enabledNotified_) {
+    enabledNotified_ = true;
+    OnEnable();
+    if (!started())
+      if (Engine* e = Engine::Current()) e->QueueStart(this);
+  } else if (!value && enabledNotified_) {
+    enabledNotified_ = false;
+    OnDisable();
+  }
+}
+
+void Behaviour::Fields(FieldVisitor& v) {
+  Component::Fields(v);
+  // "enabled" is read and written by the scene loader itself, so that the
+  // switch is set before any hook runs.
+}
+
+}  // namespace platform

@@ -1,0 +1,189 @@
+#pragma once
+// The engine: owns every object, scene, routine and subsystem, and runs one
+// frame per `Step(dt)`. Tests create one engine per test and drive it frame by
+// frame; the windowed game drives it from the clock.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/core/Routine.h"
+#include "platform/core/Time.h"
+
+namespace platform {
+
+class GameObject;
+class Component;
+class Scene;
+class ResourceCache;
+class SceneLoader;
+class KeyValueStore;
+class Random;
+struct ProjectSettings;
+
+struct EngineOptions {
+  bool headless = true;
+  std::filesystem::path resourcesDir;  // empty: LUMAFOX_RESOURCES or the build tree
+  std::filesystem::path dataDir;       // empty: $XDG_DATA_HOME/<appName>
+  bool inMemoryPreferences = false;    // tests: no preference file
+  std::string appName = "lumafox-game";
+  std::shared_ptr<Clock> clock;        // empty: the system clock
+  uint64_t randomSeed = 0;             // 0: from the clock
+  bool createDefaultSystems = true;    // subsystems registered with EngineSystems
+};
+
+// A subsystem of the engine (physics, rendering, input, ...). Each hook is one
+// slot in the frame; see docs/platform.md for the order.
+class EngineSystem {
+ public:
+  virtual ~EngineSystem() = default;
+  virtual const char* SystemName() const = 0;
+  virtual void OnPlatformEvents() {}                 // phase 1: window and input events
+  virtual void OnPointerEvents() {}                  // phase 1: event system dispatch
+  virtual void OnFixedStep(float /*dt*/) {}          // phase 4: physics step
+  virtual void OnAfterFixedStep() {}                 // phase 4: queued contact callbacks
+  virtual void OnAnimate(float /*dt*/) {}            // phase 7
+  virtual void OnRender() {}                         // phase 9
+  virtual void OnEndOfFrame() {}                     // phase 10, after end-of-frame routines
+  virtual void OnPause(bool /*paused*/) {}
+  virtual void OnQuit() {}
+  // An object is about to be freed: drop anything that points at it.
+  virtual void OnObjectDestroyed(Object* /*obj*/) {}
+  // Lower runs first within a phase.
+  virtual int order() const { return 0; }
+};
+
+// Factories for the subsystems every engine gets. Modules add theirs at
+// static-initialisation time.
+class EngineSystems {
+ public:
+  using Factory = std::function<std::unique_ptr<EngineSystem>(class Engine&)>;
+  static void Add(std::string name, Factory factory);
+  static const std::vector<std::pair<std::string, Factory>>& All();
+};
+
+struct TimeState {
+  float deltaTime = 0, unscaledDeltaTime = 0;
+  double time = 0, unscaledTime = 0;
+  float fixedDeltaTime = 0.02f;
+  double fixedTime = 0;
+  float timeScale = 1.0f;
+  int frameCount = 0;
+  int maxFixedSteps = 8;
+  bool inFixedStep = false;
+  double fixedAccumulator = 0;
+  double startMonotonic = 0;
+};
+
+// Application facts that can change while the game runs.
+struct AppState {
+  int targetFrameRate = -1;
+  int reachability = 2;  // NetworkReachability: reachable by local network
+  std::vector<std::string> openedUrls;
+  bool openUrlsForReal = false;  // the windowed game hands URLs to the desktop
+};
+
+class Engine {
+ public:
+  explicit Engine(EngineOptions options = {});
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  static Engine* Current() { return current_; }
+
+  // Runs exactly one frame of `dt` seconds (unscaled).
+  void Step(float dt);
+
+  // Application pause, focus and quit. Quitting sends pause first.
+  void SetPaused(bool paused);
+  void SetFocused(bool focused);
+  void RequestQuit();
+  bool quitRequested() const { return quitRequested_; }
+  // Sends the quit hooks (once) and flushes preferences.
+  void Shutdown();
+  bool paused() const { return paused_; }
+
+  const EngineOptions& options() const { return options_; }
+  ObjectTable& objects() { return objects_; }
+  TimeState& time() { return time_; }
+  Clock& clock() { return *clock_; }
+  RoutineScheduler& routines() { return routines_; }
+  ResourceCache& resources() { return *resources_; }
+  SceneLoader& scenes() { return *scenes_; }
+  KeyValueStore& preferences() { return *preferences_; }
+  Random& random() { return *random_; }
+  const ProjectSettings& settings() const { return *settings_; }
+  AppState& app() { return app_; }
+  const std::filesystem::path& dataDir() const { return dataDir_; }
+  const std::filesystem::path& resourcesDir() const;
+
+  void AddSystem(std::unique_ptr<EngineSystem> system);
+  template <class T>
+  T* GetSystem() const {
+    for (auto& s : systems_)
+      if (auto* t = dynamic_cast<T*>(s.get())) return t;
+    return nullptr;
+  }
+
+  // ---- object lifetime (used by GameObject, Component and Destroy)
+  int32_t NextInstanceId() { return nextInstanceId_++; }
+  void ScheduleDestroy(Object* obj, float delaySeconds);
+  void HierarchyChanged() { orderDirty_ = true; }
+  void QueueStart(Component* c) { pendingStart_.push_back(c); }
+  // Runs the destroy point now: everything scheduled is torn down and freed.
+  void RunDestroyPoint();
+  // Every live component with a frame hook, in stable order (scenes in load
+  // order, hierarchy order within a scene).
+  const std::vector<Component*>& OrderedComponents();
+  // Calls `fn` for every component in stable order, active or not.
+  void ForEachComponent(const std::function<void(Component*)>& fn, bool activeOnly);
+
+  int destroyPointCount() const { return destroyPoints_; }
+
+ private:
+  void RunPhaseStart();
+  void RunFixedSteps();
+  void RebuildOrder();
+  void FreeObject(GameObject* go);
+  void TearDown(GameObject* go);
+  void SortSystems();
+
+  static Engine* current_;
+  EngineOptions options_;
+  std::filesystem::path dataDir_;
+  ObjectTable objects_;
+  TimeState time_;
+  std::shared_ptr<Clock> clock_;
+  RoutineScheduler routines_;
+  std::unique_ptr<ProjectSettings> settings_;
+  AppState app_;
+  std::unique_ptr<ResourceCache> resources_;
+  std::unique_ptr<SceneLoader> scenes_;
+  std::unique_ptr<KeyValueStore> preferences_;
+  std::unique_ptr<Random> random_;
+  std::vector<std::unique_ptr<EngineSystem>> systems_;
+
+  struct DelayedDestroy {
+    RefBase target;
+    double at;
+  };
+  std::vector<Object*> destroyQueue_;
+  std::vector<DelayedDestroy> delayed_;
+  std::vector<Component*> pendingStart_;
+  std::vector<Component*> ordered_;
+  bool orderDirty_ = true;
+  bool paused_ = false;
+  bool focused_ = true;
+  bool quitRequested_ = false;
+  bool shutDown_ = false;
+  int destroyPoints_ = 0;
+  int32_t nextInstanceId_ = 1;
+  bool tearingDown_ = false;
+};
+
+}  // namespace platform

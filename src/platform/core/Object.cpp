@@ -1,0 +1,72 @@
+#include "platform/core/Object.h"
+
+#include "platform/core/Engine.h"
+#include "platform/core/Registry.h"
+
+namespace platform {
+
+uint32_t ObjectTable::Register(Object* obj) {
+  uint32_t slot;
+  if (!free_.empty()) {
+    slot = free_.back();
+    free_.pop_back();
+  } else {
+    slot = static_cast<uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  slots_[slot].obj = obj;
+  return slot;
+}
+
+void ObjectTable::Invalidate(uint32_t slot) {
+  if (slot >= slots_.size()) return;
+  Slot& s = slots_[slot];
+  if (!s.obj) return;
+  s.obj = nullptr;
+  ++s.gen;
+  free_.push_back(slot);
+}
+
+Object::Object() {
+  if (Engine* e = Engine::Current()) {
+    slot_ = e->objects().Register(this);
+    instanceId_ = e->NextInstanceId();
+  }
+}
+
+Object::Object(std::string objectName) : Object() { name = std::move(objectName); }
+
+Object::~Object() {
+  if (slot_ != ObjectTable::kNoSlot) {
+    if (Engine* e = Engine::Current()) e->objects().Invalidate(slot_);
+  }
+}
+
+uint32_t Object::handleGeneration() const {
+  Engine* e = Engine::Current();
+  return e && slot_ != ObjectTable::kNoSlot ? e->objects().Generation(slot_) : 0;
+}
+
+void Object::Fields(FieldVisitor&) {}
+
+std::string Object::TypeName() const { return Registry::Get().NameOf(*this); }
+
+Object* RefBase::GetObject() const {
+  if (slot_ == ObjectTable::kNoSlot) return nullptr;
+  Engine* e = Engine::Current();
+  if (!e) return nullptr;
+  Object* o = e->objects().Resolve(slot_, gen_);
+  // An object that is being torn down is already gone for its handles.
+  return o;
+}
+
+void RefBase::Assign(const Object* obj) {
+  if (!obj || obj->handleSlot() == ObjectTable::kNoSlot) {
+    Reset();
+    return;
+  }
+  slot_ = obj->handleSlot();
+  gen_ = obj->handleGeneration();
+}
+
+}  // namespace platform

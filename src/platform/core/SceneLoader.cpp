@@ -1,0 +1,653 @@
+#include "platform/core/SceneLoader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <set>
+#include <fstream>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/ProjectSettings.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneIO.h"
+
+namespace platform {
+
+namespace {
+
+const char* kSceneExt = ".scene.json";
+
+// "Level_2" before "Level_10".
+bool NaturalLess(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (std::isdigit(static_cast<unsigned char>(a[i])) && std::isdigit(static_cast<unsigned char>(b[j]))) {
+      size_t ie = i, je = j;
+      while (ie < a.size() && std::isdigit(static_cast<unsigned char>(a[ie]))) ++ie;
+      while (je < b.size() && std::isdigit(static_cast<unsigned char>(b[je]))) ++je;
+      long long x = std::stoll(a.substr(i, ie - i)), y = std::stoll(b.substr(j, je - j));
+      if (x != y) return x < y;
+      i = ie;
+      j = je;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
+    }
+  }
+  return a.size() - i < b.size() - j;
+}
+
+const std::set<std::string> kComponentReserved = {"$type", "$id", "enabled"};
+
+}  // namespace
+
+// One file being built: its ids, and the field reads that wait until every
+// object of the tree exists (references may point forward).
+struct BuildState {
+  struct PendingRead {
+    Object* target;
+    const Json* node;
+    ReadContext* ctx;
+    std::string where;
+  };
+  std::vector<std::unique_ptr<ReadContext>> contexts;
+  std::vector<std::shared_ptr<const Json>> keepAlive;
+  std::vector<PendingRead> reads;
+  Scene* scene = nullptr;
+  int depth = 0;
+
+  ReadContext* NewContext(const std::string& file, bool allowLive) {
+    contexts.push_back(std::make_unique<ReadContext>());
+    contexts.back()->file = file;
+    contexts.back()->allowLive = allowLive;
+    return contexts.back().get();
+  }
+};
+
+namespace {
+
+void Register(ReadContext& ctx, const Json& node, const char* key, Object* obj) {
+  auto it = node.find(key);
+  if (it != node.end() && it->is_number_integer()) ctx.ids[it->get<int64_t>()] = obj;
+}
+
+
+GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent);
+
+Transform* FindByPath(Transform* root, const std::string& path) {
+  return path.empty() ? root : root->Find(path);
+}
+
+}  // namespace
+
+// Friend access to GameObject internals lives in this one class.
+class SceneBuilder {
+ public:
+  static GameObject* NewDetached(const std::string& name, const std::string& transformType) {
+    GameObject* go = GameObject::CreateDetached(name, transformType);
+    go->building_ = true;
+    return go;
+  }
+  static void SetActiveSelf(GameObject* go, bool v) { go->activeSelf_ = v; }
+  static void Place(GameObject* go, Transform* parent, Scene* scene) {
+    if (parent) {
+      go->transform_->parent_ = parent;
+      parent->children_.push_back(go->transform_);
+      go->SetSceneRecursive(parent->gameObject()->scene());
+    } else {
+      go->SetSceneRecursive(scene);
+      if (scene) scene->roots_.push_back(go);
+    }
+    go->transform_->MarkDirty();
+  }
+  static void Activate(GameObject* go) { go->ActivateAfterBuild(); }
+  static void SetEnabledRaw(Component* c, bool enabled) {
+    if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = enabled;
+  }
+  static void AttachRaw(GameObject* go, std::unique_ptr<Component> c) { go->Attach(std::move(c)); }
+  static void FreeUnplaced(GameObject* go) { delete go; }
+};
+
+namespace {
+
+GameObject* BuildTemplateNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent) {
+  std::string path = node["template"].get<std::string>();
+  const Prefab* prefab = Resources::Load<Prefab>(path);
+  if (!prefab || !prefab->tree) {
+    Log::Error(ctx.file + ": template \"" + path + "\" could not be loaded; object skipped");
+    return nullptr;
+  }
+  if (state.depth > 32) {
+    Log::Error(ctx.file + ": templates nest too deep at \"" + path + "\"");
+    return nullptr;
+  }
+  state.keepAlive.push_back(prefab->tree);
+  ReadContext* inner = state.NewContext(path, ctx.allowLive);
+  ++state.depth;
+  GameObject* go = BuildNode(*prefab->tree, *inner, state, parent);
+  --state.depth;
+  if (!go) return nullptr;
+  Register(ctx, node, "id", go);
+  // Overrides written beside the template reference win over the template.
+  if (node.contains("name") && node["name"].is_string()) go->name = node["name"].get<std::string>();
+  if (node.contains("active") && node["active"].is_boolean()) SceneBuilder::SetActiveSelf(go, node["active"].get<bool>());
+  if (node.contains("layer")) {
+    if (node["layer"].is_number_integer()) go->layer = node["layer"].get<int>();
+    else if (node["layer"].is_string()) go->layer = std::max(0, LayerMask::NameToLayer(node["layer"].get<std::string>()));
+  }
+  if (node.contains("tag") && node["tag"].is_string()) go->tag = node["tag"].get<std::string>();
+  if (node.contains("transform") && node["transform"].is_object()) {
+    Register(ctx, node["transform"], "$id", go->transform());
+    state.reads.push_back({go->transform(), &node["transform"], &ctx, go->name + ".Transform"});
+  }
+  if (node.contains("overrides") && node["overrides"].is_array()) {
+    for (const Json& ov : node["overrides"]) {
+      std::string childPath = ov.value("path", "");
+      Transform* t = FindByPath(go->transform(), childPath);
+      if (!t) {
+        Log::Error(ctx.file + ": override path \"" + childPath + "\" not found in template \"" + path + "\"");
+        continue;
+      }
+      std::string type = ov.value("$type", "");
+      Object* target = t->gameObject();
+      if (!type.empty()) {
+        target = nullptr;
+        const TypeInfo* info = Registry::Get().Find(type);
+        for (auto& c : t->gameObject()->components())
+          if (info && info->isInstance && info->isInstance(c.get())) {
+            target = c.get();
+            break;
+          }
+      }
+      if (!target) {
+        Log::Error(ctx.file + ": override type \"" + type + "\" not found at \"" + childPath + "\" of \"" + path + "\"");
+        continue;
+      }
+      if (ov.contains("active") && ov["active"].is_boolean() && type.empty())
+        SceneBuilder::SetActiveSelf(t->gameObject(), ov["active"].get<bool>());
+      if (ov.contains("enabled") && ov["enabled"].is_boolean())
+        if (auto* comp = dynamic_cast<Component*>(target)) SceneBuilder::SetEnabledRaw(comp, ov["enabled"].get<bool>());
+      Register(ctx, ov, "id", target);
+      if (ov.contains("fields") && ov["fields"].is_object())
+        state.reads.push_back({target, &ov["fields"], &ctx, childPath + ":" + type});
+    }
+  }
+  return go;
+}
+
+GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent) {
+  if (!node.is_object()) {
+    Log::Error(ctx.file + ": an object entry is not a JSON object; skipped");
+    return nullptr;
+  }
+  if (node.contains("template") && node["template"].is_string()) {
+    GameObject* go = BuildTemplateNode(node, ctx, state, parent);
+    return go;
+  }
+  std::string name = node.value("name", std::string("GameObject"));
+  std::string transformType = "Transform";
+  const Json* tnode = nullptr;
+  if (auto it = node.find("transform"); it != node.end() && it->is_object()) {
+    tnode = &*it;
+    transformType = tnode->value("$type", std::string("Transform"));
+  }
+  GameObject* go = SceneBuilder::NewDetached(name, transformType);
+  SceneBuilder::SetActiveSelf(go, node.value("active", true));
+  if (auto it = node.find("layer"); it != node.end()) {
+    if (it->is_number_integer()) go->layer = it->get<int>();
+    else if (it->is_string()) {
+      int l = LayerMask::NameToLayer(it->get<std::string>());
+      if (l < 0) Log::Error(ctx.file + ": " + name + ": unknown layer \"" + it->get<std::string>() + "\"");
+      go->layer = std::max(0, l);
+    }
+  }
+  if (auto it = node.find("tag"); it != node.end() && it->is_string()) go->tag = it->get<std::string>();
+  SceneBuilder::Place(go, parent, state.scene);
+  Register(ctx, node, "id", go);
+  if (tnode) {
+    Register(ctx, *tnode, "$id", go->transform());
+    state.reads.push_back({go->transform(), tnode, &ctx, name + "." + transformType});
+  }
+  if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+    for (const Json& cnode : *it) {
+      std::string type = cnode.is_object() ? cnode.value("$type", std::string()) : std::string();
+      const TypeInfo* info = Registry::Get().Find(type);
+      if (!info || !info->create || !info->isComponent) {
+        Log::Error(ctx.file + ": " + name + ": unknown component type \"" + type + "\"; skipped");
+        continue;
+      }
+      std::unique_ptr<Object> obj = info->create();
+      auto* comp = dynamic_cast<Component*>(obj.get());
+      obj.release();
+      SceneBuilder::SetEnabledRaw(comp, cnode.value("enabled", true));
+      SceneBuilder::AttachRaw(go, std::unique_ptr<Component>(comp));
+      Register(ctx, cnode, "$id", comp);
+      state.reads.push_back({comp, &cnode, &ctx, name + "." + type});
+    }
+  }
+  if (auto it = node.find("children"); it != node.end() && it->is_array()) {
+    for (const Json& child : *it) BuildNode(child, ctx, state, go->transform());
+  }
+  return go;
+}
+
+void ApplyReads(BuildState& state) {
+  for (auto& r : state.reads) ReadFields(*r.target, *r.node, *r.ctx, r.where, kComponentReserved);
+  state.reads.clear();
+}
+
+void AssignIds(const GameObject* go, WriteContext& ctx, int64_t& next) {
+  ctx.ids[go] = next++;
+  for (auto& c : go->components()) ctx.ids[c.get()] = next++;
+  for (Transform* child : go->transform()->children()) AssignIds(child->gameObject(), ctx, next);
+}
+
+Json WriteNode(const GameObject* go, const WriteContext& ctx) {
+  Json node = Json::object();
+  node["id"] = ctx.ids.at(go);
+  node["name"] = go->name;
+  node["active"] = go->activeSelf();
+  node["layer"] = go->layer;
+  node["tag"] = go->tag;
+  Transform* t = go->transform();
+  Json tj = Json::object();
+  std::string ttype = t->TypeName();
+  if (ttype != "Transform") tj["$type"] = ttype;
+  tj["$id"] = ctx.ids.at(t);
+  for (auto& [k, v] : WriteFields(*t, ctx).items()) tj[k] = v;
+  node["transform"] = std::move(tj);
+  Json comps = Json::array();
+  for (auto& c : go->components()) {
+    if (c.get() == t || c->IsDestroyPending()) continue;
+    const TypeInfo* info = Registry::Get().Find(typeid(*c));
+    if (!info) {
+      Log::Error("Cannot write component of unregistered type " + c->TypeName(), go);
+      continue;
+    }
+    Json cj = Json::object();
+    cj["$type"] = info->name;
+    cj["$id"] = ctx.ids.at(c.get());
+    if (auto* b = dynamic_cast<Behaviour*>(c.get())) cj["enabled"] = b->enabled();
+    for (auto& [k, v] : WriteFields(*c, ctx).items()) cj[k] = v;
+    comps.push_back(std::move(cj));
+  }
+  node["components"] = std::move(comps);
+  Json children = Json::array();
+  for (Transform* child : t->children())
+    if (!child->gameObject()->IsDestroyPending()) children.push_back(WriteNode(child->gameObject(), ctx));
+  node["children"] = std::move(children);
+  return node;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- loader
+
+SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {
+  persistent_ = NewScene("DontDestroyOnLoad", "");
+  persistent_->isPersistent = true;
+  persistent_->isLoaded = true;
+  ScanBuildList();
+}
+
+SceneLoader::~SceneLoader() = default;
+
+Scene* SceneLoader::NewScene(const std::string& name, const std::string& path) {
+  auto scene = std::make_unique<Scene>();
+  scene->name = name;
+  scene->path = path;
+  scene->buildIndex = -1;
+  for (size_t i = 0; i < buildList_.size(); ++i)
+    if (buildList_[i] == name) scene->buildIndex = static_cast<int>(i);
+  Scene* raw = scene.get();
+  owned_.push_back(std::move(scene));
+  return raw;
+}
+
+void SceneLoader::ScanBuildList() {
+  buildList_.clear();
+  files_.clear();
+  std::filesystem::path dir = engine_.resources().root() / "Scenes";
+  std::vector<std::string> names;
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) {
+    for (auto& entry : std::filesystem::recursive_directory_iterator(dir, ec)) {
+      std::string file = entry.path().filename().string();
+      if (!entry.is_regular_file() || file.size() <= std::strlen(kSceneExt) ||
+          file.compare(file.size() - std::strlen(kSceneExt), std::string::npos, kSceneExt) != 0)
+        continue;
+      std::string name = file.substr(0, file.size() - std::strlen(kSceneExt));
+      if (files_.count(name)) {
+        Log::Error("Two scene files are named \"" + name + "\"; keeping " + files_[name].string());
+        continue;
+      }
+      files_[name] = entry.path();
+      names.push_back(name);
+    }
+  }
+  std::sort(names.begin(), names.end(), NaturalLess);
+  for (auto& n : engine_.settings().sceneOrder)
+    if (files_.count(n)) buildList_.push_back(n);
+  for (auto& n : names)
+    if (std::find(buildList_.begin(), buildList_.end(), n) == buildList_.end()) buildList_.push_back(n);
+}
+
+std::optional<std::filesystem::path> SceneLoader::SceneFile(const std::string& name) const {
+  auto it = files_.find(name);
+  if (it == files_.end()) return std::nullopt;
+  return it->second;
+}
+
+Scene* SceneLoader::Active() const {
+  if (active_ && active_->isLoaded) return active_;
+  return loaded_.empty() ? nullptr : loaded_.front();
+}
+
+Scene* SceneLoader::ActiveSceneOrDefault() {
+  if (Scene* s = Active()) return s;
+  Scene* s = NewScene("Untitled", "");
+  s->isLoaded = true;
+  loaded_.push_back(s);
+  active_ = s;
+  engine_.HierarchyChanged();
+  return s;
+}
+
+bool SceneLoader::SetActive(Scene* scene) {
+  if (!scene || !scene->isLoaded || scene->isPersistent) return false;
+  active_ = scene;
+  return true;
+}
+
+void SceneLoader::ForEachScene(const std::function<void(Scene*)>& fn) const {
+  auto scenes = loaded_;
+  for (Scene* s : scenes) fn(s);
+  fn(persistent_);
+}
+
+void SceneLoader::MoveToScene(GameObject* root, Scene* scene) {
+  if (!root || !scene || root->transform()->parent() || root->scene() == scene) return;
+  if (Scene* old = root->scene()) std::erase(old->roots_, root);
+  scene->roots_.push_back(root);
+  root->SetSceneRecursive(scene);
+  engine_.HierarchyChanged();
+}
+
+Scene* SceneLoader::LoadFromJson(const Json& tree, const std::string& name, const std::string& path) {
+  Scene* scene = NewScene(name, path);
+  scene->isLoaded = true;
+  loaded_.push_back(scene);
+  if (!active_ || !active_->isLoaded) active_ = scene;
+  BuildState state;
+  state.scene = scene;
+  ReadContext* ctx = state.NewContext(path.empty() ? name : path, false);
+  std::vector<GameObject*> roots;
+  if (tree.is_object() && tree.contains("objects") && tree["objects"].is_array()) {
+    for (const Json& node : tree["objects"])
+      if (GameObject* go = BuildNode(node, *ctx, state, nullptr)) roots.push_back(go);
+  } else {
+    Log::Error(ctx->file + ": a scene file needs an \"objects\" list");
+  }
+  ApplyReads(state);
+  engine_.HierarchyChanged();
+  for (GameObject* go : roots) SceneBuilder::Activate(go);
+  return scene;
+}
+
+Scene* SceneLoader::LoadNow(const std::string& name, LoadSceneMode mode) {
+  auto file = SceneFile(name);
+  if (!file) {
+    Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the build's scene list");
+    return nullptr;
+  }
+  std::ifstream in(*file);
+  Json tree;
+  try {
+    tree = Json::parse(in);
+  } catch (const std::exception& e) {
+    Log::Error(file->string() + ": not valid JSON: " + e.what());
+    tree = Json::object({{"objects", Json::array()}});
+  }
+  if (mode == LoadSceneMode::Single) {
+    auto scenes = loaded_;
+    for (Scene* s : scenes) UnloadNow(s);
+  }
+  return LoadFromJson(tree, name, "Scenes/" + name);
+}
+
+std::shared_ptr<SceneLoadOperation> SceneLoader::RequestLoad(const std::string& name, LoadSceneMode mode) {
+  auto op = std::make_shared<SceneLoadOperation>();
+  op->sceneName = name;
+  op->mode = mode;
+  if (!SceneFile(name)) {
+    Log::Error("Scene '" + name + "' couldn't be loaded because it is not in the build's scene list");
+    op->failed = true;
+    op->Complete();
+    return op;
+  }
+  pendingLoads_.push_back(op);
+  return op;
+}
+
+std::shared_ptr<SceneUnloadOperation> SceneLoader::RequestUnload(Scene* scene) {
+  auto op = std::make_shared<SceneUnloadOperation>();
+  op->scene = scene;
+  if (!scene || !scene->isLoaded || scene->isPersistent) {
+    Log::Error("UnloadSceneAsync: the scene is not loaded");
+    op->Complete();
+    return op;
+  }
+  pendingUnloads_.push_back(op);
+  return op;
+}
+
+void SceneLoader::ActivatePending() {
+  auto unloads = std::move(pendingUnloads_);
+  pendingUnloads_.clear();
+  for (auto& op : unloads) {
+    if (Scene* s = op->scene.get(); s && s->isLoaded) UnloadNow(s);
+    op->Complete();
+  }
+  auto loads = std::move(pendingLoads_);
+  pendingLoads_.clear();
+  for (auto& op : loads) {
+    Scene* s = LoadNow(op->sceneName, op->mode);
+    op->scene = s;
+    op->failed = s == nullptr;
+    op->Complete();
+  }
+}
+
+void SceneLoader::UnloadNow(Scene* scene) {
+  if (!scene || !scene->isLoaded || scene->isPersistent) return;
+  auto roots = scene->roots_;
+  for (GameObject* go : roots) Destroy(go);
+  engine_.RunDestroyPoint();
+  scene->isLoaded = false;
+  std::erase(loaded_, scene);
+  if (active_ == scene) active_ = loaded_.empty() ? nullptr : loaded_.front();
+  engine_.HierarchyChanged();
+  auto it = std::find_if(owned_.begin(), owned_.end(), [&](auto& p) { return p.get() == scene; });
+  if (it != owned_.end()) owned_.erase(it);
+}
+
+void SceneLoader::DestroyAll() {
+  auto scenes = loaded_;
+  for (Scene* s : scenes) {
+    for (GameObject* go : s->roots_) Destroy(go);
+  }
+  for (GameObject* go : persistent_->roots_) Destroy(go);
+  engine_.RunDestroyPoint();
+  loaded_.clear();
+  active_ = nullptr;
+  owned_.clear();
+  persistent_ = nullptr;
+}
+
+// ---------------------------------------------------------------- instantiate
+
+GameObject* SceneLoader::Instantiate(const Prefab* prefab, Transform* parent, const Vector3* position,
+                                     const Quaternion* rotation, bool worldPositionStays) {
+  if (!prefab || !prefab->tree) {
+    Log::Error("Instantiate: the template is none");
+    return nullptr;
+  }
+  BuildState state;
+  state.keepAlive.push_back(prefab->tree);
+  state.scene = parent ? nullptr : ActiveSceneOrDefault();
+  ReadContext* ctx = state.NewContext(prefab->resourcePath().empty() ? prefab->name : prefab->resourcePath(), false);
+  GameObject* go = BuildNode(*prefab->tree, *ctx, state, parent);
+  if (!go) return nullptr;
+  ApplyReads(state);
+  if (parent && worldPositionStays) {
+    // The template's pose counts as a world pose.
+    Vector3 p = go->transform()->localPosition();
+    Quaternion r = go->transform()->localRotation();
+    go->transform()->SetPosition(p);
+    go->transform()->SetRotation(r);
+  }
+  if (position) go->transform()->SetPosition(*position);
+  if (rotation) go->transform()->SetRotation(*rotation);
+  go->name += "(Clone)";
+  engine_.HierarchyChanged();
+  SceneBuilder::Activate(go);
+  return go;
+}
+
+GameObject* SceneLoader::Clone(GameObject* original, Transform* parent, const Vector3* position,
+                               const Quaternion* rotation, bool worldPositionStays) {
+  if (!original) {
+    Log::Error("Instantiate: the original is none");
+    return nullptr;
+  }
+  WriteContext wctx;
+  wctx.allowLive = true;
+  int64_t next = 1;
+  AssignIds(original, wctx, next);
+  auto tree = std::make_shared<Json>(WriteNode(original, wctx));
+  BuildState state;
+  state.keepAlive.push_back(tree);
+  state.scene = parent ? nullptr : ActiveSceneOrDefault();
+  ReadContext* ctx = state.NewContext(original->name, true);
+  GameObject* go = BuildNode(*tree, *ctx, state, parent);
+  if (!go) return nullptr;
+  ApplyReads(state);
+  if (!parent || worldPositionStays) {
+    go->transform()->SetPosition(original->transform()->position());
+    go->transform()->SetRotation(original->transform()->rotation());
+  }
+  if (position) go->transform()->SetPosition(*position);
+  if (rotation) go->transform()->SetRotation(*rotation);
+  go->name = original->name + "(Clone)";
+  engine_.HierarchyChanged();
+  SceneBuilder::Activate(go);
+  return go;
+}
+
+Json SceneLoader::WriteScene(const Scene* scene) const {
+  Json out = Json::object();
+  Json objects = Json::array();
+  if (scene) {
+    WriteContext ctx;
+    int64_t next = 1;
+    for (GameObject* go : scene->GetRootGameObjects()) AssignIds(go, ctx, next);
+    for (GameObject* go : scene->GetRootGameObjects())
+      if (!go->IsDestroyPending()) objects.push_back(WriteNode(go, ctx));
+  }
+  out["objects"] = std::move(objects);
+  return out;
+}
+
+Json SceneLoader::WriteObject(const GameObject* root) const {
+  if (!root) return nullptr;
+  WriteContext ctx;
+  int64_t next = 1;
+  AssignIds(root, ctx, next);
+  return WriteNode(root, ctx);
+}
+
+// ---------------------------------------------------------------- public API
+
+GameObject* Instantiate(const Prefab* prefab, Transform* parent, bool worldPositionStays) {
+  Engine* e = Engine::Current();
+  return e ? e->scenes().Instantiate(prefab, parent, nullptr, nullptr, worldPositionStays) : nullptr;
+}
+
+GameObject* Instantiate(const Prefab* prefab, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  Engine* e = Engine::Current();
+  return e ? e->scenes().Instantiate(prefab, parent, &position, &rotation, false) : nullptr;
+}
+
+GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPositionStays) {
+  Engine* e = Engine::Current();
+  return e ? e->scenes().Clone(original, parent, nullptr, nullptr, worldPositionStays) : nullptr;
+}
+
+GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
+  Engine* e = Engine::Current();
+  return e ? e->scenes().Clone(original, parent, &position, &rotation, false) : nullptr;
+}
+
+Component* MatchingComponent(GameObject* source, GameObject* clone, Component* original) {
+  if (!source || !clone || !original) return nullptr;
+  // Path of child indices from the source root down to the original's object.
+  std::vector<int> path;
+  for (Transform* t = original->transform(); t && t != source->transform(); t = t->parent())
+    path.push_back(t->GetSiblingIndex());
+  std::reverse(path.begin(), path.end());
+  Transform* t = clone->transform();
+  for (int i : path) {
+    if (i >= t->childCount()) return nullptr;
+    t = t->GetChild(i);
+  }
+  auto& srcComps = original->gameObject()->components();
+  for (size_t i = 0; i < srcComps.size(); ++i)
+    if (srcComps[i].get() == original) {
+      auto& dst = t->gameObject()->components();
+      return i < dst.size() ? dst[i].get() : nullptr;
+    }
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- SceneManager
+
+std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+  return Engine::Current()->scenes().RequestLoad(name, mode);
+}
+Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+  return Engine::Current()->scenes().LoadNow(name, mode);
+}
+std::shared_ptr<SceneUnloadOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
+  return Engine::Current()->scenes().RequestUnload(scene);
+}
+int SceneManager::sceneCount() { return static_cast<int>(Engine::Current()->scenes().loaded().size()); }
+Scene* SceneManager::GetSceneAt(int index) {
+  auto& l = Engine::Current()->scenes().loaded();
+  return index >= 0 && index < static_cast<int>(l.size()) ? l[index] : nullptr;
+}
+Scene* SceneManager::GetSceneByName(const std::string& name) {
+  for (Scene* s : Engine::Current()->scenes().loaded())
+    if (s->name == name) return s;
+  return nullptr;
+}
+Scene* SceneManager::GetActiveScene() { return Engine::Current()->scenes().Active(); }
+bool SceneManager::SetActiveScene(Scene* scene) { return Engine::Current()->scenes().SetActive(scene); }
+Scene* SceneManager::PersistentScene() { return Engine::Current()->scenes().Persistent(); }
+const std::vector<std::string>& SceneManager::BuildSceneList() { return Engine::Current()->scenes().buildList(); }
+bool SceneManager::HasScene(const std::string& name) { return Engine::Current()->scenes().SceneFile(name).has_value(); }
+int SceneManager::GetBuildIndex(const std::string& name) {
+  auto& l = BuildSceneList();
+  auto it = std::find(l.begin(), l.end(), name);
+  return it == l.end() ? -1 : static_cast<int>(it - l.begin());
+}
+std::shared_ptr<AsyncOperation> SceneManager::UnloadUnusedAssets() {
+  auto op = std::make_shared<AsyncOperation>();
+  op->Complete();
+  return op;
+}
+
+}  // namespace platform

@@ -1,0 +1,79 @@
+#pragma once
+// The engine side of scenes: the build's scene list, loaded scenes in load
+// order, the persistent scene, pending loads and unloads, and the reading and
+// writing of scene and template files.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Json.h"
+#include "platform/core/Scene.h"
+
+namespace platform {
+
+class Engine;
+class GameObject;
+class Transform;
+class Prefab;
+struct Vector3;
+struct Quaternion;
+
+class SceneLoader {
+ public:
+  explicit SceneLoader(Engine& engine);
+  ~SceneLoader();
+
+  void ScanBuildList();
+  const std::vector<std::string>& buildList() const { return buildList_; }
+  std::optional<std::filesystem::path> SceneFile(const std::string& name) const;
+
+  Scene* Persistent() const { return persistent_; }
+  Scene* Active() const;
+  // The active scene, creating an empty runtime scene when none is loaded.
+  Scene* ActiveSceneOrDefault();
+  bool SetActive(Scene* scene);
+  const std::vector<Scene*>& loaded() const { return loaded_; }
+  // Loaded scenes in load order, then the persistent scene.
+  void ForEachScene(const std::function<void(Scene*)>& fn) const;
+  void MoveToScene(GameObject* root, Scene* scene);
+
+  std::shared_ptr<SceneLoadOperation> RequestLoad(const std::string& name, LoadSceneMode mode);
+  std::shared_ptr<SceneUnloadOperation> RequestUnload(Scene* scene);
+  Scene* LoadNow(const std::string& name, LoadSceneMode mode);
+  // Phase 2: completes pending loads and unloads.
+  void ActivatePending();
+  // Engine shutdown: every scene goes.
+  void DestroyAll();
+
+  // Builds a scene from JSON text (tests and tools).
+  Scene* LoadFromJson(const Json& tree, const std::string& name, const std::string& path);
+
+  // ---- templates and clones
+  GameObject* Instantiate(const Prefab* prefab, Transform* parent, const Vector3* position, const Quaternion* rotation,
+                          bool worldPositionStays);
+  GameObject* Clone(GameObject* original, Transform* parent, const Vector3* position, const Quaternion* rotation,
+                    bool worldPositionStays);
+
+  // ---- writing back
+  Json WriteScene(const Scene* scene) const;
+  Json WriteObject(const GameObject* root) const;
+
+ private:
+  void UnloadNow(Scene* scene);
+  Scene* NewScene(const std::string& name, const std::string& path);
+  Engine& engine_;
+  std::vector<std::string> buildList_;
+  std::unordered_map<std::string, std::filesystem::path> files_;
+  std::vector<Scene*> loaded_;
+  std::vector<std::unique_ptr<Scene>> owned_;
+  Scene* persistent_ = nullptr;
+  Scene* active_ = nullptr;
+  std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads_;
+  std::vector<std::shared_ptr<SceneUnloadOperation>> pendingUnloads_;
+};
+
+}  // namespace platform
