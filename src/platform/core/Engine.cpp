@@ -276,14 +276,13 @@ inline bool CanTick(const Component* c, uint8_t bit) {
 }
 }  // namespace
 
+void Engine::QueueStart(Component* c) { pendingStart_.emplace_back(c); }
+
 void Engine::RunPhaseStart() {
   if (pendingStart_.empty()) return;
-  auto pending = std::move(pendingStart_);
-  pendingStart_.clear();
   // Components whose Start is due, in the order they became ready.
-  std::vector<RefBase> refs;
-  refs.reserve(pending.size());
-  for (Component* c : pending) refs.emplace_back(c);
+  auto refs = std::move(pendingStart_);
+  pendingStart_.clear();
   for (auto& r : refs) {
     auto* c = static_cast<Component*>(r.GetObject());
     if (!c || c->started_ || c->destroyPending_) continue;

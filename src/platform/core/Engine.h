@@ -134,7 +134,7 @@ class Engine {
   int32_t NextInstanceId() { return nextInstanceId_++; }
   void ScheduleDestroy(Object* obj, float delaySeconds);
   void HierarchyChanged() { orderDirty_ = true; }
-  void QueueStart(Component* c) { pendingStart_.push_back(c); }
+  void QueueStart(Component* c);
   // Runs the destroy point now: everything scheduled is torn down and freed.
   void RunDestroyPoint();
   // Every live component with a frame hook, in stable order (scenes in load
@@ -174,7 +174,7 @@ class Engine {
   };
   std::vector<Object*> destroyQueue_;
   std::vector<DelayedDestroy> delayed_;
-  std::vector<Component*> pendingStart_;
+  std::vector<RefBase> pendingStart_;
   std::vector<Component*> ordered_;
   bool orderDirty_ = true;
   bool paused_ = false;

@@ -250,3 +250,9 @@ void DontDestroyOnLoad(Object* obj) {
 }
 
 }  // namespace platform
+
+namespace platform {
+void ForEachSceneComponent(const std::function<void(Component*)>& fn, bool activeOnly) {
+  if (Engine* e = Engine::Current()) e->ForEachComponent(fn, activeOnly);
+}
+}  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // Game objects: a name, an active flag, a layer and tag, a transform, and the
 // components attached to it. They live in a scene, or in the persistent scene.
+#include <functional>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -196,6 +197,36 @@ T* Instantiate(T* original, const Vector3& position, const Quaternion& rotation,
   if (!original) return nullptr;
   GameObject* clone = Instantiate(original->gameObject(), position, rotation, parent);
   return dynamic_cast<T*>(MatchingComponent(original->gameObject(), clone, original));
+}
+
+}  // namespace platform
+
+namespace platform {
+
+// Every component in stable order: loaded scenes in load order, then the
+// persistent scene; depth-first hierarchy order within a scene.
+void ForEachSceneComponent(const std::function<void(Component*)>& fn, bool activeOnly);
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  std::vector<T*> out;
+  ForEachSceneComponent(
+      [&](Component* c) {
+        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+      },
+      !includeInactive);
+  return out;
+}
+
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  T* found = nullptr;
+  ForEachSceneComponent(
+      [&](Component* c) {
+        if (!found) found = dynamic_cast<T*>(c);
+      },
+      !includeInactive);
+  return found;
 }
 
 }  // namespace platform

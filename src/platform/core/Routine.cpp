@@ -82,6 +82,9 @@ bool RoutineHandle::IsRunning() const {
 
 // ---------------------------------------------------------------- scheduler
 
+// Frame steps are floats: five frames of 0.02 s must count as 0.1 s.
+constexpr double kTimeEpsilon = 1e-5;
+
 RoutineScheduler::~RoutineScheduler() { StopAll(); }
 
 bool RoutineScheduler::HostAlive(const RoutineRecord& rec) const {
@@ -184,8 +187,8 @@ void RoutineScheduler::TickFrame(int64_t frame, double time, double unscaledTime
     bool ready = false;
     switch (p.wait) {
       case RoutinePromise::Wait::NextFrame: ready = frame > p.waitFrame; break;
-      case RoutinePromise::Wait::Seconds: ready = frame > p.waitFrame && time >= p.waitUntil; break;
-      case RoutinePromise::Wait::SecondsRealtime: ready = frame > p.waitFrame && unscaledTime >= p.waitUntil; break;
+      case RoutinePromise::Wait::Seconds: ready = frame > p.waitFrame && time + kTimeEpsilon >= p.waitUntil; break;
+      case RoutinePromise::Wait::SecondsRealtime: ready = frame > p.waitFrame && unscaledTime + kTimeEpsilon >= p.waitUntil; break;
       case RoutinePromise::Wait::Until: ready = frame > p.waitFrame && (!p.predicate || p.predicate()); break;
       default: break;
     }

@@ -301,8 +301,16 @@ void JsonReader::Visit(const char* name, EventBinding& binding) {
     if (Engine* e = Engine::Current())
       target = e->objects().Resolve((*j)["$live"][0].get<uint32_t>(), (*j)["$live"][1].get<uint32_t>());
   }
-  binding.target = target;
   binding.method = (*j)["method"].is_string() ? (*j)["method"].get<std::string>() : std::string();
+  // An object id names the component of that object that has the method.
+  if (auto* go = dynamic_cast<GameObject*>(target); go && !Registry::Get().FindMethod(*go, binding.method)) {
+    for (auto& c : go->components())
+      if (Registry::Get().FindMethod(*c, binding.method)) {
+        target = c.get();
+        break;
+      }
+  }
+  binding.target = target;
   binding.argument = j->contains("arg") ? (*j)["arg"] : Json();
   if (target && !Registry::Get().FindMethod(*target, binding.method))
     Report(name, "the target has no bindable method \"" + binding.method + "\"");

@@ -258,7 +258,8 @@ Json WriteNode(const GameObject* go, const WriteContext& ctx) {
   std::string ttype = t->TypeName();
   if (ttype != "Transform") tj["$type"] = ttype;
   tj["$id"] = ctx.ids.at(t);
-  for (auto& [k, v] : WriteFields(*t, ctx).items()) tj[k] = v;
+  Json tfields = WriteFields(*t, ctx);
+  for (auto& [k, v] : tfields.items()) tj[k] = v;
   node["transform"] = std::move(tj);
   Json comps = Json::array();
   for (auto& c : go->components()) {
@@ -272,7 +273,8 @@ Json WriteNode(const GameObject* go, const WriteContext& ctx) {
     cj["$type"] = info->name;
     cj["$id"] = ctx.ids.at(c.get());
     if (auto* b = dynamic_cast<Behaviour*>(c.get())) cj["enabled"] = b->enabled();
-    for (auto& [k, v] : WriteFields(*c, ctx).items()) cj[k] = v;
+    Json fields = WriteFields(*c, ctx);
+    for (auto& [k, v] : fields.items()) cj[k] = v;
     comps.push_back(std::move(cj));
   }
   node["components"] = std::move(comps);
