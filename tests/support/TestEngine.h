@@ -14,14 +14,15 @@ namespace testing_support {
 
 class TestEngine {
  public:
-  explicit TestEngine(platform::EngineOptions options = {}) {
+  // Preferences live in memory unless `filePreferences` is set.
+  explicit TestEngine(platform::EngineOptions options = {}, bool filePreferences = false) {
     static std::atomic<int> counter{0};
     dir_ = std::filesystem::temp_directory_path() /
            ("lumafox-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
     std::filesystem::remove_all(dir_);
     std::filesystem::create_directories(dir_);
     if (options.dataDir.empty()) options.dataDir = dir_ / "data";
-    options.inMemoryPreferences = options.inMemoryPreferences || true;
+    options.inMemoryPreferences = !filePreferences;
     if (!options.clock) options.clock = clock_ = std::make_shared<platform::ManualClock>();
     if (!options.randomSeed) options.randomSeed = 12345;
     engine_ = std::make_unique<platform::Engine>(std::move(options));

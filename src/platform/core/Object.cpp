@@ -5,6 +5,17 @@
 
 namespace platform {
 
+namespace {
+// Generations come from one process-wide counter, so a handle kept from an
+// earlier engine (a static singleton slot in a test run) never matches a slot
+// of a later engine.
+uint32_t NextGeneration() {
+  static uint32_t counter = 1;
+  if (++counter == 0) counter = 1;
+  return counter;
+}
+}  // namespace
+
 uint32_t ObjectTable::Register(Object* obj) {
   uint32_t slot;
   if (!free_.empty()) {
@@ -13,6 +24,7 @@ uint32_t ObjectTable::Register(Object* obj) {
   } else {
     slot = static_cast<uint32_t>(slots_.size());
     slots_.emplace_back();
+    slots_[slot].gen = NextGeneration();
   }
   slots_[slot].obj = obj;
   return slot;
@@ -23,7 +35,7 @@ void ObjectTable::Invalidate(uint32_t slot) {
   Slot& s = slots_[slot];
   if (!s.obj) return;
   s.obj = nullptr;
-  ++s.gen;
+  s.gen = NextGeneration();
   free_.push_back(slot);
 }
 
