@@ -45,8 +45,9 @@ std::u32string FixLine(std::u32string line, bool showTashkeel, bool useHinduNumb
   fribidi_get_joining_types(str.data(), len, props.data());
   fribidi_join_arabic(types.data(), len, levels.data(), props.data());
   fribidi_shape(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, levels.data(), len, props.data(), str.data());
-  fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, types.data(), len, 0, base, levels.data(),
-                       str.data(), nullptr);
+  if (!fribidi_reorder_line(FRIBIDI_FLAGS_DEFAULT | FRIBIDI_FLAGS_ARABIC, types.data(), len, 0, base, levels.data(),
+                            str.data(), nullptr))
+    return line;
 
   std::u32string out;
   out.reserve(str.size());

@@ -1,0 +1,116 @@
+#pragma once
+// One face of a font file (FreeType for glyph images and metrics, HarfBuzz for
+// shaping), and the glyph atlases of that face: one per pixel size and style,
+// CPU pages uploaded to render textures when they changed.
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/math/Rect.h"
+
+struct FT_FaceRec_;
+struct hb_font_t;
+
+namespace platform {
+
+class Texture2D;
+
+// Synthesised styles of a glyph image (used when a font has no bold or italic face).
+enum GlyphStyle : uint8_t { kGlyphRegular = 0, kGlyphBold = 1, kGlyphItalic = 2 };
+
+// Where a rendered glyph sits in its atlas and how it sits on the pen position.
+struct AtlasGlyph {
+  int page = 0;
+  Rect uv;                // normalised, origin bottom-left
+  int width = 0, height = 0;  // pixels; zero for blank glyphs (space)
+  int left = 0, top = 0;      // bitmap offset from the pen position: right and up
+};
+
+// The glyph images of one face at one pixel size and style. Pages are fixed
+// size; a full page starts a new one, so uv of placed glyphs never change.
+class GlyphAtlas {
+ public:
+  static constexpr int kPageSize = 1024;
+  static constexpr int kPadding = 2;
+
+  GlyphAtlas(class FontFace& face, int pixelSize, uint8_t style);
+  ~GlyphAtlas();
+
+  // Renders the glyph on first use; none when the face cannot render it.
+  const AtlasGlyph* Get(uint32_t glyphIndex);
+  int pixelSize() const { return pixelSize_; }
+  uint8_t style() const { return style_; }
+  int pageCount() const { return static_cast<int>(pages_.size()); }
+  // The page as a texture, uploaded when glyphs were added since the last call
+  // (AtlasTexture.cpp: the only part that needs the renderer).
+  Texture2D* PageTexture(int page);
+  // Coverage of a page (rows bottom-up), for tests and tools.
+  const std::vector<uint8_t>& PageCoverage(int page) const { return pages_[page]->alpha; }
+
+ private:
+  friend struct AtlasUpload;
+  struct Page {
+    std::vector<uint8_t> alpha;
+    int shelfX = 0, shelfY = 0, shelfHeight = 0;
+    bool dirty = true;
+    Ref<Texture2D> texture;
+  };
+  bool Place(int w, int h, int& page, int& x, int& y);
+  FontFace& face_;
+  int pixelSize_;
+  uint8_t style_;
+  std::vector<std::unique_ptr<Page>> pages_;
+  std::unordered_map<uint32_t, AtlasGlyph> glyphs_;
+  std::unordered_map<uint32_t, bool> failed_;
+};
+
+class FontFace {
+ public:
+  // Opens a face of a font file (index: face number inside a collection).
+  // None when the file cannot be read (already logged).
+  static std::shared_ptr<FontFace> Open(const std::filesystem::path& file, int index = 0);
+  ~FontFace();
+  FontFace(const FontFace&) = delete;
+  FontFace& operator=(const FontFace&) = delete;
+
+  uint32_t GlyphIndex(char32_t c) const;
+  bool HasGlyph(char32_t c) const { return GlyphIndex(c) != 0; }
+
+  const std::string& familyName() const { return family_; }
+  const std::string& styleName() const { return style_; }
+  const std::filesystem::path& file() const { return file_; }
+  bool isBold() const;
+  bool isItalic() const;
+
+  // Metrics in font units; multiply by size / unitsPerEm.
+  float unitsPerEm() const { return upem_; }
+  float ascender() const { return ascender_; }
+  float descender() const { return descender_; }  // negative below the baseline
+  float lineGap() const { return lineGap_; }
+
+  hb_font_t* shaper() const { return hb_; }
+  FT_FaceRec_* ftFace() const { return ft_; }
+  GlyphAtlas& Atlas(int pixelSize, uint8_t style);
+
+ private:
+  FontFace() = default;
+  std::vector<uint8_t> bytes_;
+  std::filesystem::path file_;
+  std::string family_, style_;
+  FT_FaceRec_* ft_ = nullptr;
+  hb_font_t* hb_ = nullptr;
+  float upem_ = 1000, ascender_ = 800, descender_ = -200, lineGap_ = 0;
+  std::map<std::pair<int, uint8_t>, std::unique_ptr<GlyphAtlas>> atlases_;
+};
+
+// Finds a font file: the path itself when it exists, else a file of that name
+// in the folders given, else in the system font folders (/usr/share/fonts,
+// /usr/local/share/fonts, ~/.local/share/fonts, ~/.fonts).
+std::filesystem::path FindFontFile(const std::filesystem::path& path, const std::vector<std::filesystem::path>& extraFolders = {});
+
+}  // namespace platform
