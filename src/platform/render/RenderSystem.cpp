@@ -1,20 +1,329 @@
 #include "platform/render/RenderSystem.h"
 
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Json.h"
+#include "platform/core/Log.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Time.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+#include "platform/render/VirtualCamera.h"
+
 namespace platform {
 
 static const bool kRenderSystemRegistered =
     (EngineSystems::Add("render", [](Engine& e) { return std::make_unique<RenderSystem>(e); }), true);
 
-RenderSystem::RenderSystem(Engine& engine) : engine_(engine) {}
-RenderSystem::~RenderSystem() = default;
+namespace {
+
+// Frustum planes (a, b, c, d with a*x + b*y + c*z + d >= 0 inside) of a clip matrix.
+struct Frustum {
+  Vector4 planes[6];
+  explicit Frustum(const Matrix4x4& m) {
+    Vector4 r0 = m.GetRow(0), r1 = m.GetRow(1), r2 = m.GetRow(2), r3 = m.GetRow(3);
+    planes[0] = r3 + r0;
+    planes[1] = r3 - r0;
+    planes[2] = r3 + r1;
+    planes[3] = r3 - r1;
+    planes[4] = r3 + r2;
+    planes[5] = r3 - r2;
+  }
+  bool Visible(const Bounds& b) const {
+    Vector3 c = b.center, e = b.extents;
+    for (const Vector4& p : planes) {
+      float d = p.x * c.x + p.y * c.y + p.z * c.z + p.w;
+      float r = std::fabs(p.x) * e.x + std::fabs(p.y) * e.y + std::fabs(p.z) * e.z;
+      if (d + r < 0) return false;
+    }
+    return true;
+  }
+};
+
+constexpr int kTransparentQueue = 2500;  // above this: drawn back to front
+constexpr int kTemporaryIdleFrames = 30;
+
+}  // namespace
+
+// ---------------------------------------------------------------- builder
+
+void RenderQueueBuilder::Reset() {
+  items.clear();
+  vertices.clear();
+  indices.clear();
+}
+
+Vector3 RenderQueueBuilder::ViewDirection(Vector3 at) const {
+  if (orthographic) return cameraForward;
+  Vector3 d = at - cameraPosition;
+  return d.sqrMagnitude() > 1e-12f ? d.normalized() : cameraForward;
+}
+
+void RenderQueueBuilder::Finish(RenderItem& item, Renderer* r, Vector3 center) {
+  item.renderer = r;
+  item.queue = item.material ? item.material->renderQueue() : 2000;
+  if (r) {
+    item.sortingLayer = r->sortingLayerValue();
+    item.sortingOrder = r->sortingOrder;
+    item.layer = r->gameObject() ? r->gameObject()->layer : 0;
+    item.sequence = static_cast<uint32_t>(r->GetInstanceID());
+  } else {
+    item.sequence = 0x7fffffffu;
+  }
+  Vector3 d = center - cameraPosition;
+  item.distance = orthographic ? Vector3::Dot(d, cameraForward) : d.magnitude();
+  items.push_back(item);
+}
+
+void RenderQueueBuilder::AddMesh(Renderer* r, const Material* m, const Mesh* mesh, int subMesh,
+                                 const Matrix4x4& model, const char* tag) {
+  if (!m || !mesh) return;
+  RenderItem item;
+  item.material = m;
+  item.mesh = mesh;
+  item.subMesh = subMesh;
+  item.model = model;
+  item.tag = tag;
+  item.topology = mesh->GetTopology(subMesh) == MeshTopology::Lines ? DrawTopology::Lines : DrawTopology::Triangles;
+  Finish(item, r, model.MultiplyPoint3x4(mesh->bounds().center));
+}
+
+void RenderQueueBuilder::AddGeometry(Renderer* r, const Material* m, const GpuVertex* v, size_t vertexCount,
+                                     const uint32_t* idx, size_t indexCount, DrawTopology topology,
+                                     const Texture* mainTexture, bool batchable, const char* tag) {
+  if (!m || vertexCount == 0 || indexCount == 0) return;
+  RenderItem item;
+  item.material = m;
+  item.firstVertex = static_cast<uint32_t>(vertices.size());
+  item.vertexCount = static_cast<uint32_t>(vertexCount);
+  item.firstIndex = static_cast<uint32_t>(indices.size());
+  item.indexCount = static_cast<uint32_t>(indexCount);
+  item.topology = topology;
+  item.mainTexture = mainTexture;
+  item.batchable = batchable;
+  item.tag = tag;
+  Vector3 lo = v[0].position, hi = v[0].position;
+  for (size_t i = 0; i < vertexCount; ++i) {
+    vertices.push_back(v[i]);
+    lo = Vector3::Min(lo, v[i].position);
+    hi = Vector3::Max(hi, v[i].position);
+  }
+  indices.insert(indices.end(), idx, idx + indexCount);
+  Finish(item, r, (lo + hi) * 0.5f);
+}
+
+// ---------------------------------------------------------------- system
+
+RenderSystem::RenderSystem(Engine& engine) : engine_(engine), device_(CreateNullDevice()) {
+  LoadSortingLayers();
+  static const char* names[] = {"Quad", "Plane", "Cube", "Sphere", "Capsule", "Cylinder"};
+  for (int i = 0; i < 6; ++i) {
+    auto m = std::make_unique<Mesh>();
+    Mesh::BuildPrimitive(*m, static_cast<PrimitiveType>(i));
+    m->name = names[i];
+    engine.resources().Put(std::string("Builtin/") + names[i], typeid(Mesh), std::move(m));
+  }
+}
+
+RenderSystem::~RenderSystem() {
+  overlay_.clear();
+  queued_.clear();
+  temporaries_.clear();
+  spriteSheets.clear();
+  owned_.clear();
+  device_.reset();
+}
 
 RenderSystem* RenderSystem::Get() {
   Engine* e = Engine::Current();
   return e ? e->GetSystem<RenderSystem>() : nullptr;
 }
 
-void RenderSystem::OnRender() {}
-void RenderSystem::OnObjectDestroyed(Object*) {}
+void RenderSystem::LoadSortingLayers() {
+  std::ifstream in(engine_.resourcesDir() / "ProjectSettings.json");
+  if (!in) return;
+  try {
+    Json j = Json::parse(in);
+    if (j.contains("sortingLayers") && j["sortingLayers"].is_array()) {
+      sortingLayers_.clear();
+      for (auto& s : j["sortingLayers"]) {
+        if (s.is_string()) sortingLayers_.push_back(s.get<std::string>());
+        else if (s.is_object() && s.contains("name")) sortingLayers_.push_back(s["name"].get<std::string>());
+      }
+      if (std::find(sortingLayers_.begin(), sortingLayers_.end(), "Default") == sortingLayers_.end())
+        sortingLayers_.insert(sortingLayers_.begin(), "Default");
+    }
+  } catch (const std::exception&) {
+    // ProjectSettings reports broken files itself.
+  }
+}
+
+void RenderSystem::SetDevice(std::unique_ptr<GraphicsDevice> device) {
+  if (!device) device = CreateNullDevice();
+  // GPU copies of the old device die with it; every texture re-uploads lazily.
+  bool rec = device_ && device_->recording();
+  device_ = std::move(device);
+  if (rec) device_->SetRecording(true);
+  activeSet_ = false;
+  active_ = nullptr;
+  for (auto& o : owned_)
+    if (auto* s = dynamic_cast<Shader*>(o.get())) s->compiledState = 0;
+}
+
+bool RenderSystem::UseOffscreenGL(std::string* error) {
+  auto dev = CreateOffscreenGLDevice(error);
+  if (!dev) return false;
+  SetDevice(std::move(dev));
+  return true;
+}
+
+void RenderSystem::SetRecording(bool on) { device_->SetRecording(on); }
+
+void RenderSystem::SetScreenSize(int w, int h) {
+  screenWidth_ = std::max(w, 1);
+  screenHeight_ = std::max(h, 1);
+}
+
+// ---------------------------------------------------------------- registration
+
+void RenderSystem::AddRenderer(Renderer* r) {
+  if (!r || r->renderIndex >= 0) return;
+  r->renderIndex = static_cast<int>(renderers_.size());
+  renderers_.push_back(r);
+}
+
+void RenderSystem::RemoveRenderer(Renderer* r) {
+  if (!r || r->renderIndex < 0) return;
+  size_t i = static_cast<size_t>(r->renderIndex);
+  if (i < renderers_.size() && renderers_[i] == r) {
+    renderers_[i] = renderers_.back();
+    renderers_[i]->renderIndex = static_cast<int>(i);
+    renderers_.pop_back();
+  }
+  r->renderIndex = -1;
+}
+
+void RenderSystem::AddCamera(Camera* c) {
+  if (c && std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+}
+void RenderSystem::RemoveCamera(Camera* c) {
+  std::erase(cameras_, c);
+  if (current_ == c) current_ = nullptr;
+}
+void RenderSystem::AddBrain(CameraBrain* b) {
+  if (b && std::find(brains_.begin(), brains_.end(), b) == brains_.end()) brains_.push_back(b);
+}
+void RenderSystem::RemoveBrain(CameraBrain* b) { std::erase(brains_, b); }
+void RenderSystem::AddVirtualCamera(VirtualCamera* v) {
+  if (v && std::find(vcams_.begin(), vcams_.end(), v) == vcams_.end()) vcams_.push_back(v);
+}
+void RenderSystem::RemoveVirtualCamera(VirtualCamera* v) { std::erase(vcams_, v); }
+
+void RenderSystem::OnObjectDestroyed(Object* obj) {
+  if (auto* r = dynamic_cast<Renderer*>(obj)) RemoveRenderer(r);
+  else if (auto* c = dynamic_cast<Camera*>(obj)) RemoveCamera(c);
+  else if (auto* b = dynamic_cast<CameraBrain*>(obj)) RemoveBrain(b);
+  else if (auto* v = dynamic_cast<VirtualCamera*>(obj)) RemoveVirtualCamera(v);
+}
+
+std::vector<Camera*> RenderSystem::SortedCameras() const {
+  std::vector<Camera*> out;
+  for (Camera* c : cameras_)
+    if (c->isActiveAndEnabled()) out.push_back(c);
+  std::stable_sort(out.begin(), out.end(), [](Camera* a, Camera* b) {
+    bool ta = a->targetTexture.get() != nullptr, tb = b->targetTexture.get() != nullptr;
+    if (ta != tb) return ta;
+    return a->depth < b->depth;
+  });
+  return out;
+}
+
+// ---------------------------------------------------------------- owned objects
+
+void RenderSystem::Free(Object* obj) {
+  if (!obj) return;
+  std::erase(temporaries_, obj);
+  for (size_t i = 0; i < owned_.size(); ++i)
+    if (owned_[i].get() == obj) {
+      owned_[i] = std::move(owned_.back());
+      owned_.pop_back();
+      return;
+    }
+}
+
+void RenderSystem::SweepOwned() {
+  // Objects destroyed with Destroy() lose their handles at the destroy point;
+  // their memory goes here.
+  for (size_t i = 0; i < owned_.size();) {
+    Object* o = owned_[i].get();
+    if (o->handleSlot() != ObjectTable::kNoSlot && engine_.objects().Resolve(o->handleSlot(), o->handleGeneration()) != o) {
+      std::erase(temporaries_, o);
+      owned_[i] = std::move(owned_.back());
+      owned_.pop_back();
+    } else {
+      ++i;
+    }
+  }
+}
+
+Material* RenderSystem::DefaultMaterial(const std::string& shaderName) {
+  auto it = defaultMaterials_.find(shaderName);
+  if (it != defaultMaterials_.end()) return it->second;
+  Shader* s = Shader::Find(shaderName);
+  auto m = std::make_unique<Material>(s);
+  m->name = "Default " + shaderName;
+  Material* raw = Adopt(std::move(m));
+  defaultMaterials_[shaderName] = raw;
+  return raw;
+}
+
+Texture2D* RenderSystem::PlainTexture(int which) {
+  if (which < 0 || which > 3) which = 0;
+  if (!plain_[which]) {
+    static const Color32 colours[4] = {{255, 255, 255, 255}, {0, 0, 0, 255}, {0, 0, 0, 0}, {128, 128, 255, 255}};
+    static const char* names[4] = {"white", "black", "clear", "bump"};
+    auto t = std::make_unique<Texture2D>(4, 4);
+    t->SetPixels32(std::vector<Color32>(16, colours[which]));
+    t->name = names[which];
+    plain_[which] = Adopt(std::move(t));
+  }
+  return plain_[which];
+}
+
+RenderTexture* RenderSystem::GetTemporary(int w, int h, int depth) {
+  w = std::max(w, 1);
+  h = std::max(h, 1);
+  for (RenderTexture* rt : temporaries_)
+    if (!rt->inUse && rt->width() == w && rt->height() == h && rt->depth() == depth) {
+      rt->inUse = true;
+      rt->idleFrames = 0;
+      return rt;
+    }
+  auto rt = std::make_unique<RenderTexture>(w, h, depth);
+  rt->isTemporary = true;
+  rt->inUse = true;
+  rt->name = "TempBuffer " + std::to_string(temporaries_.size()) + " " + std::to_string(w) + "x" + std::to_string(h);
+  RenderTexture* raw = Adopt(std::move(rt));
+  temporaries_.push_back(raw);
+  return raw;
+}
+
+void RenderSystem::ReleaseTemporary(RenderTexture* rt) {
+  if (rt && rt->isTemporary) {
+    rt->inUse = false;
+    rt->idleFrames = 0;
+  }
+}
+
+// ---------------------------------------------------------------- overlay
 
 int RenderSystem::AddOverlayProvider(OverlayProvider provider) {
   RenderSystem* rs = Get();
@@ -29,7 +338,345 @@ void RenderSystem::RemoveOverlayProvider(int token) {
 }
 
 void RenderSystem::CollectOverlay(std::vector<UIDrawCommand>& out) {
-  for (auto& [token, provider] : overlay_) provider(out);
+  // Providers may add or remove providers while asked; walk a snapshot of tokens.
+  std::vector<int> tokens;
+  for (auto& [t, p] : overlay_) tokens.push_back(t);
+  for (int t : tokens) {
+    auto it = overlay_.find(t);
+    if (it == overlay_.end()) continue;
+    OverlayProvider p = it->second;
+    p(out);
+  }
+}
+
+void RenderSystem::DrawOverlay() {
+  overlayScratch_.clear();
+  CollectOverlay(overlayScratch_);
+  if (overlayScratch_.empty()) return;
+  SetActiveTarget(nullptr);
+  device_->SetViewport({0, 0, screenWidth_, screenHeight_});
+  Matrix4x4 proj = Matrix4x4::Ortho(0, static_cast<float>(screenWidth_), 0, static_cast<float>(screenHeight_), -1, 1);
+  Material* uiDefault = DefaultMaterial("UI/Default");
+  std::vector<GpuVertex> verts;
+  PropertyTable overrides;
+  const int mainTex = Shader::PropertyToID("_MainTex");
+  for (const UIDrawCommand& cmd : overlayScratch_) {
+    if (cmd.vertices.empty() || cmd.indices.empty()) continue;
+    verts.resize(cmd.vertices.size());
+    for (size_t i = 0; i < verts.size(); ++i) {
+      verts[i].position = {cmd.vertices[i].position.x, cmd.vertices[i].position.y, 0};
+      verts[i].normal = {0, 0, -1};
+      verts[i].uv = cmd.vertices[i].uv;
+      verts[i].color = cmd.vertices[i].color;
+    }
+    Texture* tex = cmd.texture.get();
+    overrides.Clear();
+    overrides.At(mainTex, ShaderProperty::Type::Texture).texture = tex ? tex : PlainTexture(0);
+    DrawCall call;
+    call.vertices = verts.data();
+    call.vertexCount = verts.size();
+    call.indices = cmd.indices.data();
+    call.indexCount = cmd.indices.size();
+    call.projection = proj;
+    call.material = cmd.material.get() ? cmd.material.get() : uiDefault;
+    call.overrides = &overrides;
+    call.scissor = cmd.scissor;
+    call.scissorRect = cmd.scissorRect;
+    call.tag = "Overlay";
+    Shader* s = call.material->shader();
+    int passes = s ? s->passCount() : 1;
+    for (int p = 0; p < passes; ++p) {
+      call.pass = p;
+      device_->Draw(call);
+    }
+  }
+}
+
+// ---------------------------------------------------------------- frame
+
+void RenderSystem::UpdateRigs() {
+  if (brains_.empty()) return;
+  auto brains = brains_;
+  for (CameraBrain* b : brains)
+    if (b->isActiveAndEnabled()) b->UpdateRig(b->ignoreTimeScale ? Time::unscaledDeltaTime() : Time::deltaTime());
+}
+
+void RenderSystem::OnRender() {
+  ++frame_;
+  UpdateRigs();
+  if (!device_->active() && !device_->recording()) {
+    queued_.clear();
+    if (!screenshotPath_.empty()) {
+      Log::Warning("No screenshot written to " + screenshotPath_ + ": there is no GPU renderer");
+      screenshotPath_.clear();
+    }
+    return;
+  }
+  RenderFrame();
+}
+
+void RenderSystem::OnEndOfFrame() {
+  for (RenderTexture* rt : std::vector<RenderTexture*>(temporaries_)) {
+    if (rt->inUse) continue;
+    if (++rt->idleFrames > kTemporaryIdleFrames) Free(rt);
+  }
+  SweepOwned();
+}
+
+void RenderSystem::RenderFrame() {
+  inRender_ = true;
+  device_->BeginFrame(screenWidth_, screenHeight_);
+  activeSet_ = false;
+  SetActiveTarget(nullptr);
+  device_->SetViewport({0, 0, screenWidth_, screenHeight_});
+  bool screenCamera = false;
+  for (Camera* cam : SortedCameras())
+    if (!cam->targetTexture.get()) screenCamera = true;
+  // With no camera drawing to the screen it shows black.
+  if (!screenCamera) device_->Clear(true, true, Color::black());
+  for (Camera* cam : SortedCameras()) RenderCamera(cam);
+  SetActiveTarget(nullptr);
+  DrawOverlay();
+  if (!screenshotPath_.empty()) {
+    Image img;
+    if (ReadScreen(img) && WritePngFile(screenshotPath_, img))
+      Log::Info("Screenshot written to " + screenshotPath_);
+    else
+      Log::Error("Could not write the screenshot " + screenshotPath_);
+    screenshotPath_.clear();
+  }
+  device_->EndFrame();
+  queued_.clear();
+  activeSet_ = false;
+  active_ = nullptr;
+  inRender_ = false;
+}
+
+bool RenderSystem::ReadScreen(Image& out) {
+  if (!device_->hasGpu()) return false;
+  SetActiveTarget(nullptr);
+  out.width = screenWidth_;
+  out.height = screenHeight_;
+  return device_->ReadPixels({0, 0, screenWidth_, screenHeight_}, out.pixels) &&
+         out.pixels.size() == static_cast<size_t>(out.width) * out.height;
+}
+
+void RenderSystem::SetActiveTarget(RenderTexture* rt) {
+  if (activeSet_ && active_.get() == rt) return;
+  active_ = rt;
+  activeSet_ = true;
+  device_->SetRenderTarget(rt);
+}
+
+void RenderSystem::RenderCamera(Camera* cam) {
+  if (!cam || !cam->gameObject()) return;
+  Camera* previousCamera = current_;
+  current_ = cam;
+  GameObject* go = cam->gameObject();
+
+  // Camera effects: components of the camera's object that asked for OnRenderImage.
+  std::vector<Component*> effects;
+  for (auto& c : go->components())
+    if (c.get() != cam && c->wantsRenderImage && c->isActiveAndEnabled()) effects.push_back(c.get());
+
+  RenderTexture* finalTarget = cam->targetTexture.get();
+  Rect pr = cam->pixelRect();
+  PixelRect viewport{static_cast<int>(std::lround(pr.x)), static_cast<int>(std::lround(pr.y)),
+                     static_cast<int>(std::lround(pr.width)), static_cast<int>(std::lround(pr.height))};
+  if (viewport.width <= 0 || viewport.height <= 0) {
+    current_ = previousCamera;
+    return;
+  }
+  RenderTexture* sceneTarget = finalTarget;
+  RenderTexture* sceneTemp = nullptr;
+  if (!effects.empty()) {
+    sceneTemp = GetTemporary(viewport.width, viewport.height, 24);
+    sceneTarget = sceneTemp;
+  }
+  activeSet_ = false;
+  SetActiveTarget(sceneTarget);
+  PixelRect sceneViewport = sceneTemp ? PixelRect{0, 0, viewport.width, viewport.height} : viewport;
+  device_->SetViewport(sceneViewport);
+  switch (cam->clearFlags) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor: device_->Clear(true, true, cam->backgroundColor); break;
+    case CameraClearFlags::Depth: device_->Clear(false, true, cam->backgroundColor); break;
+    case CameraClearFlags::Nothing:
+      // A fresh temporary holds nothing worth keeping; only the camera's own target accumulates.
+      if (sceneTemp) device_->Clear(true, true, Color::clear());
+      break;
+  }
+
+  Matrix4x4 view = cam->worldToCameraMatrix();
+  Matrix4x4 proj = cam->projectionMatrix();
+  Frustum frustum(proj * view);
+  builder_.Reset();
+  builder_.camera = cam;
+  builder_.cameraPosition = cam->transform()->position();
+  builder_.cameraForward = cam->transform()->forward();
+  builder_.orthographic = cam->orthographic;
+  const uint32_t mask = cam->cullingMask;
+  for (Renderer* r : renderers_) {
+    GameObject* rgo = r->gameObject();
+    if (!rgo || r->forceRenderingOff || !r->isActiveAndEnabled()) continue;
+    if (!((mask >> (rgo->layer & 31)) & 1u)) continue;
+    if (!frustum.Visible(r->bounds())) continue;
+    size_t before = builder_.items.size();
+    r->Submit(builder_);
+    if (builder_.items.size() != before) r->lastVisibleFrame = frame_;
+  }
+  for (const QueuedMesh& q : queued_) {
+    if (q.camera.WasAssigned() && q.camera.get() != cam) continue;
+    if (!((mask >> (q.layer & 31)) & 1u)) continue;
+    if (!q.mesh || !q.material) continue;
+    size_t before = builder_.items.size();
+    builder_.AddMesh(nullptr, q.material.get(), q.mesh.get(), q.subMesh, q.matrix, "DrawMesh");
+    if (builder_.items.size() != before) builder_.items.back().layer = q.layer;
+  }
+  DrawItems(builder_.items, builder_, view, proj, false);
+
+  if (!effects.empty()) {
+    // Each effect reads the previous image and writes the next; the last one
+    // writes the camera's output.
+    RenderTexture* src = sceneTemp;
+    for (size_t i = 0; i < effects.size(); ++i) {
+      bool last = i + 1 == effects.size();
+      RenderTexture* dst = last ? finalTarget : GetTemporary(viewport.width, viewport.height, 24);
+      RenderTexture* savedOutput = cameraOutput_;
+      bool savedScreen = cameraOutputIsScreen_;
+      cameraOutput_ = finalTarget;
+      cameraOutputIsScreen_ = finalTarget == nullptr;
+      cameraViewport_ = viewport;
+      activeSet_ = false;
+      SetActiveTarget(dst);
+      effects[i]->OnRenderImage(src, dst);
+      cameraOutput_ = savedOutput;
+      cameraOutputIsScreen_ = savedScreen;
+      if (i > 0) ReleaseTemporary(src);
+      src = dst;
+    }
+    ReleaseTemporary(sceneTemp);
+  }
+  current_ = previousCamera;
+}
+
+void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder& b, const Matrix4x4& view,
+                             const Matrix4x4& proj, bool) {
+  std::stable_sort(items.begin(), items.end(), [](const RenderItem& x, const RenderItem& y) {
+    bool tx = x.queue > kTransparentQueue, ty = y.queue > kTransparentQueue;
+    if (tx != ty) return ty;  // opaque first
+    if (!tx) {
+      if (x.queue != y.queue) return x.queue < y.queue;
+      if (x.distance != y.distance) return x.distance < y.distance;  // front to back
+      return x.sequence < y.sequence;
+    }
+    if (x.sortingLayer != y.sortingLayer) return x.sortingLayer < y.sortingLayer;
+    if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
+    if (x.queue != y.queue) return x.queue < y.queue;
+    if (x.distance != y.distance) return x.distance > y.distance;  // back to front
+    return x.sequence < y.sequence;
+  });
+
+  const int mainTex = Shader::PropertyToID("_MainTex");
+  PropertyTable overrides;
+  std::vector<GpuVertex> batchVerts;
+  std::vector<uint32_t> batchIdx;
+  for (size_t i = 0; i < items.size();) {
+    const RenderItem& it = items[i];
+    DrawCall call;
+    call.view = view;
+    call.projection = proj;
+    call.material = it.material;
+    call.tag = it.tag;
+    call.layer = it.layer;
+    call.topology = it.topology;
+    size_t next = i + 1;
+    if (it.mesh) {
+      call.mesh = it.mesh;
+      call.subMesh = it.subMesh;
+      call.model = it.model;
+      call.flipWinding = it.model.determinant() < 0;
+    } else {
+      // Consecutive sprites with the same material and texture go in one draw.
+      batchVerts.clear();
+      batchIdx.clear();
+      auto append = [&](const RenderItem& r) {
+        uint32_t base = static_cast<uint32_t>(batchVerts.size());
+        batchVerts.insert(batchVerts.end(), b.vertices.begin() + r.firstVertex,
+                          b.vertices.begin() + r.firstVertex + r.vertexCount);
+        for (uint32_t k = 0; k < r.indexCount; ++k) batchIdx.push_back(base + b.indices[r.firstIndex + k]);
+      };
+      append(it);
+      while (it.batchable && next < items.size()) {
+        const RenderItem& n = items[next];
+        if (!n.batchable || n.mesh || n.material != it.material || n.mainTexture != it.mainTexture ||
+            n.topology != it.topology)
+          break;
+        append(n);
+        ++next;
+      }
+      call.vertices = batchVerts.data();
+      call.vertexCount = batchVerts.size();
+      call.indices = batchIdx.data();
+      call.indexCount = batchIdx.size();
+    }
+    if (it.mainTexture) {
+      overrides.Clear();
+      overrides.At(mainTex, ShaderProperty::Type::Texture).texture = it.mainTexture;
+      call.overrides = &overrides;
+    }
+    Shader* s = it.material->shader();
+    int passes = s ? s->passCount() : 1;
+    for (int p = 0; p < passes; ++p) {
+      call.pass = p;
+      device_->Draw(call);
+    }
+    i = next;
+  }
+}
+
+void RenderSystem::Blit(Texture* source, RenderTexture* dest, Material* material, int pass,
+                        const PropertyTable* extra) {
+  if (!device_->active() && !device_->recording()) return;
+  bool intoCameraOutput = dest == nullptr && current_ != nullptr && inRender_;
+  if (intoCameraOutput) dest = cameraOutput_;
+  activeSet_ = false;
+  SetActiveTarget(dest);
+  if (dest) device_->SetViewport({0, 0, dest->width(), dest->height()});
+  else if (intoCameraOutput) device_->SetViewport(cameraViewport_);
+  else device_->SetViewport({0, 0, screenWidth_, screenHeight_});
+
+  static const GpuVertex quad[4] = {
+      {{-1, -1, 0}, {0, 0, -1}, {0, 0}, {255, 255, 255, 255}},
+      {{-1, 1, 0}, {0, 0, -1}, {0, 1}, {255, 255, 255, 255}},
+      {{1, 1, 0}, {0, 0, -1}, {1, 1}, {255, 255, 255, 255}},
+      {{1, -1, 0}, {0, 0, -1}, {1, 0}, {255, 255, 255, 255}},
+  };
+  static const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+  Material* m = material ? material : DefaultMaterial("Hidden/BlitCopy");
+  PropertyTable overrides;
+  if (extra) overrides = *extra;
+  const int mainTex = Shader::PropertyToID("_MainTex");
+  overrides.At(mainTex, ShaderProperty::Type::Texture).texture = source ? source : PlainTexture(2);
+  DrawCall call;
+  call.vertices = quad;
+  call.vertexCount = 4;
+  call.indices = idx;
+  call.indexCount = 6;
+  call.material = m;
+  call.overrides = &overrides;
+  call.tag = "Blit";
+  Shader* s = m->shader();
+  int passes = s ? s->passCount() : 1;
+  if (pass >= 0 && pass < passes) {
+    call.pass = pass;
+    device_->Draw(call);
+  } else {
+    for (int p = 0; p < passes; ++p) {
+      call.pass = p;
+      device_->Draw(call);
+    }
+  }
 }
 
 }  // namespace platform

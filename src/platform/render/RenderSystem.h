@@ -1,19 +1,90 @@
 #pragma once
 // The rendering subsystem: keeps the registered cameras and renderers, and in
 // phase 9 culls, sorts and draws every camera, then the overlay draw list,
-// through the active graphics backend (OpenGL or the recording null backend).
+// through the active graphics backend. Headless without a GPU and without
+// recording it does nothing per frame. It also owns the engine's runtime
+// render objects (textures, materials, meshes made in code), the global
+// shader properties, the temporary render-texture pool and the screen size.
+#include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/render/GraphicsDevice.h"
+#include "platform/render/Material.h"
+#include "platform/render/Texture.h"
 #include "platform/render/UIDraw.h"
 
 namespace platform {
 
 class Camera;
+class CameraBrain;
 class Renderer;
-class GraphicsDevice;
+class RenderTexture;
+class Mesh;
+class Texture;
+class Texture2D;
+class Sprite;
+class VirtualCamera;
+
+// One thing to draw for one camera, before sorting.
+struct RenderItem {
+  Renderer* renderer = nullptr;  // none for Graphics::DrawMesh
+  const Material* material = nullptr;
+  const Mesh* mesh = nullptr;
+  int subMesh = 0;
+  Matrix4x4 model = Matrix4x4::identity();
+  // Transient world-space geometry in the builder's arenas.
+  uint32_t firstVertex = 0, vertexCount = 0, firstIndex = 0, indexCount = 0;
+  DrawTopology topology = DrawTopology::Triangles;
+  const Texture* mainTexture = nullptr;  // overrides the material's "_MainTex" (sprites)
+  bool batchable = false;
+  int queue = 2000;
+  int sortingLayer = 0, sortingOrder = 0;
+  float distance = 0;
+  int layer = 0;
+  const char* tag = "Mesh";
+  uint32_t sequence = 0;  // submission order, the last tie-breaker
+};
+
+// Collects the draws of one camera.
+class RenderQueueBuilder {
+ public:
+  const Camera* camera = nullptr;
+  Vector3 cameraPosition;
+  Vector3 cameraForward{0, 0, 1};
+  bool orthographic = true;
+
+  void AddMesh(Renderer* r, const Material* m, const Mesh* mesh, int subMesh, const Matrix4x4& model,
+               const char* tag = "Mesh");
+  // Appends world-space geometry; indices are relative to the given vertices.
+  void AddGeometry(Renderer* r, const Material* m, const GpuVertex* vertices, size_t vertexCount,
+                   const uint32_t* indices, size_t indexCount, DrawTopology topology,
+                   const Texture* mainTexture, bool batchable, const char* tag);
+  // The view direction used for camera-facing geometry at a point.
+  Vector3 ViewDirection(Vector3 at) const;
+
+  std::vector<RenderItem> items;
+  std::vector<GpuVertex> vertices;
+  std::vector<uint32_t> indices;
+  void Reset();
+
+ private:
+  void Finish(RenderItem& item, Renderer* r, Vector3 center);
+};
+
+// A mesh queued with Graphics::DrawMesh for this frame.
+struct QueuedMesh {
+  Ref<Mesh> mesh;
+  Matrix4x4 matrix;
+  Ref<Material> material;
+  int layer = 0;
+  Ref<Camera> camera;
+  int subMesh = 0;
+};
 
 class RenderSystem : public EngineSystem {
  public:
@@ -25,21 +96,130 @@ class RenderSystem : public EngineSystem {
 
   const char* SystemName() const override { return "render"; }
   void OnRender() override;
+  void OnEndOfFrame() override;
   void OnObjectDestroyed(Object* obj) override;
   int order() const override { return 0; }
+
+  // ---- backend
+  GraphicsDevice& device() { return *device_; }
+  // Replaces the backend (the window or main installs a GPU one).
+  void SetDevice(std::unique_ptr<GraphicsDevice> device);
+  // Switches to OpenGL on an EGL surfaceless context; false (with a reason) when unavailable.
+  bool UseOffscreenGL(std::string* error = nullptr);
+  // Null backend only: record every call from now on (tests).
+  void SetRecording(bool on);
+  // Renders a frame now (also when the backend is inactive).
+  void RenderFrame();
+
+  // ---- screen
+  int screenWidth() const { return screenWidth_; }
+  int screenHeight() const { return screenHeight_; }
+  float screenDpi() const { return dpi_; }
+  void SetScreenSize(int w, int h);
+  void SetDpi(float dpi) { dpi_ = dpi; }
+  // Called when Screen::SetResolution asks for a size (the window resizes).
+  std::function<void(int, int)> onResolutionRequest;
+
+  // ---- screenshots
+  void RequestScreenshot(const std::string& path) { screenshotPath_ = path; }
+  // Reads the screen of the last rendered frame; false without a GPU.
+  bool ReadScreen(Image& out);
+
+  // ---- registration (renderers and cameras while enabled)
+  void AddRenderer(Renderer* r);
+  void RemoveRenderer(Renderer* r);
+  void AddCamera(Camera* c);
+  void RemoveCamera(Camera* c);
+  void AddBrain(CameraBrain* b);
+  void RemoveBrain(CameraBrain* b);
+  void AddVirtualCamera(VirtualCamera* v);
+  void RemoveVirtualCamera(VirtualCamera* v);
+  const std::vector<Renderer*>& renderers() const { return renderers_; }
+  const std::vector<Camera*>& cameras() const { return cameras_; }
+  const std::vector<VirtualCamera*>& virtualCameras() const { return vcams_; }
+  // Cameras in render order: those with a target texture first, then by depth.
+  std::vector<Camera*> SortedCameras() const;
+  Camera* currentCamera() const { return current_; }
+  uint64_t NextActivationStamp() { return ++activationCounter_; }
+
+  // ---- drawing helpers used by Graphics
+  void QueueMesh(QueuedMesh q) { queued_.push_back(std::move(q)); }
+  void Blit(Texture* source, RenderTexture* dest, Material* material, int pass, const PropertyTable* extra);
+  void SetActiveTarget(RenderTexture* rt);
+  RenderTexture* activeTarget() const { return active_.get(); }
+  bool activeIsScreen() const { return !activeSet_ || !active_; }
+  void RenderCamera(Camera* cam);
+
+  // ---- per-engine render state
+  PropertyTable& globals() { return globals_; }
+  std::set<std::string>& globalKeywords() { return globalKeywords_; }
+  const std::vector<std::string>& sortingLayers() const { return sortingLayers_; }
+  int frameIndex() const { return frame_; }
+
+  // Runtime objects made in code: owned here until destroyed or the engine ends.
+  template <class T>
+  T* Adopt(std::unique_ptr<T> obj) {
+    T* raw = obj.get();
+    owned_.push_back(std::move(obj));
+    return raw;
+  }
+  // Frees an adopted object now (other handles to it read as none).
+  void Free(Object* obj);
+  Material* DefaultMaterial(const std::string& shaderName);
+  // Sprites of sliced textures by texture path (Sprite::LoadAll).
+  std::map<std::string, std::vector<Ref<Sprite>>> spriteSheets;
+  Texture2D* PlainTexture(int which);  // 0 white, 1 black, 2 clear, 3 flat normal
+
+  // Temporary render textures.
+  RenderTexture* GetTemporary(int w, int h, int depth);
+  void ReleaseTemporary(RenderTexture* rt);
+  size_t temporaryCount() const { return temporaries_.size(); }
 
   // Overlay providers of the current engine's renderer (the UI). Tokens grow,
   // providers are asked in token order. Without an engine, Add returns 0.
   static int AddOverlayProvider(OverlayProvider provider);
   static void RemoveOverlayProvider(int token);
-
   // Gathers the overlay commands of every provider, in token order.
   void CollectOverlay(std::vector<UIDrawCommand>& out);
 
  private:
+  void UpdateRigs();
+  void DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder& b, const Matrix4x4& view,
+                 const Matrix4x4& proj, bool flip);
+  void DrawOverlay();
+  void SweepOwned();
+  void LoadSortingLayers();
+
   Engine& engine_;
+  std::unique_ptr<GraphicsDevice> device_;
+  int screenWidth_ = 540, screenHeight_ = 960;
+  float dpi_ = 160.0f;
+  std::string screenshotPath_;
+  std::vector<Renderer*> renderers_;
+  std::vector<Camera*> cameras_;
+  std::vector<CameraBrain*> brains_;
+  std::vector<VirtualCamera*> vcams_;
+  Camera* current_ = nullptr;
+  uint64_t activationCounter_ = 0;
+  std::vector<QueuedMesh> queued_;
+  Ref<RenderTexture> active_;
+  bool activeSet_ = false;
+  RenderTexture* cameraOutput_ = nullptr;  // where a none destination of an effect blit goes
+  bool cameraOutputIsScreen_ = true;
+  PixelRect cameraViewport_;
+  PropertyTable globals_;
+  std::set<std::string> globalKeywords_;
+  std::vector<std::string> sortingLayers_{"Default"};
+  std::vector<std::unique_ptr<Object>> owned_;
+  std::map<std::string, Material*> defaultMaterials_;
+  Texture2D* plain_[4] = {};
+  std::vector<RenderTexture*> temporaries_;
   std::map<int, OverlayProvider> overlay_;
   int nextOverlayToken_ = 1;
+  std::vector<UIDrawCommand> overlayScratch_;
+  RenderQueueBuilder builder_;
+  int frame_ = 0;
+  bool inRender_ = false;
 };
 
 }  // namespace platform

@@ -1,0 +1,318 @@
+#include "platform/render/Shader.h"
+
+#include <atomic>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Resources.h"
+#include "platform/render/GraphicsDevice.h"
+#include "platform/render/Material.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Texture.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<uint64_t> gShaderSerial{1};
+
+struct PropertyNames {
+  std::unordered_map<std::string, int> ids;
+  std::vector<std::string> names;
+};
+PropertyNames& Names() {
+  static PropertyNames n;
+  return n;
+}
+
+bool ParseBlend(const std::string& word, BlendFactor& out) {
+  static const std::pair<const char*, BlendFactor> table[] = {
+      {"Zero", BlendFactor::Zero},
+      {"One", BlendFactor::One},
+      {"SrcColor", BlendFactor::SrcColor},
+      {"OneMinusSrcColor", BlendFactor::OneMinusSrcColor},
+      {"SrcAlpha", BlendFactor::SrcAlpha},
+      {"OneMinusSrcAlpha", BlendFactor::OneMinusSrcAlpha},
+      {"DstColor", BlendFactor::DstColor},
+      {"OneMinusDstColor", BlendFactor::OneMinusDstColor},
+      {"DstAlpha", BlendFactor::DstAlpha},
+      {"OneMinusDstAlpha", BlendFactor::OneMinusDstAlpha},
+  };
+  for (auto& [name, f] : table)
+    if (word == name) {
+      out = f;
+      return true;
+    }
+  return false;
+}
+
+bool ParseCompare(const std::string& word, CompareFunction& out) {
+  static const std::pair<const char*, CompareFunction> table[] = {
+      {"Never", CompareFunction::Never},   {"Less", CompareFunction::Less},
+      {"Equal", CompareFunction::Equal},   {"LEqual", CompareFunction::LEqual},
+      {"Greater", CompareFunction::Greater}, {"NotEqual", CompareFunction::NotEqual},
+      {"GEqual", CompareFunction::GEqual}, {"Always", CompareFunction::Always},
+  };
+  for (auto& [name, f] : table)
+    if (word == name) {
+      out = f;
+      return true;
+    }
+  return false;
+}
+
+// Applies one directive ("blend", "zwrite", ...) to a pass.
+bool ApplyDirective(PassState& p, const std::string& key, std::istringstream& args, std::string& problem) {
+  std::string a, b;
+  if (key == "blend") {
+    args >> a >> b;
+    if (a == "off" || a == "Off") {
+      p.blend = false;
+      return true;
+    }
+    if (!ParseBlend(a, p.src) || !ParseBlend(b, p.dst)) {
+      problem = "unknown blend factors \"" + a + " " + b + "\"";
+      return false;
+    }
+    p.blend = true;
+    return true;
+  }
+  if (key == "zwrite") {
+    args >> a;
+    p.zwrite = (a == "on" || a == "On");
+    return true;
+  }
+  if (key == "ztest") {
+    args >> a;
+    if (!ParseCompare(a, p.ztest)) {
+      problem = "unknown depth test \"" + a + "\"";
+      return false;
+    }
+    return true;
+  }
+  if (key == "cull") {
+    args >> a;
+    if (a == "off" || a == "Off") p.cull = CullMode::Off;
+    else if (a == "front" || a == "Front") p.cull = CullMode::Front;
+    else if (a == "back" || a == "Back") p.cull = CullMode::Back;
+    else {
+      problem = "unknown cull mode \"" + a + "\"";
+      return false;
+    }
+    return true;
+  }
+  if (key == "colormask") {
+    args >> a;
+    p.colorWrite = !(a == "0" || a == "off");
+    return true;
+  }
+  problem = "unknown directive \"@" + key + "\"";
+  return false;
+}
+
+PropertyTable* Globals() {
+  RenderSystem* rs = RenderSystem::Get();
+  return rs ? &rs->globals() : nullptr;
+}
+
+const int kRegisterShaderLoader = [] {
+  ResourceLoaders::Get().Add(
+      typeid(Shader), {{".glsl"}, [](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<Object> {
+        std::ifstream in(file, std::ios::binary);
+        if (!in) return nullptr;
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        auto shader = std::make_unique<Shader>();
+        std::string name = path;
+        if (name.rfind("Shaders/", 0) == 0) name = name.substr(8);
+        std::string error;
+        if (!shader->Parse(name, ss.str(), &error)) {
+          Log::Error(file.string() + ": " + error);
+          return nullptr;
+        }
+        shader->name = name;
+        return shader;
+      }});
+  return 0;
+}();
+
+}  // namespace
+
+static auto kShaderType = Register<Shader>("Shader");
+
+Shader::Shader() : serial_(gShaderSerial++) { passes_.resize(1); }
+
+Shader::~Shader() {
+  if (RenderSystem* rs = RenderSystem::Get()) rs->device().ReleaseShader(serial_);
+}
+
+Shader* Shader::Find(const std::string& name) {
+  if (name.empty()) return nullptr;
+  return Resources::Load<Shader>("Shaders/" + name);
+}
+
+int Shader::PropertyToID(const std::string& name) {
+  auto& n = Names();
+  auto it = n.ids.find(name);
+  if (it != n.ids.end()) return it->second;
+  int id = static_cast<int>(n.names.size());
+  n.names.push_back(name);
+  n.ids.emplace(name, id);
+  return id;
+}
+
+const std::string& Shader::IDToName(int id) {
+  static const std::string none;
+  auto& n = Names();
+  return id >= 0 && id < static_cast<int>(n.names.size()) ? n.names[id] : none;
+}
+
+void Shader::SetGlobalFloat(const std::string& name, float value) {
+  if (auto* g = Globals()) g->At(PropertyToID(name), ShaderProperty::Type::Float).value = {value, 0, 0, 0};
+}
+void Shader::SetGlobalColor(const std::string& name, Color value) {
+  if (auto* g = Globals()) g->At(PropertyToID(name), ShaderProperty::Type::Vector).value = Vector4(value);
+}
+void Shader::SetGlobalVector(const std::string& name, Vector4 value) {
+  if (auto* g = Globals()) g->At(PropertyToID(name), ShaderProperty::Type::Vector).value = value;
+}
+void Shader::SetGlobalTexture(const std::string& name, Texture* value) {
+  if (auto* g = Globals()) g->At(PropertyToID(name), ShaderProperty::Type::Texture).texture = value;
+}
+void Shader::SetGlobalMatrix(const std::string& name, const Matrix4x4& value) {
+  if (auto* g = Globals()) g->At(PropertyToID(name), ShaderProperty::Type::Matrix).matrix = value;
+}
+float Shader::GetGlobalFloat(const std::string& name) {
+  auto* g = Globals();
+  const ShaderProperty* p = g ? g->Find(PropertyToID(name)) : nullptr;
+  return p ? p->value.x : 0.0f;
+}
+Color Shader::GetGlobalColor(const std::string& name) {
+  Vector4 v = GetGlobalVector(name);
+  return {v.x, v.y, v.z, v.w};
+}
+Vector4 Shader::GetGlobalVector(const std::string& name) {
+  auto* g = Globals();
+  const ShaderProperty* p = g ? g->Find(PropertyToID(name)) : nullptr;
+  return p ? p->value : Vector4::zero();
+}
+Texture* Shader::GetGlobalTexture(const std::string& name) {
+  auto* g = Globals();
+  const ShaderProperty* p = g ? g->Find(PropertyToID(name)) : nullptr;
+  return p ? p->texture.get() : nullptr;
+}
+void Shader::EnableKeyword(const std::string& keyword) {
+  if (RenderSystem* rs = RenderSystem::Get()) rs->globalKeywords().insert(keyword);
+}
+void Shader::DisableKeyword(const std::string& keyword) {
+  if (RenderSystem* rs = RenderSystem::Get()) rs->globalKeywords().erase(keyword);
+}
+bool Shader::IsKeywordEnabled(const std::string& keyword) {
+  RenderSystem* rs = RenderSystem::Get();
+  return rs && rs->globalKeywords().count(keyword);
+}
+
+bool Shader::Parse(const std::string& shaderName, const std::string& text, std::string* error) {
+  shaderName_ = shaderName;
+  source_ = text;
+  passes_.assign(1, PassState{});
+  keywords_.clear();
+  renderQueue_ = 2000;
+  compiledState = 0;
+  // First pass over the directives: the pass count, so that per-pass lines can apply.
+  std::vector<std::pair<int, std::string>> directives;  // (line, text after "@")
+  std::istringstream lines(text);
+  std::string line;
+  int lineNo = 0;
+  int passCount = 1;
+  while (std::getline(lines, line)) {
+    ++lineNo;
+    auto at = line.find("// @");
+    if (at == std::string::npos) continue;
+    std::string rest = line.substr(at + 4);
+    std::istringstream words(rest);
+    std::string key;
+    words >> key;
+    if (key == "passes") {
+      words >> passCount;
+      if (passCount < 1 || passCount > 8) {
+        if (error) *error = "line " + std::to_string(lineNo) + ": bad pass count";
+        return false;
+      }
+    } else {
+      directives.emplace_back(lineNo, rest);
+    }
+  }
+  passes_.assign(static_cast<size_t>(passCount), PassState{});
+  for (auto& [no, rest] : directives) {
+    std::istringstream words(rest);
+    std::string key;
+    words >> key;
+    std::string problem;
+    bool ok = true;
+    if (key == "queue") {
+      words >> renderQueue_;
+    } else if (key == "keywords") {
+      std::string k;
+      while (words >> k) keywords_.push_back(k);
+      if (keywords_.size() > 16) {
+        problem = "at most 16 keywords";
+        ok = false;
+      }
+    } else if (key == "pass") {
+      int index = -1;
+      std::string sub;
+      words >> index >> sub;
+      if (index < 0 || index >= passCount) {
+        problem = "pass index out of range";
+        ok = false;
+      } else {
+        ok = ApplyDirective(passes_[index], sub, words, problem);
+      }
+    } else {
+      std::string restArgs;
+      std::getline(words, restArgs);
+      for (auto& p : passes_) {
+        std::istringstream args(restArgs);
+        if (!ApplyDirective(p, key, args, problem)) {
+          ok = false;
+          break;
+        }
+      }
+    }
+    if (!ok) {
+      if (error) *error = "line " + std::to_string(no) + ": " + problem;
+      return false;
+    }
+  }
+  if (text.find("VERTEX") == std::string::npos || text.find("FRAGMENT") == std::string::npos) {
+    if (error) *error = "needs both a VERTEX and a FRAGMENT section";
+    return false;
+  }
+  return true;
+}
+
+bool Shader::isSupported() const {
+  if (compiledState != 0) return compiledState > 0;
+  RenderSystem* rs = RenderSystem::Get();
+  if (!rs || !rs->device().hasGpu()) return true;
+  compiledState = rs->device().PrepareShader(*this) ? 1 : -1;
+  return compiledState > 0;
+}
+
+const PassState& Shader::pass(int index) const {
+  if (index < 0 || index >= static_cast<int>(passes_.size())) return passes_.front();
+  return passes_[index];
+}
+
+int Shader::KeywordIndex(const std::string& keyword) const {
+  for (size_t i = 0; i < keywords_.size(); ++i)
+    if (keywords_[i] == keyword) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace platform

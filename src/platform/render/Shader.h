@@ -1,0 +1,92 @@
+#pragma once
+// Shaders: GLSL programs read from resources/Shaders/<Name>.glsl, with render
+// state and keywords declared in "// @" comment lines; and the per-engine
+// global property table that every material falls back to.
+//
+//   // @queue 3000          render queue of materials that do not set one
+//   // @blend SrcAlpha OneMinusSrcAlpha   (or "@blend off")
+//   // @zwrite off          @ztest LEqual|Always|...   @cull back|front|off
+//   // @keywords HAS_MASK ENABLE_DISSOLVE   (each enabled one becomes a #define)
+//   // @passes 2            the body is compiled once per pass with PASS set
+//   // @pass 1 blend One One   a directive for one pass only
+//   #ifdef VERTEX ... #endif  #ifdef FRAGMENT ... #endif
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/Object.h"
+#include "platform/math/Math.h"
+
+namespace platform {
+
+class Texture;
+
+enum class BlendFactor { Zero, One, SrcColor, OneMinusSrcColor, SrcAlpha, OneMinusSrcAlpha, DstColor, OneMinusDstColor, DstAlpha, OneMinusDstAlpha };
+enum class CullMode { Off, Front, Back };
+enum class CompareFunction { Never, Less, Equal, LEqual, Greater, NotEqual, GEqual, Always };
+
+// Fixed-function state of one pass.
+struct PassState {
+  bool blend = false;
+  BlendFactor src = BlendFactor::One, dst = BlendFactor::Zero;
+  bool zwrite = true;
+  CompareFunction ztest = CompareFunction::LEqual;
+  CullMode cull = CullMode::Back;
+  bool colorWrite = true;
+};
+
+class Shader final : public Object {
+ public:
+  Shader();
+  ~Shader() override;
+
+  // "Unlit/Texture" -> resources/Shaders/Unlit/Texture.glsl; none when missing.
+  static Shader* Find(const std::string& name);
+  // Interned property names, for fast lookups.
+  static int PropertyToID(const std::string& name);
+  static const std::string& IDToName(int id);
+
+  // ---- the global table of the current engine
+  static void SetGlobalFloat(const std::string& name, float value);
+  static void SetGlobalInt(const std::string& name, int value) { SetGlobalFloat(name, static_cast<float>(value)); }
+  static void SetGlobalColor(const std::string& name, Color value);
+  static void SetGlobalVector(const std::string& name, Vector4 value);
+  static void SetGlobalTexture(const std::string& name, Texture* value);
+  static void SetGlobalMatrix(const std::string& name, const Matrix4x4& value);
+  static float GetGlobalFloat(const std::string& name);
+  static int GetGlobalInt(const std::string& name) { return static_cast<int>(GetGlobalFloat(name)); }
+  static Color GetGlobalColor(const std::string& name);
+  static Vector4 GetGlobalVector(const std::string& name);
+  static Texture* GetGlobalTexture(const std::string& name);
+  static void EnableKeyword(const std::string& keyword);
+  static void DisableKeyword(const std::string& keyword);
+  static bool IsKeywordEnabled(const std::string& keyword);
+
+  // Parses the source; false (logged by the caller) on bad directives.
+  bool Parse(const std::string& shaderName, const std::string& text, std::string* error);
+
+  const std::string& shaderName() const { return shaderName_; }
+  // True when the source parsed and (on a GPU) every pass compiled.
+  bool isSupported() const;
+  int renderQueue() const { return renderQueue_; }
+  int passCount() const { return static_cast<int>(passes_.size()); }
+  const PassState& pass(int index) const;
+  const std::string& source() const { return source_; }
+  const std::vector<std::string>& keywords() const { return keywords_; }
+  // Bit i set: keyword i of keywords() is declared.
+  int KeywordIndex(const std::string& keyword) const;
+  uint64_t serial() const { return serial_; }
+
+  // Set by the GPU backend after compiling (false: a pass failed).
+  mutable int compiledState = 0;  // 0 untried, 1 ok, -1 failed
+
+ private:
+  std::string shaderName_;
+  std::string source_;
+  std::vector<PassState> passes_;
+  std::vector<std::string> keywords_;
+  int renderQueue_ = 2000;
+  uint64_t serial_;
+};
+
+}  // namespace platform
