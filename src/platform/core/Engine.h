@@ -23,6 +23,7 @@ class ResourceCache;
 class SceneLoader;
 class KeyValueStore;
 class Random;
+class HttpTransport;
 struct ProjectSettings;
 
 struct EngineOptions {
@@ -34,6 +35,7 @@ struct EngineOptions {
   std::shared_ptr<Clock> clock;        // empty: the system clock
   uint64_t randomSeed = 0;             // 0: from the clock
   bool createDefaultSystems = true;    // subsystems registered with EngineSystems
+  std::shared_ptr<HttpTransport> httpTransport;  // empty: curl
 };
 
 // A subsystem of the engine (physics, rendering, input, ...). Each hook is one
