@@ -26,6 +26,18 @@ struct Stats : Serializable {
   void Fields(FieldVisitor& v) override { v("hp", hp)("weights", weights); }
 };
 
+class Settings : public DataAsset {
+ public:
+  int volume = 5;
+  int loadedCalls = 0;
+  void Fields(FieldVisitor& v) override {
+    DataAsset::Fields(v);
+    v("volume", volume);
+  }
+  void OnLoaded() override { ++loadedCalls; }
+};
+auto regSettings = Register<Settings>("Tests.Settings");
+
 class Widget : public MonoBehaviour {
  public:
   float speed = 1;
@@ -39,6 +51,7 @@ class Widget : public MonoBehaviour {
   Ref<Transform> anchor;
   std::vector<Ref<Widget>> friends;
   Ref<Prefab> spawn;
+  Ref<Settings> settings;
   EventBindings onPoke;
   int calls = 0;
   int lastArg = -1;
@@ -47,7 +60,7 @@ class Widget : public MonoBehaviour {
   void Fields(FieldVisitor& v) override {
     MonoBehaviour::Fields(v);
     v("speed", speed)("label", label)("offset", offset)("tint", tint)("mood", mood)("stats", stats);
-    v("buddy", buddy)("target", target)("anchor", anchor)("friends", friends)("spawn", spawn)("onPoke", onPoke);
+    v("buddy", buddy)("target", target)("anchor", anchor)("friends", friends)("spawn", spawn)("settings", settings)("onPoke", onPoke);
   }
   void Awake() override { awakeSawBuddy = static_cast<bool>(buddy); }
   void Poke() { ++calls; }
@@ -69,6 +82,11 @@ class SceneFiles : public ::testing::Test {
     Write("Prefabs/Bolt.prefab.json", R"({"name": "Bolt", "components": [{"$type": "Tests.Widget", "speed": 7, "label": "bolt"}],
         "children": [{"name": "Tip", "transform": {"position": [0, 1, 0]},
                       "components": [{"$type": "Tests.Widget", "speed": 1}]}]})");
+    std::filesystem::create_directories(res / "Data");
+    Write("Data/Audio.asset.json", R"({"$type": "Tests.Settings", "volume": 8})");
+    Write("Scenes/Shared.scene.json", R"({"objects": [
+      {"name": "A", "components": [{"$type": "Tests.Widget", "settings": {"$asset": "Data/Audio"}}]},
+      {"name": "B", "components": [{"$type": "Tests.Widget", "settings": {"$asset": "Data/Audio"}}]}]})");
     Write("Scenes/Arena.scene.json", R"({"objects": [
       {"id": 1, "name": "Hero", "layer": 0, "tag": "Player",
        "transform": {"$id": 2, "position": [1, 2, 0], "rotation": [0, 0, 90]},
@@ -129,6 +147,20 @@ TEST_F(SceneFiles, LoadsFieldsReferencesTemplatesAndOverrides) {
   EXPECT_EQ(side->GetComponent<Widget>()->calls, 1);
   EXPECT_EQ(w->calls, 1);
   EXPECT_EQ(w->lastArg, 4);
+}
+
+TEST_F(SceneFiles, DataAssetsAreSharedByPath) {
+  testing_support::TestEngine t(Options());
+  Scene* scene = SceneManager::LoadScene("Shared");
+  auto* a = scene->GetRootGameObjects()[0]->GetComponent<Widget>();
+  auto* b = scene->GetRootGameObjects()[1]->GetComponent<Widget>();
+  ASSERT_TRUE(a->settings);
+  EXPECT_EQ(a->settings.get(), b->settings.get());
+  EXPECT_EQ(a->settings.get(), Resources::Load<Settings>("Data/Audio"));
+  EXPECT_EQ(a->settings->volume, 8);
+  EXPECT_EQ(a->settings->loadedCalls, 1);
+  a->settings->volume = 2;  // a change is seen through every reference
+  EXPECT_EQ(b->settings->volume, 2);
 }
 
 TEST_F(SceneFiles, BrokenContentIsReportedAndSkipped) {
@@ -218,7 +250,7 @@ TEST_F(SceneFiles, BuildListPutsConfiguredScenesFirstAndSortsTheRestNaturally) {
   Write("ProjectSettings.json", R"({"sceneOrder": ["Boot"]})");
   testing_support::TestEngine t(Options());
   EXPECT_EQ(SceneManager::BuildSceneList(),
-            (std::vector<std::string>{"Boot", "Arena", "Level_1", "Level_2", "Level_10"}));
+            (std::vector<std::string>{"Boot", "Arena", "Level_1", "Level_2", "Level_10", "Shared"}));
 }
 
 }  // namespace
