@@ -1,0 +1,1245 @@
+#include "platform/physics2d/Physics2DSystem.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/core/ProjectSettings.h"
+#include "platform/physics2d/Collider2D.h"
+#include "platform/physics2d/ConvexDecomposition.h"
+#include "platform/physics2d/Joint2D.h"
+#include "platform/physics2d/PhysicsMaterial2D.h"
+#include "platform/physics2d/Rigidbody2D.h"
+
+namespace platform {
+
+namespace {
+
+const bool kRegisterSystem = (EngineSystems::Add("physics2d",
+                                                 [](Engine& e) -> std::unique_ptr<EngineSystem> {
+                                                   return std::make_unique<Physics2DSystem>(e);
+                                                 }),
+                              true);
+
+inline b2Vec2 ToB2(Vector2 v) { return b2Vec2(v.x, v.y); }
+inline Vector2 FromB2(const b2Vec2& v) { return Vector2(v.x, v.y); }
+
+inline Collider2D* ColliderOf(const b2Fixture* f) {
+  return reinterpret_cast<Collider2D*>(const_cast<b2Fixture*>(f)->GetUserData().pointer);
+}
+
+inline uint64_t PairKey(int32_t idA, int32_t idB) {
+  const uint32_t lo = static_cast<uint32_t>(std::min(idA, idB)), hi = static_cast<uint32_t>(std::max(idA, idB));
+  return (static_cast<uint64_t>(lo) << 32) | hi;
+}
+inline int32_t KeyLow(uint64_t key) { return static_cast<int32_t>(key >> 32); }
+inline int32_t KeyHigh(uint64_t key) { return static_cast<int32_t>(key & 0xffffffffu); }
+
+inline b2BodyType ToB2(RigidbodyType2D t) {
+  switch (t) {
+    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
+    case RigidbodyType2D::Static: return b2_staticBody;
+    default: return b2_dynamicBody;
+  }
+}
+
+Affine2D AffineOf(const Matrix4x4& m) {
+  Affine2D a;
+  a.a = m(0, 0);
+  a.b = m(1, 0);
+  a.c = m(0, 1);
+  a.d = m(1, 1);
+  a.tx = m(0, 3);
+  a.ty = m(1, 3);
+  return a;
+}
+
+// The world map `world` seen from a body at pose `xf` (rotation and translation only).
+Affine2D RelativeTo(const b2Transform& xf, const Affine2D& world) {
+  const float c = xf.q.c, s = xf.q.s;
+  Affine2D r;
+  r.a = c * world.a + s * world.b;
+  r.b = -s * world.a + c * world.b;
+  r.c = c * world.c + s * world.d;
+  r.d = -s * world.c + c * world.d;
+  const float dx = world.tx - xf.p.x, dy = world.ty - xf.p.y;
+  r.tx = c * dx + s * dy;
+  r.ty = -s * dx + c * dy;
+  return r;
+}
+
+Vector2 VelocityOf(b2Body* body) { return body ? FromB2(body->GetLinearVelocity()) : Vector2(); }
+
+bool SameBits(const Quaternion& a, const Quaternion& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+class FixtureCollector final : public b2QueryCallback {
+ public:
+  explicit FixtureCollector(std::vector<b2Fixture*>& out) : out_(out) {}
+  bool ReportFixture(b2Fixture* fixture) override {
+    out_.push_back(fixture);
+    return true;
+  }
+
+ private:
+  std::vector<b2Fixture*>& out_;
+};
+
+}  // namespace
+
+// Box2D's callbacks: the layer filter, the start of contacts (to keep the
+// impact velocity) and joints that go with a destroyed body.
+struct Physics2DSystem::Listener final : b2ContactListener, b2ContactFilter, b2DestructionListener {
+  Physics2DSystem* sys = nullptr;
+
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    // Triggers are found by our own overlap pass, for every pair of body types.
+    if (fa->IsSensor() || fb->IsSensor()) return false;
+    const Collider2D* a = ColliderOf(fa);
+    const Collider2D* b = ColliderOf(fb);
+    return a && b && sys->LayersCollide(a->layer_, b->layer_);
+  }
+
+  void BeginContact(b2Contact* contact) override {
+    b2Fixture* fa = contact->GetFixtureA();
+    b2Fixture* fb = contact->GetFixtureB();
+    const Collider2D* a = ColliderOf(fa);
+    const Collider2D* b = ColliderOf(fb);
+    if (!a || !b) return;
+    Vector2 rel = FromB2(fb->GetBody()->GetLinearVelocity() - fa->GetBody()->GetLinearVelocity());
+    if (a->GetInstanceID() > b->GetInstanceID()) rel = -rel;
+    sys->beginVelocities_.emplace_back(PairKey(a->GetInstanceID(), b->GetInstanceID()), rel);
+  }
+
+  void SayGoodbye(b2Joint* joint) override {
+    if (auto* j = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer)) {
+      j->joint_ = nullptr;
+      j->builtOwn_ = j->builtConnected_ = nullptr;
+    }
+  }
+  void SayGoodbye(b2Fixture*) override {}
+};
+
+// ---------------------------------------------------------------- life
+
+Physics2DSystem::Physics2DSystem(Engine& engine) : engine_(engine) {
+  matrix_ = engine.settings().collisionMatrix;
+  listener_ = std::make_unique<Listener>();
+  listener_->sys = this;
+  world_ = std::make_unique<b2World>(b2Vec2(0.0f, Physics2D::kDefaultGravityY));
+  world_->SetContactListener(listener_.get());
+  world_->SetContactFilter(listener_.get());
+  world_->SetDestructionListener(listener_.get());
+  world_->SetAllowSleeping(true);
+  world_->SetContinuousPhysics(true);
+  world_->SetAutoClearForces(true);
+  b2BodyDef groundDef;
+  ground_ = world_->CreateBody(&groundDef);
+}
+
+Physics2DSystem::~Physics2DSystem() {
+  // Objects normally go before the systems; anything left only forgets the world.
+  for (Rigidbody2D* rb : bodies_) {
+    rb->system_ = nullptr;
+    rb->body_ = nullptr;
+    rb->colliders_.clear();
+  }
+  for (Collider2D* c : colliders_) {
+    c->system_ = nullptr;
+    c->body_ = nullptr;
+    c->attached_ = nullptr;
+    c->fixtures_.clear();
+    c->ownsBody_ = false;
+  }
+  for (Joint2D* j : joints_) {
+    j->system_ = nullptr;
+    j->joint_ = nullptr;
+  }
+  world_->SetContactListener(nullptr);
+  world_->SetContactFilter(nullptr);
+  world_->SetDestructionListener(nullptr);
+  world_.reset();
+}
+
+Physics2DSystem* Physics2DSystem::Current() {
+  Engine* e = Engine::Current();
+  return e ? e->GetSystem<Physics2DSystem>() : nullptr;
+}
+
+void Physics2DSystem::OnFixedStep(float dt) {
+  if (autoSimulation) Step(dt);
+}
+
+void Physics2DSystem::OnAfterFixedStep() { DeliverCallbacks(); }
+
+void Physics2DSystem::OnObjectDestroyed(Object* obj) {
+  if (auto* c = dynamic_cast<Collider2D*>(obj)) {
+    if (c->system_ == this) RemoveCollider(c);
+  } else if (auto* rb = dynamic_cast<Rigidbody2D*>(obj)) {
+    if (rb->system_ == this) RemoveBody(rb);
+  } else if (auto* j = dynamic_cast<Joint2D*>(obj)) {
+    if (j->system_ == this) RemoveJoint(j);
+  }
+}
+
+// ---------------------------------------------------------------- settings
+
+Vector2 Physics2DSystem::gravity() const { return FromB2(world_->GetGravity()); }
+
+void Physics2DSystem::SetGravity(Vector2 g) {
+  world_->SetGravity(ToB2(g));
+  // Sleeping bodies would otherwise ignore the new pull.
+  for (b2Body* b = world_->GetBodyList(); b; b = b->GetNext())
+    if (b->GetType() == b2_dynamicBody) b->SetAwake(true);
+}
+
+bool Physics2DSystem::LayersCollide(int a, int b) const {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) return true;
+  return ((matrix_[a] >> b) & 1u) != 0;
+}
+
+void Physics2DSystem::SetLayerMask(int layer, uint32_t mask) {
+  if (layer < 0 || layer >= 32) return;
+  for (int other = 0; other < 32; ++other) {
+    const bool on = ((mask >> other) & 1u) != 0;
+    if (on) {
+      matrix_[layer] |= 1u << other;
+      matrix_[other] |= 1u << layer;
+    } else {
+      matrix_[layer] &= ~(1u << other);
+      matrix_[other] &= ~(1u << layer);
+    }
+  }
+  for (Collider2D* c : colliders_)
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+}
+
+void Physics2DSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
+  if (a < 0 || a >= 32 || b < 0 || b >= 32) {
+    Log::Error("IgnoreLayerCollision: layer numbers must be between 0 and 31");
+    return;
+  }
+  uint32_t mask = matrix_[a];
+  if (ignore)
+    mask &= ~(1u << b);
+  else
+    mask |= 1u << b;
+  SetLayerMask(a, mask);
+}
+
+// ---------------------------------------------------------------- registration
+
+void Physics2DSystem::AddBody(Rigidbody2D* rb) {
+  if (rb->system_ == this) return;
+  rb->system_ = this;
+  bodies_.push_back(rb);
+  pendingBodies_.push_back(rb);
+}
+
+void Physics2DSystem::RemoveBody(Rigidbody2D* rb) {
+  if (rb->system_ != this) return;
+  DestroyBody(rb);
+  std::erase(bodies_, rb);
+  std::erase(pendingBodies_, rb);
+  std::erase(massDirty_, rb);
+  rb->massDirty_ = false;
+  rb->system_ = nullptr;
+}
+
+void Physics2DSystem::AddCollider(Collider2D* c) {
+  if (c->system_ == this) return;
+  c->system_ = this;
+  c->shapeDirty_ = true;
+  colliders_.push_back(c);
+  QueueRefresh(c);
+}
+
+void Physics2DSystem::RemoveCollider(Collider2D* c) {
+  if (c->system_ != this) return;
+  DetachCollider(c);
+  std::erase(colliders_, c);
+  if (c->queued_) std::erase(pendingColliders_, c);
+  c->queued_ = false;
+  c->system_ = nullptr;
+  // Its pairs end; the exits are queued before the next delivery.
+  removed_.insert(c->GetInstanceID());
+}
+
+void Physics2DSystem::QueueRefresh(Collider2D* c) {
+  if (c->system_ != this || c->queued_) return;
+  c->queued_ = true;
+  pendingColliders_.push_back(c);
+}
+
+void Physics2DSystem::AddJoint(Joint2D* j) {
+  if (j->system_ == this) return;
+  j->system_ = this;
+  j->jointDirty_ = true;
+  joints_.push_back(j);
+}
+
+void Physics2DSystem::RemoveJoint(Joint2D* j) {
+  if (j->system_ != this) return;
+  DestroyJoint(j);
+  std::erase(joints_, j);
+  j->system_ = nullptr;
+}
+
+void Physics2DSystem::MarkMassDirty(Rigidbody2D* rb) {
+  if (!rb || rb->system_ != this || rb->massDirty_) return;
+  rb->massDirty_ = true;
+  massDirty_.push_back(rb);
+}
+
+void Physics2DSystem::ApplyMass(Rigidbody2D* rb) {
+  b2Body* b = rb->body_;
+  if (!b || b->GetType() != b2_dynamicBody) return;
+  // The colliders (at density 1) give the centre and the spread; the body's
+  // `mass` gives the amount.
+  b->ResetMassData();
+  b2MassData md;
+  b->GetMassData(&md);
+  const float mass = std::max(rb->mass_, 1e-4f);
+  if (md.mass > 0.0f) {
+    const float arm = b2Dot(md.center, md.center);
+    const float centralI = (md.I - md.mass * arm) * (mass / md.mass);
+    md.I = centralI + mass * arm;
+  } else {
+    md.center.SetZero();
+    md.I = 0.0f;
+  }
+  md.mass = mass;
+  b->SetMassData(&md);
+}
+
+// ---------------------------------------------------------------- bodies
+
+void Physics2DSystem::CreateBody(Rigidbody2D* rb) {
+  Transform* t = rb->transform();
+  const Vector3 p = t->position();
+  const Quaternion q = t->rotation();
+  const Vector3 e = q.eulerAngles();
+  b2BodyDef def;
+  def.type = ToB2(rb->bodyType_);
+  def.position.Set(p.x, p.y);
+  def.angle = e.z * Mathf::Deg2Rad;
+  def.linearVelocity = ToB2(rb->pendingVelocity_);
+  def.angularVelocity = rb->pendingAngularVelocity_;
+  def.linearDamping = rb->drag_;
+  def.angularDamping = rb->angularDrag_;
+  def.gravityScale = rb->gravityScale_;
+  def.fixedRotation = rb->freezeRotation();
+  def.enabled = rb->simulated_;
+  def.allowSleep = true;
+  def.awake = true;
+  def.userData.pointer = reinterpret_cast<uintptr_t>(rb);
+  rb->body_ = world_->CreateBody(&def);
+  rb->eulerX_ = e.x;
+  rb->eulerY_ = e.y;
+  rb->readPosition_ = p;
+  rb->readRotation_ = q;
+  rb->poseVersion_ = t->poseVersion();
+  rb->syncedPosition_ = FromB2(rb->body_->GetPosition());
+  rb->syncedAngle_ = rb->body_->GetAngle();
+  MarkMassDirty(rb);
+  // Colliders on the object and below it join the new body.
+  for (Collider2D* c : t->gameObject()->GetComponentsInChildren<Collider2D>(false)) QueueRefresh(c);
+}
+
+void Physics2DSystem::DestroyBody(Rigidbody2D* rb) {
+  auto attached = rb->colliders_;
+  for (Collider2D* c : attached) {
+    DestroyFixtures(c);
+    c->body_ = nullptr;
+    c->attached_ = nullptr;
+    QueueRefresh(c);  // to the next body up, or static
+  }
+  rb->colliders_.clear();
+  if (rb->body_) {
+    world_->DestroyBody(rb->body_);  // joints on it go too (SayGoodbye)
+    rb->body_ = nullptr;
+  }
+  rb->pendingVelocity_ = Vector2();
+  rb->pendingAngularVelocity_ = 0.0f;
+  rb->hasMove_ = rb->hasMoveRotation_ = rb->moving_ = false;
+}
+
+void Physics2DSystem::SyncBodyFromTransform(Rigidbody2D* rb) {
+  Transform* t = rb->transform();
+  const uint64_t version = t->poseVersion();
+  if (version == rb->poseVersion_) return;
+  b2Body* b = rb->body_;
+  const Vector3 p = t->position();
+  const Quaternion q = t->rotation();
+  // A coordinate the object still has from our last write keeps the body's
+  // exact value: round trips through a parent's matrix must not nudge it.
+  const b2Vec2 bp = b->GetPosition();
+  const float x = p.x == rb->readPosition_.x ? bp.x : p.x;
+  const float y = p.y == rb->readPosition_.y ? bp.y : p.y;
+  float angle = b->GetAngle();
+  if (!SameBits(q, rb->readRotation_)) {
+    const Vector3 e = q.eulerAngles();
+    angle = e.z * Mathf::Deg2Rad;
+    rb->eulerX_ = e.x;
+    rb->eulerY_ = e.y;
+  }
+  if (x != bp.x || y != bp.y || angle != b->GetAngle()) {
+    b->SetTransform(b2Vec2(x, y), angle);
+    if (b->GetType() != b2_staticBody) b->SetAwake(true);
+  }
+  rb->syncedPosition_ = FromB2(b->GetPosition());
+  rb->syncedAngle_ = b->GetAngle();
+  rb->readPosition_ = p;
+  rb->readRotation_ = q;
+  rb->poseVersion_ = version;
+}
+
+void Physics2DSystem::WriteBodyToTransform(Rigidbody2D* rb) {
+  b2Body* b = rb->body_;
+  const Vector2 bp = FromB2(b->GetPosition());
+  const float angle = b->GetAngle();
+  const bool moved = bp.x != rb->syncedPosition_.x || bp.y != rb->syncedPosition_.y;
+  const bool turned = angle != rb->syncedAngle_;
+  if (!moved && !turned) return;
+  Transform* t = rb->transform();
+  const Vector3 position(bp.x, bp.y, rb->readPosition_.z);
+  if (turned) {
+    const Quaternion rotation = Quaternion::Euler(rb->eulerX_, rb->eulerY_, angle * Mathf::Rad2Deg);
+    if (moved)
+      t->SetPositionAndRotation(position, rotation);
+    else
+      t->SetRotation(rotation);
+  } else {
+    t->SetPosition(position);
+  }
+  rb->syncedPosition_ = bp;
+  rb->syncedAngle_ = angle;
+  rb->readPosition_ = t->position();
+  rb->readRotation_ = t->rotation();
+  rb->poseVersion_ = t->poseVersion();
+  // Its colliders moved with it; their pose relative to the body did not.
+  for (Collider2D* c : rb->colliders_) c->poseVersion_ = c->transform()->poseVersion();
+}
+
+// ---------------------------------------------------------------- colliders
+
+Rigidbody2D* Physics2DSystem::FindBodyFor(Collider2D* c) const {
+  for (Transform* t = c->transform(); t; t = t->parent()) {
+    Rigidbody2D* rb = t->gameObject()->GetComponent<Rigidbody2D>();
+    if (rb && rb->system_ == this) return rb;
+  }
+  return nullptr;
+}
+
+bool Physics2DSystem::NeedsRefresh(Collider2D* c) const {
+  if (c->shapeDirty_ || c->gameObject()->layer != c->layer_) return true;
+  if (c->transform()->poseVersion() != c->poseVersion_) return true;
+  if (c->material_.WasAssigned() || (c->attached_ && c->attached_->material_.WasAssigned()))
+    return c->friction() != c->appliedFriction_ || c->bounciness() != c->appliedBounciness_;
+  return false;
+}
+
+void Physics2DSystem::RefreshCollider(Collider2D* c) {
+  Rigidbody2D* rb = FindBodyFor(c);
+  if (rb) {
+    if (!rb->body_)
+      CreateBody(rb);
+    else
+      SyncBodyFromTransform(rb);
+  }
+  if (rb != c->attached_ || (!rb && !c->ownsBody_)) {
+    DetachCollider(c);
+    c->attached_ = rb;
+    if (rb) rb->colliders_.push_back(c);
+    c->shapeDirty_ = true;
+  }
+  Transform* t = c->transform();
+  b2Body* body = nullptr;
+  if (rb) {
+    body = rb->body_;
+  } else {
+    // A static collider has a static body of its own that follows its transform.
+    const Vector3 p = t->position();
+    const float angle = t->rotation().eulerAngles().z * Mathf::Deg2Rad;
+    if (!c->body_) {
+      b2BodyDef def;
+      def.type = b2_staticBody;
+      def.position.Set(p.x, p.y);
+      def.angle = angle;
+      c->body_ = world_->CreateBody(&def);
+      c->ownsBody_ = true;
+      c->shapeDirty_ = true;
+    } else if (c->body_->GetPosition().x != p.x || c->body_->GetPosition().y != p.y ||
+               c->body_->GetAngle() != angle) {
+      c->body_->SetTransform(b2Vec2(p.x, p.y), angle);
+    }
+    body = c->body_;
+  }
+  const Affine2D toBody = RelativeTo(body->GetTransform(), AffineOf(t->localToWorldMatrix()));
+  const int layer = c->gameObject()->layer;
+  const bool layerChanged = layer != c->layer_;
+  c->layer_ = layer;
+  if (c->shapeDirty_ || c->body_ != body || !toBody.Near(c->toBody_)) {
+    c->body_ = body;
+    BuildFixtures(c, toBody);
+  } else if (layerChanged) {
+    for (b2Fixture* f : c->fixtures_) f->Refilter();
+  }
+  ApplyMaterial(c);
+  c->poseVersion_ = t->poseVersion();
+}
+
+void Physics2DSystem::DestroyFixtures(Collider2D* c) {
+  if (c->body_)
+    for (b2Fixture* f : c->fixtures_) c->body_->DestroyFixture(f);
+  c->fixtures_.clear();
+  if (c->attached_) MarkMassDirty(c->attached_);
+}
+
+void Physics2DSystem::DetachCollider(Collider2D* c) {
+  DestroyFixtures(c);
+  if (c->ownsBody_ && c->body_) world_->DestroyBody(c->body_);
+  c->ownsBody_ = false;
+  c->body_ = nullptr;
+  if (c->attached_) {
+    std::erase(c->attached_->colliders_, c);
+    MarkMassDirty(c->attached_);
+    c->attached_ = nullptr;
+  }
+}
+
+void Physics2DSystem::BuildFixtures(Collider2D* c, const Affine2D& toBody) {
+  DestroyFixtures(c);
+  pieces_.clear();
+  c->AddPieces(toBody, pieces_);
+  const float friction = c->friction(), bounciness = c->bounciness();
+  bool degenerate = false;
+  for (const ShapePiece2D& piece : pieces_) {
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
+    b2Shape* shape = nullptr;
+    switch (piece.kind) {
+      case ShapePiece2D::Kind::Circle:
+        if (piece.radius > 1e-5f && std::isfinite(piece.radius)) {
+          circle.m_p = ToB2(piece.center);
+          circle.m_radius = piece.radius;
+          shape = &circle;
+        }
+        break;
+      case ShapePiece2D::Kind::Polygon: {
+        std::array<Vector2, 8> hull{};
+        const int n = ConvexHull8(piece.points.data(), piece.count, hull, 0.5f * b2_linearSlop);
+        if (n >= 3) {
+          b2Vec2 pts[8];
+          for (int i = 0; i < n; ++i) pts[i] = ToB2(hull[i]);
+          polygon.Set(pts, n);
+          polygon.m_radius = b2_polygonRadius + piece.radius;
+          shape = &polygon;
+        }
+        break;
+      }
+      case ShapePiece2D::Kind::Edge:
+        if ((piece.points[1] - piece.points[0]).sqrMagnitude() > b2_linearSlop * b2_linearSlop) {
+          edge.SetTwoSided(ToB2(piece.points[0]), ToB2(piece.points[1]));
+          edge.m_radius = b2_polygonRadius + piece.radius;
+          shape = &edge;
+        }
+        break;
+    }
+    if (!shape) {
+      degenerate = true;
+      continue;
+    }
+    b2FixtureDef fd;
+    fd.shape = shape;
+    // Triggers sense only: they add nothing to the body's mass.
+    fd.density = c->isTrigger_ ? 0.0f : 1.0f;
+    fd.friction = friction;
+    fd.restitution = bounciness;
+    fd.isSensor = c->isTrigger_;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(c);
+    c->fixtures_.push_back(c->body_->CreateFixture(&fd));
+  }
+  if (degenerate && !c->warnedDegenerate_) {
+    c->warnedDegenerate_ = true;
+    Log::Warning("Collider2D on '" + c->gameObject()->name + "' has a shape too small or flat to simulate; that part is left out", c);
+  }
+  c->toBody_ = toBody;
+  c->shapeDirty_ = false;
+  c->appliedFriction_ = friction;
+  c->appliedBounciness_ = bounciness;
+  if (c->attached_) MarkMassDirty(c->attached_);
+}
+
+void Physics2DSystem::ApplyMaterial(Collider2D* c) {
+  const float friction = c->friction(), bounciness = c->bounciness();
+  if (friction == c->appliedFriction_ && bounciness == c->appliedBounciness_) return;
+  for (b2Fixture* f : c->fixtures_) {
+    f->SetFriction(friction);
+    f->SetRestitution(bounciness);
+  }
+  if (c->body_)
+    for (b2ContactEdge* ce = c->body_->GetContactList(); ce; ce = ce->next) {
+      b2Contact* k = ce->contact;
+      if (ColliderOf(k->GetFixtureA()) == c || ColliderOf(k->GetFixtureB()) == c) {
+        k->ResetFriction();
+        k->ResetRestitution();
+      }
+    }
+  c->appliedFriction_ = friction;
+  c->appliedBounciness_ = bounciness;
+}
+
+// ---------------------------------------------------------------- joints
+
+void Physics2DSystem::DestroyJoint(Joint2D* j) {
+  if (j->joint_) world_->DestroyJoint(j->joint_);
+  j->joint_ = nullptr;
+  j->builtOwn_ = j->builtConnected_ = nullptr;
+}
+
+void Physics2DSystem::SyncJoint(Joint2D* j) {
+  Rigidbody2D* own = j->GetComponent<Rigidbody2D>();
+  b2Body* ownBody = own && own->system_ == this ? own->body_ : nullptr;
+  b2Body* other = ground_;
+  if (Rigidbody2D* connected = j->connected_.get()) other = connected->system_ == this ? connected->body_ : nullptr;
+  if (!ownBody || !other || ownBody == other) {
+    if (j->joint_) DestroyJoint(j);
+    if (!ownBody && !own && !j->warnedNoBody_) {
+      j->warnedNoBody_ = true;
+      Log::Warning("Joint2D on '" + j->gameObject()->name + "' needs a Rigidbody2D on the same object", j);
+    }
+    return;
+  }
+  if (j->joint_ && !j->jointDirty_ && j->builtOwn_ == ownBody && j->builtConnected_ == other) return;
+  DestroyJoint(j);
+  b2Joint* joint = j->CreateJoint(*world_, ownBody, other);
+  if (joint) joint->GetUserData().pointer = reinterpret_cast<uintptr_t>(j);
+  j->joint_ = joint;
+  j->builtOwn_ = ownBody;
+  j->builtConnected_ = other;
+  j->jointDirty_ = false;
+}
+
+// ---------------------------------------------------------------- stepping
+
+void Physics2DSystem::Prepare() {
+  std::vector<Rigidbody2D*> created;
+  if (!pendingBodies_.empty()) {
+    auto list = std::move(pendingBodies_);
+    pendingBodies_.clear();
+    for (Rigidbody2D* rb : list)
+      if (rb->system_ == this && !rb->body_) {
+        CreateBody(rb);
+        created.push_back(rb);
+      }
+  }
+  while (!pendingColliders_.empty()) {
+    auto list = std::move(pendingColliders_);
+    pendingColliders_.clear();
+    for (Collider2D* c : list) c->queued_ = false;
+    for (Collider2D* c : list)
+      if (c->system_ == this && !c->queued_) RefreshCollider(c);
+  }
+  if (!massDirty_.empty()) {
+    auto list = std::move(massDirty_);
+    massDirty_.clear();
+    for (Rigidbody2D* rb : list) {
+      rb->massDirty_ = false;
+      ApplyMass(rb);
+    }
+  }
+  // Forces given before the body existed.
+  for (Rigidbody2D* rb : created) {
+    b2Body* b = rb->body_;
+    if (!b || rb->system_ != this) continue;
+    if (rb->pendingForce_.sqrMagnitude() > 0) b->ApplyForceToCenter(ToB2(rb->pendingForce_), true);
+    if (rb->pendingImpulse_.sqrMagnitude() > 0) b->ApplyLinearImpulseToCenter(ToB2(rb->pendingImpulse_), true);
+    if (rb->pendingTorque_ != 0) b->ApplyTorque(rb->pendingTorque_, true);
+    if (rb->pendingAngularImpulse_ != 0) b->ApplyAngularImpulse(rb->pendingAngularImpulse_, true);
+    rb->pendingForce_ = rb->pendingImpulse_ = Vector2();
+    rb->pendingTorque_ = rb->pendingAngularImpulse_ = 0.0f;
+  }
+}
+
+void Physics2DSystem::SyncTransforms() {
+  Prepare();
+  for (Rigidbody2D* rb : bodies_)
+    if (rb->body_) SyncBodyFromTransform(rb);
+  for (Collider2D* c : colliders_)
+    if (NeedsRefresh(c)) RefreshCollider(c);
+  if (!massDirty_.empty()) {
+    auto list = std::move(massDirty_);
+    massDirty_.clear();
+    for (Rigidbody2D* rb : list) {
+      rb->massDirty_ = false;
+      ApplyMass(rb);
+    }
+  }
+}
+
+void Physics2DSystem::PreStep(float dt) {
+  SyncTransforms();
+  for (Joint2D* j : joints_)
+    if (j->isActiveAndEnabled()) SyncJoint(j);
+  // MovePosition and MoveRotation: the velocity that arrives in one step.
+  for (Rigidbody2D* rb : bodies_) {
+    b2Body* b = rb->body_;
+    if (!b || (!rb->hasMove_ && !rb->hasMoveRotation_)) continue;
+    if (b->GetType() == b2_staticBody) {
+      b->SetTransform(rb->hasMove_ ? ToB2(rb->moveTarget_) : b->GetPosition(),
+                      rb->hasMoveRotation_ ? rb->moveAngle_ : b->GetAngle());
+      rb->hasMove_ = rb->hasMoveRotation_ = false;
+      continue;
+    }
+    rb->velocityBeforeMove_ = FromB2(b->GetLinearVelocity());
+    rb->angularVelocityBeforeMove_ = b->GetAngularVelocity();
+    if (rb->hasMove_) b->SetLinearVelocity(ToB2((rb->moveTarget_ - FromB2(b->GetPosition())) / dt));
+    if (rb->hasMoveRotation_) b->SetAngularVelocity((rb->moveAngle_ - b->GetAngle()) / dt);
+    b->SetAwake(true);
+    rb->moving_ = true;
+  }
+}
+
+void Physics2DSystem::PostStep() {
+  for (Rigidbody2D* rb : bodies_) {
+    b2Body* b = rb->body_;
+    if (!b) continue;
+    if (rb->moving_) {
+      // Kinematic moves end exactly on target; the body's own velocity comes back.
+      if (b->GetType() == b2_kinematicBody)
+        b->SetTransform(rb->hasMove_ ? ToB2(rb->moveTarget_) : b->GetPosition(),
+                        rb->hasMoveRotation_ ? rb->moveAngle_ : b->GetAngle());
+      if (rb->hasMove_) b->SetLinearVelocity(ToB2(rb->velocityBeforeMove_));
+      if (rb->hasMoveRotation_) b->SetAngularVelocity(rb->angularVelocityBeforeMove_);
+      rb->moving_ = rb->hasMove_ = rb->hasMoveRotation_ = false;
+    }
+    const bool freezeX = HasFlag(rb->constraints_, RigidbodyConstraints2D::FreezePositionX);
+    const bool freezeY = HasFlag(rb->constraints_, RigidbodyConstraints2D::FreezePositionY);
+    if ((freezeX || freezeY) && b->GetType() == b2_dynamicBody) {
+      b2Vec2 p = b->GetPosition(), v = b->GetLinearVelocity();
+      if (freezeX) {
+        p.x = rb->syncedPosition_.x;
+        v.x = 0.0f;
+      }
+      if (freezeY) {
+        p.y = rb->syncedPosition_.y;
+        v.y = 0.0f;
+      }
+      b->SetTransform(p, b->GetAngle());
+      b->SetLinearVelocity(v);
+    }
+    WriteBodyToTransform(rb);
+  }
+}
+
+void Physics2DSystem::Step(float dt) {
+  if (stepping_ || !(dt > 0.0f)) return;
+  stepping_ = true;
+  ProcessRemovals();
+  PreStep(dt);
+  beginVelocities_.clear();
+  world_->Step(dt, Physics2D::kVelocityIterations, Physics2D::kPositionIterations);
+  PostStep();
+  CollectContacts();
+  CollectTriggers();
+  stepping_ = false;
+}
+
+// ---------------------------------------------------------------- contacts and triggers
+
+Physics2DSystem::Event& Physics2DSystem::QueueEvent(Phase phase, bool trigger, const Pair& pair, Vector2 relVel) {
+  Event& e = queue_.events.emplace_back();
+  e.phase = phase;
+  e.trigger = trigger;
+  e.a = pair.a;
+  e.b = pair.b;
+  if (Collider2D* a = pair.a.get()) e.bodyA = a->attached_;
+  if (Collider2D* b = pair.b.get()) e.bodyB = b->attached_;
+  e.relativeVelocity = relVel;
+  e.firstContact = static_cast<uint32_t>(queue_.contacts.size());
+  return e;
+}
+
+void Physics2DSystem::CollectContacts() {
+  struct Touch {
+    uint64_t key;
+    uint32_t order;
+    b2Contact* contact;
+  };
+  static thread_local std::vector<Touch> touches;
+  touches.clear();
+  uint32_t order = 0;
+  for (b2Contact* k = world_->GetContactList(); k; k = k->GetNext()) {
+    if (!k->IsTouching() || !k->IsEnabled()) continue;
+    const Collider2D* a = ColliderOf(k->GetFixtureA());
+    const Collider2D* b = ColliderOf(k->GetFixtureB());
+    if (!a || !b) continue;
+    touches.push_back({PairKey(a->GetInstanceID(), b->GetInstanceID()), order++, k});
+  }
+  std::sort(touches.begin(), touches.end(),
+            [](const Touch& x, const Touch& y) { return x.key < y.key || (x.key == y.key && x.order < y.order); });
+  std::sort(beginVelocities_.begin(), beginVelocities_.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+
+  std::vector<Pair> current;
+  current.reserve(touches.size());
+  size_t i = 0, p = 0;
+  const uint64_t kNone = std::numeric_limits<uint64_t>::max();
+  while (i < touches.size() || p < contacts_.size()) {
+    const uint64_t ki = i < touches.size() ? touches[i].key : kNone;
+    const uint64_t kp = p < contacts_.size() ? contacts_[p].key : kNone;
+    if (kp < ki) {
+      // Came apart during this step.
+      const Pair& gone = contacts_[p++];
+      Collider2D* a = gone.a.get();
+      Collider2D* b = gone.b.get();
+      QueueEvent(Phase::Exit, false, gone,
+                 a && b ? VelocityOf(b->body_) - VelocityOf(a->body_) : Vector2());
+      continue;
+    }
+    size_t j = i;
+    while (j < touches.size() && touches[j].key == ki) ++j;
+    b2Contact* first = touches[i].contact;
+    Collider2D* ca = ColliderOf(first->GetFixtureA());
+    Collider2D* cb = ColliderOf(first->GetFixtureB());
+    if (ca->GetInstanceID() > cb->GetInstanceID()) std::swap(ca, cb);
+    Pair pair{ki, ca, cb};
+    const bool stays = kp == ki;
+    if (stays) ++p;
+    Vector2 rel = VelocityOf(cb->body_) - VelocityOf(ca->body_);
+    if (!stays) {
+      auto it = std::lower_bound(beginVelocities_.begin(), beginVelocities_.end(), ki,
+                                 [](const auto& x, uint64_t k) { return x.first < k; });
+      if (it != beginVelocities_.end() && it->first == ki) rel = it->second;
+    }
+    Event& e = QueueEvent(stays ? Phase::Stay : Phase::Enter, false, pair, rel);
+    for (size_t t = i; t < j; ++t) {
+      b2Contact* k = touches[t].contact;
+      const bool flipped = ColliderOf(k->GetFixtureA()) != ca;
+      b2WorldManifold wm;
+      k->GetWorldManifold(&wm);
+      const b2Manifold* m = k->GetManifold();
+      const Vector2 normal = flipped ? -FromB2(wm.normal) : FromB2(wm.normal);
+      for (int32 n = 0; n < m->pointCount; ++n) {
+        ContactPoint2D cp;
+        cp.point = FromB2(wm.points[n]);
+        cp.normal = normal;
+        cp.separation = wm.separations[n];
+        cp.normalImpulse = m->points[n].normalImpulse;
+        cp.tangentImpulse = m->points[n].tangentImpulse;
+        queue_.contacts.push_back(cp);
+      }
+    }
+    e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
+    current.push_back(std::move(pair));
+    i = j;
+  }
+  contacts_.swap(current);
+}
+
+void Physics2DSystem::CollectTriggers() {
+  struct Overlap {
+    uint64_t key;
+    Collider2D* a;
+    Collider2D* b;
+  };
+  static thread_local std::vector<Overlap> overlaps;
+  static thread_local std::vector<b2Fixture*> found;
+  overlaps.clear();
+  FixtureCollector collector(found);
+  for (Collider2D* t : colliders_) {
+    if (!t->isTrigger_ || t->fixtures_.empty() || !t->body_ || !t->body_->IsEnabled()) continue;
+    const int32_t tid = t->GetInstanceID();
+    for (b2Fixture* f : t->fixtures_) {
+      found.clear();
+      world_->QueryAABB(&collector, f->GetAABB(0));
+      for (b2Fixture* g : found) {
+        Collider2D* o = ColliderOf(g);
+        if (!o || o == t || g->GetBody() == f->GetBody()) continue;
+        // Two triggers: the one with the lower id tests the pair.
+        if (o->isTrigger_ && o->GetInstanceID() < tid) continue;
+        if (!LayersCollide(t->layer_, o->layer_)) continue;
+        if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
+                           g->GetBody()->GetTransform()))
+          continue;
+        Collider2D* a = t;
+        Collider2D* b = o;
+        if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
+        overlaps.push_back({PairKey(tid, o->GetInstanceID()), a, b});
+      }
+    }
+  }
+  std::sort(overlaps.begin(), overlaps.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });
+  overlaps.erase(std::unique(overlaps.begin(), overlaps.end(),
+                             [](const Overlap& x, const Overlap& y) { return x.key == y.key; }),
+                 overlaps.end());
+
+  std::vector<Pair> current;
+  current.reserve(overlaps.size());
+  size_t i = 0, p = 0;
+  const uint64_t kNone = std::numeric_limits<uint64_t>::max();
+  while (i < overlaps.size() || p < triggers_.size()) {
+    const uint64_t ki = i < overlaps.size() ? overlaps[i].key : kNone;
+    const uint64_t kp = p < triggers_.size() ? triggers_[p].key : kNone;
+    if (kp < ki) {
+      const Pair& gone = triggers_[p++];
+      Collider2D* a = gone.a.get();
+      Collider2D* b = gone.b.get();
+      QueueEvent(Phase::Exit, true, gone, a && b ? VelocityOf(b->body_) - VelocityOf(a->body_) : Vector2());
+      continue;
+    }
+    const Overlap& o = overlaps[i++];
+    Pair pair{ki, o.a, o.b};
+    const bool stays = kp == ki;
+    if (stays) ++p;
+    QueueEvent(stays ? Phase::Stay : Phase::Enter, true, pair,
+               VelocityOf(o.b->body_) - VelocityOf(o.a->body_));
+    current.push_back(std::move(pair));
+  }
+  triggers_.swap(current);
+}
+
+void Physics2DSystem::EndPairsOf(std::vector<Pair>& pairs, bool trigger) {
+  size_t keep = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (removed_.count(KeyLow(pairs[i].key)) || removed_.count(KeyHigh(pairs[i].key))) {
+      QueueEvent(Phase::Exit, trigger, pairs[i], Vector2());
+      continue;
+    }
+    if (keep != i) pairs[keep] = std::move(pairs[i]);
+    ++keep;
+  }
+  pairs.resize(keep);
+}
+
+void Physics2DSystem::ProcessRemovals() {
+  if (removed_.empty()) return;
+  EndPairsOf(contacts_, false);
+  EndPairsOf(triggers_, true);
+  removed_.clear();
+}
+
+// ---------------------------------------------------------------- delivery
+
+void Physics2DSystem::DeliverCallbacks() {
+  if (delivering_now_ || stepping_) return;
+  delivering_now_ = true;
+  ProcessRemovals();
+  // Hooks may switch colliders off; their exits follow in the next round.
+  for (int round = 0; round < 4 && !queue_.events.empty(); ++round) {
+    std::swap(queue_, delivering_);
+    queue_.clear();
+    for (const Event& e : delivering_.events) {
+      Deliver(e, delivering_.contacts, true);
+      Deliver(e, delivering_.contacts, false);
+    }
+    delivering_.clear();
+    ProcessRemovals();
+  }
+  delivering_now_ = false;
+}
+
+void Physics2DSystem::Deliver(const Event& e, const std::vector<ContactPoint2D>& contacts, bool sideA) {
+  Collider2D* self = sideA ? e.a.get() : e.b.get();
+  Collider2D* other = sideA ? e.b.get() : e.a.get();
+  if (!self || self->IsDestroyPending()) return;
+  // Only an exit is told about a partner that is gone (as none).
+  if (e.phase != Phase::Exit && (!other || other->IsDestroyPending())) return;
+  GameObject* go = self->gameObject();
+  if (!go || go->IsDestroyPending() || !go->activeInHierarchy()) return;
+  Rigidbody2D* selfBody = (sideA ? e.bodyA : e.bodyB).get();
+  Rigidbody2D* otherBody = (sideA ? e.bodyB : e.bodyA).get();
+
+  receivers_.clear();
+  for (const auto& comp : go->components()) receivers_.push_back(comp.get());
+  GameObject* bodyObject = selfBody ? selfBody->gameObject() : nullptr;
+  if (bodyObject && bodyObject != go && !bodyObject->IsDestroyPending() && bodyObject->activeInHierarchy())
+    for (const auto& comp : bodyObject->components()) receivers_.push_back(comp.get());
+
+  if (!e.trigger) {
+    collision_.collider_ = other;
+    collision_.otherCollider_ = self;
+    collision_.rigidbody_ = otherBody;
+    collision_.otherRigidbody_ = selfBody;
+    collision_.relativeVelocity_ = sideA ? e.relativeVelocity : -e.relativeVelocity;
+    collision_.contacts_.assign(contacts.begin() + e.firstContact,
+                                contacts.begin() + e.firstContact + e.contactCount);
+    // Stored normals point from a to b; the receiver wants them pointing at itself.
+    if (sideA)
+      for (ContactPoint2D& cp : collision_.contacts_) cp.normal = -cp.normal;
+  }
+  const size_t count = receivers_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = receivers_[i];
+    if (c->IsDestroyPending() || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
+    if (!self->gameObject() || self->IsDestroyPending()) break;
+    if (e.trigger) {
+      switch (e.phase) {
+        case Phase::Enter: c->OnTriggerEnter2D(other); break;
+        case Phase::Stay: c->OnTriggerStay2D(other); break;
+        case Phase::Exit: c->OnTriggerExit2D(other); break;
+      }
+    } else {
+      switch (e.phase) {
+        case Phase::Enter: c->OnCollisionEnter2D(collision_); break;
+        case Phase::Stay: c->OnCollisionStay2D(collision_); break;
+        case Phase::Exit: c->OnCollisionExit2D(collision_); break;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------- queries
+
+bool Physics2DSystem::Accepts(const Collider2D* c, uint32_t mask) const {
+  if (!c || c->system_ != this || c->fixtures_.empty() || c->IsDestroyPending()) return false;
+  if (c->isTrigger_ && !queriesHitTriggers) return false;
+  if (!c->body_ || !c->body_->IsEnabled()) return false;
+  const int layer = c->gameObject()->layer;
+  return layer >= 0 && layer < 32 && ((mask >> layer) & 1u) != 0;
+}
+
+namespace {
+// Results in a stable order: by key, then by the collider's age.
+template <class T>
+void SortByKeyThenId(std::vector<std::pair<float, T>>& items) {
+  std::sort(items.begin(), items.end(), [](const auto& x, const auto& y) {
+    if (x.first != y.first) return x.first < y.first;
+    return x.second->GetInstanceID() < y.second->GetInstanceID();
+  });
+}
+}  // namespace
+
+void Physics2DSystem::OverlapPoint(Vector2 point, uint32_t mask, bool firstOnly, std::vector<Collider2D*>& out) {
+  out.clear();
+  if (autoSyncTransforms)
+    SyncTransforms();
+  else
+    Prepare();
+  std::vector<b2Fixture*> found;
+  FixtureCollector collector(found);
+  b2AABB box;
+  box.lowerBound.Set(point.x - 1e-4f, point.y - 1e-4f);
+  box.upperBound.Set(point.x + 1e-4f, point.y + 1e-4f);
+  world_->QueryAABB(&collector, box);
+  std::vector<std::pair<float, Collider2D*>> hits;
+  for (b2Fixture* f : found) {
+    Collider2D* c = ColliderOf(f);
+    if (!Accepts(c, mask) || !f->TestPoint(ToB2(point))) continue;
+    if (std::none_of(hits.begin(), hits.end(), [c](const auto& h) { return h.second == c; }))
+      hits.emplace_back(c->transform()->position().z, c);
+  }
+  SortByKeyThenId(hits);
+  for (auto& h : hits) {
+    out.push_back(h.second);
+    if (firstOnly) break;
+  }
+}
+
+namespace {
+void OverlapShape(Physics2DSystem& sys, b2World& world, const b2Shape& shape, const b2Transform& xf, bool firstOnly,
+                  const std::function<bool(const Collider2D*)>& accepts, std::vector<Collider2D*>& out) {
+  b2AABB box;
+  shape.ComputeAABB(&box, xf, 0);
+  std::vector<b2Fixture*> found;
+  FixtureCollector collector(found);
+  world.QueryAABB(&collector, box);
+  std::vector<std::pair<float, Collider2D*>> hits;
+  for (b2Fixture* f : found) {
+    Collider2D* c = ColliderOf(f);
+    if (!accepts(c)) continue;
+    if (std::any_of(hits.begin(), hits.end(), [c](const auto& h) { return h.second == c; })) continue;
+    if (b2TestOverlap(&shape, 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform()))
+      hits.emplace_back(c->transform()->position().z, c);
+  }
+  (void)sys;
+  SortByKeyThenId(hits);
+  for (auto& h : hits) {
+    out.push_back(h.second);
+    if (firstOnly) break;
+  }
+}
+}  // namespace
+
+void Physics2DSystem::OverlapCircle(Vector2 center, float radius, uint32_t mask, bool firstOnly,
+                                    std::vector<Collider2D*>& out) {
+  out.clear();
+  if (!(radius >= 0.0f)) return;
+  if (autoSyncTransforms)
+    SyncTransforms();
+  else
+    Prepare();
+  b2CircleShape circle;
+  circle.m_p = ToB2(center);
+  circle.m_radius = std::max(radius, 1e-6f);
+  b2Transform identity;
+  identity.SetIdentity();
+  OverlapShape(*this, *world_, circle, identity, firstOnly, [&](const Collider2D* c) { return Accepts(c, mask); },
+               out);
+}
+
+void Physics2DSystem::OverlapBox(Vector2 center, Vector2 size, float angleDegrees, uint32_t mask, bool firstOnly,
+                                 std::vector<Collider2D*>& out) {
+  out.clear();
+  if (!(size.x > 0.0f) || !(size.y > 0.0f)) return;
+  if (autoSyncTransforms)
+    SyncTransforms();
+  else
+    Prepare();
+  b2PolygonShape box;
+  box.SetAsBox(size.x * 0.5f, size.y * 0.5f);
+  box.m_radius = 0.0f;
+  b2Transform xf(ToB2(center), b2Rot(angleDegrees * Mathf::Deg2Rad));
+  OverlapShape(*this, *world_, box, xf, firstOnly, [&](const Collider2D* c) { return Accepts(c, mask); }, out);
+}
+
+void Physics2DSystem::RaycastAll(Vector2 origin, Vector2 direction, float distance, uint32_t mask, bool firstOnly,
+                                 std::vector<RaycastHit2D>& out) {
+  out.clear();
+  const Vector2 dir = direction.normalized();
+  if (dir.sqrMagnitude() == 0.0f || !(distance >= 0.0f)) return;
+  const float length = std::min(distance, Physics2D::kMaxRayDistance);
+  if (autoSyncTransforms)
+    SyncTransforms();
+  else
+    Prepare();
+
+  auto makeHit = [](Collider2D* c, Vector2 point, Vector2 normal, float dist, float fraction) {
+    RaycastHit2D h;
+    h.point = point;
+    h.normal = normal;
+    h.distance = dist;
+    h.fraction = fraction;
+    h.collider = c;
+    h.rigidbody = c->attached_;
+    h.transform = c->transform();
+    return h;
+  };
+
+  std::vector<Collider2D*> inside;
+  if (queriesStartInColliders) {
+    const bool wasAuto = autoSyncTransforms;
+    autoSyncTransforms = false;  // already synced above
+    OverlapPoint(origin, mask, false, inside);
+    autoSyncTransforms = wasAuto;
+    std::sort(inside.begin(), inside.end(),
+              [](const Collider2D* x, const Collider2D* y) { return x->GetInstanceID() < y->GetInstanceID(); });
+    for (Collider2D* c : inside) {
+      out.push_back(makeHit(c, origin, -dir, 0.0f, 0.0f));
+      if (firstOnly) return;
+    }
+  }
+  if (length <= 0.0f) return;
+
+  struct Candidate {
+    Collider2D* collider;
+    float fraction;
+    Vector2 point, normal;
+  };
+  class Caster final : public b2RayCastCallback {
+   public:
+    Caster(Physics2DSystem& s, uint32_t m, bool first, const std::vector<Collider2D*>& skip)
+        : sys(s), mask(m), firstOnly(first), inside(skip) {}
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+      Collider2D* c = ColliderOf(f);
+      if (!sys.Accepts(c, mask)) return -1.0f;
+      if (std::find(inside.begin(), inside.end(), c) != inside.end()) return -1.0f;
+      hits.push_back({c, fraction, FromB2(point), FromB2(normal)});
+      return firstOnly ? fraction : 1.0f;
+    }
+    Physics2DSystem& sys;
+    uint32_t mask;
+    bool firstOnly;
+    const std::vector<Collider2D*>& inside;
+    std::vector<Candidate> hits;
+  };
+  Caster caster(*this, mask, firstOnly, inside);
+  const Vector2 end = origin + dir * length;
+  world_->RayCast(&caster, ToB2(origin), ToB2(end));
+  auto& hits = caster.hits;
+  std::sort(hits.begin(), hits.end(), [](const Candidate& x, const Candidate& y) {
+    if (x.fraction != y.fraction) return x.fraction < y.fraction;
+    return x.collider->GetInstanceID() < y.collider->GetInstanceID();
+  });
+  std::vector<Collider2D*> seen;
+  for (const Candidate& h : hits) {
+    if (std::find(seen.begin(), seen.end(), h.collider) != seen.end()) continue;
+    seen.push_back(h.collider);
+    // The point along our own ray, so distances are exact fractions of it.
+    out.push_back(makeHit(h.collider, origin + dir * (h.fraction * length), h.normal, h.fraction * length,
+                          h.fraction));
+    if (firstOnly) break;
+  }
+}
+
+void Physics2DSystem::RayIntersectionAll(const Ray& ray, float distance, uint32_t mask,
+                                         std::vector<RaycastHit2D>& out) {
+  out.clear();
+  const Vector3 dir = ray.direction.normalized();
+  if (std::fabs(dir.z) < 1e-6f || !(distance >= 0.0f)) return;
+  if (autoSyncTransforms)
+    SyncTransforms();
+  else
+    Prepare();
+  const float length = std::min(distance, Physics2D::kMaxRayDistance);
+  std::vector<std::pair<float, Collider2D*>> hits;
+  for (Collider2D* c : colliders_) {
+    if (!Accepts(c, mask)) continue;
+    const float z = c->transform()->position().z;
+    const float t = (z - ray.origin.z) / dir.z;
+    if (t < 0.0f || t > length) continue;
+    const Vector3 p = ray.origin + dir * t;
+    for (b2Fixture* f : c->fixtures_)
+      if (f->TestPoint(b2Vec2(p.x, p.y))) {
+        hits.emplace_back(t, c);
+        break;
+      }
+  }
+  SortByKeyThenId(hits);
+  for (auto& [t, c] : hits) {
+    const Vector3 p = ray.origin + dir * t;
+    RaycastHit2D h;
+    h.point = Vector2(p.x, p.y);
+    h.distance = t;
+    h.fraction = length > 0 ? t / length : 0.0f;
+    h.collider = c;
+    h.rigidbody = c->attached_;
+    h.transform = c->transform();
+    out.push_back(std::move(h));
+  }
+}
+
+bool Physics2DSystem::IsTouching(const Collider2D* a, const Collider2D* b) const {
+  if (!a || !b) return false;
+  const uint64_t key = PairKey(a->GetInstanceID(), b->GetInstanceID());
+  auto has = [key](const std::vector<Pair>& pairs) {
+    auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
+    return it != pairs.end() && it->key == key;
+  };
+  return has(contacts_) || has(triggers_);
+}
+
+bool Physics2DSystem::IsTouchingLayers(const Collider2D* c, uint32_t mask) const {
+  if (!c) return false;
+  const int32_t id = c->GetInstanceID();
+  auto scan = [&](const std::vector<Pair>& pairs) {
+    for (const Pair& p : pairs) {
+      const Collider2D* other = nullptr;
+      if (KeyLow(p.key) == id)
+        other = p.b.get();
+      else if (KeyHigh(p.key) == id)
+        other = p.a.get();
+      if (other && other->gameObject() && ((mask >> other->gameObject()->layer) & 1u)) return true;
+    }
+    return false;
+  };
+  return scan(contacts_) || scan(triggers_);
+}
+
+}  // namespace platform

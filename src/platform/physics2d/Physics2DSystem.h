@@ -1,0 +1,170 @@
+#pragma once
+// The engine subsystem behind Physics2D: owns the Box2D world of one engine,
+// keeps bodies, colliders and joints in step with their objects, steps the
+// world in the fixed step, finds contacts and trigger overlaps, and delivers
+// the contact hooks from a queue after the step.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "platform/core/Engine.h"
+#include "platform/physics2d/Collision2D.h"
+#include "platform/physics2d/Physics2D.h"
+#include "platform/physics2d/Shape2D.h"
+
+class b2Body;
+class b2Fixture;
+class b2World;
+
+namespace platform {
+
+class Collider2D;
+class Joint2D;
+class Rigidbody2D;
+
+class Physics2DSystem final : public EngineSystem {
+ public:
+  explicit Physics2DSystem(Engine& engine);
+  ~Physics2DSystem() override;
+
+  // The system of the current engine; none without an engine.
+  static Physics2DSystem* Current();
+
+  const char* SystemName() const override { return "physics2d"; }
+  void OnFixedStep(float dt) override;
+  void OnAfterFixedStep() override;
+  void OnObjectDestroyed(Object* obj) override;
+  int order() const override { return 10; }
+
+  // ---- settings
+  Vector2 gravity() const;
+  void SetGravity(Vector2 g);
+  bool queriesStartInColliders = true;
+  bool queriesHitTriggers = true;
+  bool autoSimulation = true;
+  bool autoSyncTransforms = false;
+  bool LayersCollide(int a, int b) const;
+  uint32_t LayerMask(int layer) const { return layer >= 0 && layer < 32 ? matrix_[layer] : 0; }
+  void SetLayerMask(int layer, uint32_t mask);
+  void IgnoreLayerCollision(int a, int b, bool ignore);
+
+  // ---- stepping
+  // Sync, one world step, contact and trigger detection; the hooks are queued.
+  void Step(float dt);
+  // Delivers the queued hooks (and the exits of colliders that went away).
+  void DeliverCallbacks();
+  // Creates what was added or edited since the last step (queries call this).
+  void Prepare();
+  // Prepare, then writes every moved transform into the world.
+  void SyncTransforms();
+
+  // ---- queries (see Physics2D)
+  void RaycastAll(Vector2 origin, Vector2 direction, float distance, uint32_t mask, bool firstOnly,
+                  std::vector<RaycastHit2D>& out);
+  void OverlapPoint(Vector2 point, uint32_t mask, bool firstOnly, std::vector<Collider2D*>& out);
+  void OverlapCircle(Vector2 center, float radius, uint32_t mask, bool firstOnly, std::vector<Collider2D*>& out);
+  void OverlapBox(Vector2 center, Vector2 size, float angleDegrees, uint32_t mask, bool firstOnly,
+                  std::vector<Collider2D*>& out);
+  void RayIntersectionAll(const Ray& ray, float distance, uint32_t mask, std::vector<RaycastHit2D>& out);
+  bool IsTouching(const Collider2D* a, const Collider2D* b) const;
+  bool IsTouchingLayers(const Collider2D* c, uint32_t mask) const;
+
+  // ---- registration (components call these from their hooks)
+  void AddBody(Rigidbody2D* rb);
+  void RemoveBody(Rigidbody2D* rb);
+  void AddCollider(Collider2D* c);
+  void RemoveCollider(Collider2D* c);
+  void QueueRefresh(Collider2D* c);
+  void AddJoint(Joint2D* j);
+  void RemoveJoint(Joint2D* j);
+  // A body's mass settings or shape changed: its mass is set again before the next step.
+  void MarkMassDirty(Rigidbody2D* rb);
+  void ApplyMass(Rigidbody2D* rb);
+
+  b2World& world() { return *world_; }
+  size_t bodyCount() const { return bodies_.size(); }
+  size_t colliderCount() const { return colliders_.size(); }
+
+  // Glue between Box2D's callbacks and this system (defined in the .cpp).
+  struct Listener;
+
+ private:
+  // One pair of colliders touching or overlapping at the end of a step.
+  struct Pair {
+    uint64_t key = 0;  // lower instance id in the high half
+    Ref<Collider2D> a, b;  // a has the lower instance id
+  };
+  enum class Phase : uint8_t { Enter, Stay, Exit };
+  // A queued hook call for both sides of a pair.
+  struct Event {
+    Phase phase = Phase::Enter;
+    bool trigger = false;
+    Ref<Collider2D> a, b;
+    Ref<Rigidbody2D> bodyA, bodyB;
+    Vector2 relativeVelocity;  // of b relative to a
+    uint32_t firstContact = 0, contactCount = 0;  // into the contact store; normals from a to b
+  };
+  struct EventQueue {
+    std::vector<Event> events;
+    std::vector<ContactPoint2D> contacts;
+    void clear() {
+      events.clear();
+      contacts.clear();
+    }
+  };
+
+  void PreStep(float dt);
+  void PostStep();
+  void CreateBody(Rigidbody2D* rb);
+  void DestroyBody(Rigidbody2D* rb);
+  void SyncBodyFromTransform(Rigidbody2D* rb);
+  void WriteBodyToTransform(Rigidbody2D* rb);
+  bool NeedsRefresh(Collider2D* c) const;
+  void RefreshCollider(Collider2D* c);
+  void BuildFixtures(Collider2D* c, const Affine2D& toBody);
+  void DestroyFixtures(Collider2D* c);
+  void DetachCollider(Collider2D* c);
+  void ApplyMaterial(Collider2D* c);
+  Rigidbody2D* FindBodyFor(Collider2D* c) const;
+  void SyncJoint(Joint2D* j);
+  void DestroyJoint(Joint2D* j);
+  void CollectContacts();
+  void CollectTriggers();
+  void EndPairsOf(std::vector<Pair>& pairs, bool trigger);
+  void ProcessRemovals();
+  Event& QueueEvent(Phase phase, bool trigger, const Pair& pair, Vector2 relVel);
+  void Deliver(const Event& e, const std::vector<ContactPoint2D>& contacts, bool sideA);
+  bool Accepts(const Collider2D* c, uint32_t mask) const;
+
+  Engine& engine_;
+  std::unique_ptr<Listener> listener_;
+  std::unique_ptr<b2World> world_;
+  b2Body* ground_ = nullptr;  // joints without a connected body hold on to this
+  std::array<uint32_t, 32> matrix_{};
+
+  std::vector<Rigidbody2D*> bodies_;
+  std::vector<Collider2D*> colliders_;
+  std::vector<Joint2D*> joints_;
+  std::vector<Rigidbody2D*> pendingBodies_;
+  std::vector<Collider2D*> pendingColliders_;
+  std::vector<Rigidbody2D*> massDirty_;
+  std::vector<ShapePiece2D> pieces_;  // scratch
+
+  // Pairs at the end of the last step, sorted by key.
+  std::vector<Pair> contacts_, triggers_;
+  std::unordered_set<int32_t> removed_;  // colliders that went away since pairs were last updated
+  // Relative velocities of pairs that began touching during the running step.
+  std::vector<std::pair<uint64_t, Vector2>> beginVelocities_;
+
+  EventQueue queue_, delivering_;
+  Collision2D collision_;  // reused for every collision hook
+  std::vector<Component*> receivers_;
+  bool stepping_ = false;
+  bool delivering_now_ = false;
+
+  friend struct Listener;
+};
+
+}  // namespace platform
