@@ -1,5 +1,6 @@
 // The game's entry point: parses the command line, creates the engine, loads
 // the first scene and runs frames until the game quits or a limit is reached.
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,9 @@
 #include "platform/core/Scene.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/window/Window.h"
 
 namespace {
 
@@ -30,11 +34,14 @@ struct Options {
   std::string scene;
   std::string logFile;
   std::string resources;
+  std::string screenshot;
+  std::optional<long> screenshotFrame;
 };
 
 void Usage(std::ostream& out) {
   out << "usage: lumafox-game [--headless] [--frames N] [--seconds S] [--fixed-dt DT]\n"
-         "                    [--data-dir DIR] [--scene NAME] [--log-file PATH] [--resources DIR]\n";
+         "                    [--data-dir DIR] [--scene NAME] [--log-file PATH] [--resources DIR]\n"
+         "                    [--screenshot PATH [--screenshot-frame N]]\n";
 }
 
 // Returns an error text, or empty on success.
@@ -53,20 +60,23 @@ std::string Parse(int argc, char** argv, Options& o) {
     };
     if (a == "--headless") {
       o.headless = true;
-    } else if (a == "--frames" || a == "--seconds" || a == "--fixed-dt") {
+    } else if (a == "--frames" || a == "--seconds" || a == "--fixed-dt" || a == "--screenshot-frame") {
       auto v = value(a.c_str());
       double d = 0;
       if (!v || !number(*v, d) || d <= 0) return a + " needs a positive number";
       if (a == "--frames") o.frames = static_cast<long>(d);
       if (a == "--seconds") o.seconds = d;
       if (a == "--fixed-dt") o.fixedDt = static_cast<float>(d);
-    } else if (a == "--data-dir" || a == "--scene" || a == "--log-file" || a == "--resources") {
+      if (a == "--screenshot-frame") o.screenshotFrame = static_cast<long>(d);
+    } else if (a == "--data-dir" || a == "--scene" || a == "--log-file" || a == "--resources" ||
+               a == "--screenshot") {
       auto v = value(a.c_str());
       if (!v || v->empty()) return a + " needs a value";
       if (a == "--data-dir") o.dataDir = *v;
       if (a == "--scene") o.scene = *v;
       if (a == "--log-file") o.logFile = *v;
       if (a == "--resources") o.resources = *v;
+      if (a == "--screenshot") o.screenshot = *v;
     } else if (a == "--help" || a == "-h") {
       Usage(std::cout);
       std::exit(0);
@@ -93,12 +103,42 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
+  // Without a display the game runs headless rather than failing.
+  if (!opt.headless) {
+    std::string reason;
+    if (!platform::WindowSystem::DisplayAvailable(&reason)) {
+      platform::Log::Info("No display (" + reason + "); running headless");
+      opt.headless = true;
+    }
+  }
+  // A headless screenshot run without a length renders enough frames to settle.
+  if (opt.headless && !opt.screenshot.empty() && !opt.frames && !opt.seconds)
+    opt.frames = std::max(60L, opt.screenshotFrame.value_or(0));
+
   platform::EngineOptions eo;
-  eo.headless = true;  // a window comes with the renderer
+  eo.headless = true;  // the window, when there is one, is opened below
   eo.dataDir = opt.dataDir;
   eo.resourcesDir = opt.resources;
   platform::Engine engine(eo);
   engine.app().openUrlsForReal = !opt.headless;
+
+  platform::RenderSystem* render = engine.GetSystem<platform::RenderSystem>();
+  if (!opt.headless) {
+    std::string error;
+    platform::WindowSystem* window = engine.GetSystem<platform::WindowSystem>();
+    if (!window || !window->Open(platform::WindowOptions{}, &error)) {
+      platform::Log::Warning("The window could not be opened (" + error + "); running headless");
+      opt.headless = true;
+      engine.app().openUrlsForReal = false;
+    }
+  }
+  if (opt.headless && !opt.screenshot.empty()) {
+    std::string error;
+    if (!render || !render->UseOffscreenGL(&error)) {
+      std::cerr << "lumafox-game: cannot render a screenshot: " << error << "\n";
+      return 4;
+    }
+  }
 
   const auto& list = engine.scenes().buildList();
   std::string first = opt.scene.empty() ? (list.empty() ? std::string() : list.front()) : opt.scene;
@@ -126,6 +166,10 @@ int main(int argc, char** argv) {
       dt = static_cast<float>(period);
       next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(period));
       std::this_thread::sleep_until(next);
+    }
+    if (!opt.screenshot.empty()) {
+      bool last = (opt.frames && frame + 1 >= *opt.frames) || (opt.seconds && simulated + dt >= *opt.seconds - 1e-9);
+      if (opt.screenshotFrame ? frame + 1 == *opt.screenshotFrame : last) platform::ScreenCapture::CaptureScreenshot(opt.screenshot);
     }
     engine.Step(dt);
     simulated += dt;
