@@ -65,6 +65,8 @@ class Joint2D : public Behaviour {
 // connected anchor is placed under `anchor` when the joint first connects.
 class AnchoredJoint2D : public Joint2D {
  public:
+  explicit AnchoredJoint2D(bool autoConfigure = true) : autoConfigureConnectedAnchor_(autoConfigure) {}
+
   Vector2 anchor() const { return anchor_; }
   void SetAnchor(Vector2 value);
   Vector2 connectedAnchor() const { return connectedAnchor_; }

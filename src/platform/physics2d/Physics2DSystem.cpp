@@ -606,8 +606,13 @@ void Physics2DSystem::DestroyJoint(Joint2D* j) {
 void Physics2DSystem::SyncJoint(Joint2D* j) {
   Rigidbody2D* own = j->GetComponent<Rigidbody2D>();
   b2Body* ownBody = own && own->system_ == this ? own->body_ : nullptr;
+  // No connected body: the world holds it. A connected body that is gone or
+  // out of the world: the joint lets go until it is back.
   b2Body* other = ground_;
-  if (Rigidbody2D* connected = j->connected_.get()) other = connected->system_ == this ? connected->body_ : nullptr;
+  if (j->connected_.WasAssigned()) {
+    Rigidbody2D* connected = j->connected_.get();
+    other = connected && connected->system_ == this ? connected->body_ : nullptr;
+  }
   if (!ownBody || !other || ownBody == other) {
     if (j->joint_) DestroyJoint(j);
     if (!ownBody && !own && !j->warnedNoBody_) {
