@@ -36,6 +36,8 @@ struct EventCase {
   std::vector<std::string> expected;
 };
 
+void PrintTo(const EventCase& c, std::ostream* os) { *os << c.name; }
+
 class AnimatorEvents : public AnimTest, public ::testing::WithParamInterface<EventCase> {};
 
 TEST_P(AnimatorEvents, EveryCrossedEventTimeFiresOnceInOrder) {
@@ -58,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
                   {{0.0f, "start"}, {1.0f, "end"}},
                   {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f},
                   {"Hit:start", "Hit:end"}},
+        EventCase{"EndReachedExactly", WrapMode::Clamp,
+                  {{1.0f, "end"}},
+                  {0.5f, 0.5f, 0.5f},
+                  {"Hit:end"}},
         EventCase{"EndReachedByAFrameThatJumpsPastIt", WrapMode::Clamp,
                   {{1.0f, "end"}},
                   {0.9f, 5.0f, 5.0f},
@@ -224,6 +230,8 @@ struct ExitCase {
   const char* expectedState;
   float expectedNormalizedTime;  // in the expected state
 };
+
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
 
 class ExitTimes : public AnimTest, public ::testing::WithParamInterface<ExitCase> {};
 
