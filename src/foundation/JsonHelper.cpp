@@ -1,0 +1,7 @@
+#include "foundation/JsonHelper.h"
+
+namespace LumaFox {
+
+std::string JsonHelper::WrapArray(std::string_view json) { return "{ \"array\": " + std::string(json) + "}"; }
+
+}  // namespace LumaFox
