@@ -4,9 +4,11 @@
 // its suspension. A wheel on the ground gets
 // - a suspension force along the transform's up axis: the body's weight share
 //   (so that at rest the wheel sits at `targetPosition`) plus the spring on the
-//   offset from there, plus the damper on the compression speed (the damper is
-//   kept below what would reverse that speed in one step, so stiff settings on
-//   light bodies stay stable);
+//   offset from there, plus the damper on the compression speed. Both are kept
+//   within what one step can follow (the damper never reverses the compression
+//   speed in one step, the spring rate stays below a quarter of the wheel's
+//   effective mass over dt squared), so stiff settings on light bodies stay
+//   stable;
 // - tyre impulses along the rolling direction and across it, solved together
 //   for all wheels of the body by a few rounds of sequential impulses against
 //   the body's predicted velocity (gravity and the forces added so far
@@ -184,7 +186,10 @@ void SimulateWheels(PhysicsWorld& world, Rigidbody& body, float dt) {
     const float kUp = response(c.r, c.up);
     const float massUp = kUp > 0 ? 1.0f / kUp : 0.0f;
     const float rest = (1.0f - std::clamp(wc->suspensionSpring.targetPosition, 0.0f, 1.0f)) * sd;
-    const float spring = share * g + wc->suspensionSpring.spring * (wc->compression_ - rest);
+    // A spring too stiff for the step (light bodies) is softened to what one
+    // step can follow; the weight share still holds the body at the rest point.
+    const float rate = std::min(std::max(wc->suspensionSpring.spring, 0.0f), 0.25f * massUp / (dt * dt));
+    const float spring = share * g + rate * (wc->compression_ - rest);
     const float dampLimit = std::fabs(compressionSpeed) * massUp / dt;
     const float damp = std::clamp(wc->suspensionSpring.damper * compressionSpeed, -dampLimit, dampLimit);
     float load = std::max(0.0f, spring + damp);
