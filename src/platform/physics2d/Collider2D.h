@@ -66,6 +66,9 @@ class Collider2D : public Behaviour {
   // ---- world state, owned by the system
   Physics2DSystem* system_ = nullptr;
   Rigidbody2D* attached_ = nullptr;
+  // Handles made once, copied into every pair and queued hook.
+  Ref<Collider2D> selfRef_;
+  Ref<Rigidbody2D> attachedRef_;
   b2Body* body_ = nullptr;  // the attached body's, or a static one of its own
   bool ownsBody_ = false;
   std::vector<b2Fixture*> fixtures_;

@@ -1,7 +1,7 @@
 #pragma once
 // An open line of local points (at least two): segments that collide on both
-// sides, optionally thickened by `edgeRadius`. It has no inside, so point and
-// overlap queries never find it; rays do.
+// sides, optionally thickened by `edgeRadius`. It has no inside, so point
+// queries never find it; rays and area overlaps do.
 #include "platform/physics2d/Collider2D.h"
 
 namespace platform {

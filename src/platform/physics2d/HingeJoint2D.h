@@ -2,7 +2,7 @@
 // Pins the two anchors together and lets the bodies turn about them,
 // optionally within angle limits and driven by a motor. Angles are degrees,
 // counter-clockwise, of this body relative to the connected one, 0 where the
-// joint first connected.
+// joint last connected.
 #include "platform/physics2d/Joint2D.h"
 #include "platform/core/Serialization.h"
 

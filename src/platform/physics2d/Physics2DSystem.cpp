@@ -254,6 +254,7 @@ void Physics2DSystem::AddCollider(Collider2D* c) {
   if (c->system_ == this) return;
   c->system_ = this;
   c->shapeDirty_ = true;
+  c->selfRef_ = c;
   colliders_.push_back(c);
   QueueRefresh(c);
 }
@@ -356,6 +357,7 @@ void Physics2DSystem::DestroyBody(Rigidbody2D* rb) {
     DestroyFixtures(c);
     c->body_ = nullptr;
     c->attached_ = nullptr;
+    c->attachedRef_ = nullptr;
     QueueRefresh(c);  // to the next body up, or static
   }
   rb->colliders_.clear();
@@ -408,7 +410,11 @@ void Physics2DSystem::WriteBodyToTransform(Rigidbody2D* rb) {
   Transform* t = rb->transform();
   const Vector3 position(bp.x, bp.y, rb->readPosition_.z);
   if (turned) {
-    const Quaternion rotation = Quaternion::Euler(rb->eulerX_, rb->eulerY_, angle * Mathf::Rad2Deg);
+    // Flat objects (the usual case) turn about z only: one sine and cosine.
+    const Quaternion rotation =
+        rb->eulerX_ == 0.0f && rb->eulerY_ == 0.0f
+            ? Quaternion(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f))
+            : Quaternion::Euler(rb->eulerX_, rb->eulerY_, angle * Mathf::Rad2Deg);
     if (moved)
       t->SetPositionAndRotation(position, rotation);
     else
@@ -454,6 +460,7 @@ void Physics2DSystem::RefreshCollider(Collider2D* c) {
   if (rb != c->attached_ || (!rb && !c->ownsBody_)) {
     DetachCollider(c);
     c->attached_ = rb;
+    c->attachedRef_ = rb;
     if (rb) rb->colliders_.push_back(c);
     c->shapeDirty_ = true;
   }
@@ -509,6 +516,7 @@ void Physics2DSystem::DetachCollider(Collider2D* c) {
     std::erase(c->attached_->colliders_, c);
     MarkMassDirty(c->attached_);
     c->attached_ = nullptr;
+    c->attachedRef_ = nullptr;
   }
 }
 
@@ -764,8 +772,8 @@ Physics2DSystem::Event& Physics2DSystem::QueueEvent(Phase phase, bool trigger, c
   e.trigger = trigger;
   e.a = pair.a;
   e.b = pair.b;
-  if (Collider2D* a = pair.a.get()) e.bodyA = a->attached_;
-  if (Collider2D* b = pair.b.get()) e.bodyB = b->attached_;
+  if (Collider2D* a = pair.a.get()) e.bodyA = a->attachedRef_;
+  if (Collider2D* b = pair.b.get()) e.bodyB = b->attachedRef_;
   e.relativeVelocity = relVel;
   e.firstContact = static_cast<uint32_t>(queue_.contacts.size());
   return e;
@@ -814,7 +822,7 @@ void Physics2DSystem::CollectContacts() {
     Collider2D* ca = ColliderOf(first->GetFixtureA());
     Collider2D* cb = ColliderOf(first->GetFixtureB());
     if (ca->GetInstanceID() > cb->GetInstanceID()) std::swap(ca, cb);
-    Pair pair{ki, ca, cb};
+    Pair pair{ki, ca->selfRef_, cb->selfRef_};
     const bool stays = kp == ki;
     if (stays) ++p;
     Vector2 rel = VelocityOf(cb->body_) - VelocityOf(ca->body_);
@@ -900,7 +908,7 @@ void Physics2DSystem::CollectTriggers() {
       continue;
     }
     const Overlap& o = overlaps[i++];
-    Pair pair{ki, o.a, o.b};
+    Pair pair{ki, o.a->selfRef_, o.b->selfRef_};
     const bool stays = kp == ki;
     if (stays) ++p;
     QueueEvent(stays ? Phase::Stay : Phase::Enter, true, pair,
@@ -959,7 +967,6 @@ void Physics2DSystem::Deliver(const Event& e, const std::vector<ContactPoint2D>&
   GameObject* go = self->gameObject();
   if (!go || go->IsDestroyPending() || !go->activeInHierarchy()) return;
   Rigidbody2D* selfBody = (sideA ? e.bodyA : e.bodyB).get();
-  Rigidbody2D* otherBody = (sideA ? e.bodyB : e.bodyA).get();
 
   receivers_.clear();
   for (const auto& comp : go->components()) receivers_.push_back(comp.get());
@@ -968,10 +975,10 @@ void Physics2DSystem::Deliver(const Event& e, const std::vector<ContactPoint2D>&
     for (const auto& comp : bodyObject->components()) receivers_.push_back(comp.get());
 
   if (!e.trigger) {
-    collision_.collider_ = other;
-    collision_.otherCollider_ = self;
-    collision_.rigidbody_ = otherBody;
-    collision_.otherRigidbody_ = selfBody;
+    collision_.collider_ = sideA ? e.b : e.a;
+    collision_.otherCollider_ = sideA ? e.a : e.b;
+    collision_.rigidbody_ = sideA ? e.bodyB : e.bodyA;
+    collision_.otherRigidbody_ = sideA ? e.bodyA : e.bodyB;
     collision_.relativeVelocity_ = sideA ? e.relativeVelocity : -e.relativeVelocity;
     collision_.contacts_.assign(contacts.begin() + e.firstContact,
                                 contacts.begin() + e.firstContact + e.contactCount);

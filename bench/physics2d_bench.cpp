@@ -1,0 +1,99 @@
+// Cost of one fixed step with liquid drops: N dynamic circles of radius 0.1
+// poured into an open box. Each iteration is one engine frame of 0.02 s,
+// that is one physics step with its sync, contacts and hook delivery.
+// Arguments: drop count, steps run before timing (0: while pouring; 400: the
+// pile has mostly settled).
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <memory>
+#include <unistd.h>
+
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/physics2d/BoxCollider2D.h"
+#include "platform/physics2d/CircleCollider2D.h"
+#include "platform/physics2d/Physics2DSystem.h"
+#include "platform/physics2d/Rigidbody2D.h"
+
+using namespace platform;
+
+namespace {
+
+// Stands for a drop's game logic: it listens to collisions.
+class DropProbe : public MonoBehaviour {
+ public:
+  int hits = 0;
+  void OnCollisionEnter2D(Collision2D&) override { ++hits; }
+};
+
+GameObject* Wall(const char* name, Vector2 at, Vector2 size) {
+  GameObject* go = GameObject::Create(name);
+  go->transform()->SetPosition(Vector3(at.x, at.y, 0.0f));
+  go->AddComponent<BoxCollider2D>()->SetSize(size);
+  return go;
+}
+
+struct PourScene {
+  std::filesystem::path dir;
+  std::unique_ptr<Engine> engine;
+
+  explicit PourScene(int drops) {
+    dir = std::filesystem::temp_directory_path() / ("lumafox-bench-p2d-" + std::to_string(::getpid()));
+    EngineOptions o;
+    o.headless = true;
+    o.inMemoryPreferences = true;
+    o.dataDir = dir;
+    o.clock = std::make_shared<ManualClock>();
+    o.randomSeed = 7;
+    engine = std::make_unique<Engine>(o);
+    // The box: about 0.04 m^2 per drop once packed, 4 m wide per 500 drops.
+    const float width = 4.0f * std::max(1.0f, static_cast<float>(drops) / 500.0f);
+    const float height = 12.0f;
+    Wall("Floor", Vector2(0.0f, -0.25f), Vector2(width + 1.0f, 0.5f));
+    Wall("Left", Vector2(-width * 0.5f - 0.25f, height * 0.5f), Vector2(0.5f, height));
+    Wall("Right", Vector2(width * 0.5f + 0.25f, height * 0.5f), Vector2(0.5f, height));
+    // Drops start in loose rows above the box floor and fall in.
+    const int perRow = static_cast<int>(width / 0.25f) - 1;
+    for (int i = 0; i < drops; ++i) {
+      const int row = i / perRow, col = i % perRow;
+      GameObject* drop = GameObject::Create("Drop");
+      const float jitter = 0.02f * static_cast<float>((i * 7919) % 5 - 2);
+      drop->transform()->SetPosition(
+          Vector3(-width * 0.5f + 0.25f + 0.25f * static_cast<float>(col) + jitter, 1.0f + 0.25f * static_cast<float>(row), 0.0f));
+      drop->AddComponent<Rigidbody2D>();
+      drop->AddComponent<CircleCollider2D>()->SetRadius(0.1f);
+      drop->AddComponent<DropProbe>();
+    }
+  }
+  ~PourScene() {
+    engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Step() { engine->Step(Time::fixedDeltaTime()); }
+};
+
+void BM_PourDrops(benchmark::State& state) {
+  const int drops = static_cast<int>(state.range(0));
+  const int warmup = static_cast<int>(state.range(1));
+  PourScene scene(drops);
+  for (int i = 0; i < warmup; ++i) scene.Step();
+  for (auto _ : state) scene.Step();
+  auto* physics = scene.engine->GetSystem<Physics2DSystem>();
+  state.counters["bodies"] = static_cast<double>(physics->bodyCount());
+}
+
+}  // namespace
+
+BENCHMARK(BM_PourDrops)
+    ->ArgNames({"drops", "warmup"})
+    ->Args({500, 0})
+    ->Args({500, 400})
+    ->Args({2000, 0})
+    ->Args({2000, 400})
+    ->Iterations(300)
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
