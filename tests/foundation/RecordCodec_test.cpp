@@ -151,10 +151,10 @@ TEST(RecordCodec, ReadsWhatTheOriginalRuntimeWrites) {
   w.String("_items");
   w.String("_size");
   w.String("_version");
-  w.U8(4), w.U8(0), w.U8(0);  // Class, Primitive, Primitive
+  for (uint8_t kind : {4, 0, 0}) w.U8(kind);  // Class, Primitive, Primitive
   w.String("LumaFox.SDK.TrackingEvent[]");
   w.I32(2);
-  w.U8(8), w.U8(8);
+  for (uint8_t type : {8, 8}) w.U8(type);  // Int32, Int32
   w.Reference(3);
   w.I32(2);   // size
   w.I32(17);  // version

@@ -2,6 +2,9 @@
 // Base64, times and dates, digests, and the read-only data routines.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <fstream>
 
 #include "foundation/Utils.h"

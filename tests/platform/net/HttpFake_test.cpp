@@ -2,6 +2,8 @@
 // error kinds, time-outs, aborts, routines, offline devices, downloads.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 
 #include "platform/core/Application.h"
