@@ -186,7 +186,6 @@ class Animator : public Behaviour, public AnimatedComponent {
   PoseBinder binder_;
   bool bound_ = false;
   Pose accum_, layerPose_, fromPose_, toPose_;
-  std::vector<CrossedEvent> crossed_;
   std::vector<CrossedEvent> pendingEvents_;
   uint64_t runId_ = 0;  // changes whenever the runtime restarts (events of an old run are dropped)
   mutable std::set<std::string> warned_;
