@@ -460,10 +460,17 @@ Rigidbody* PhysicsWorld::FindBody(const Collider& collider) const {
   return nullptr;
 }
 
-ShapeKey PhysicsWorld::KeyOf(const Collider& c, const Rigidbody* body) const {
+ShapeKey PhysicsWorld::KeyOf(const Collider& c, const Rigidbody* body) {
   ShapeKey k;
   k.kind = c.kind();
-  k.scale = c.transform()->lossyScale();
+  ColliderState& s = *c.state_;
+  const uint64_t version = c.transform()->poseVersion();
+  if (version != s.scaleVersion) {
+    s.scale = c.transform()->lossyScale();
+    s.scaleVersion = version;
+  }
+  k.scale = s.scale;
+  k.center = CenterOf(c);
   switch (k.kind) {
     case ColliderKind::Box: {
       const auto& b = static_cast<const BoxCollider&>(c);
@@ -638,6 +645,7 @@ void PhysicsWorld::PlaceCollider(Collider& collider) {
     obj->setCollisionFlags(flags);
     obj->setFriction(FrictionOf(&collider));
     obj->setWorldTransform(PoseFromTransform(collider));
+    s.objectPoseVersion = collider.transform()->poseVersion();
     if (s.trigger)
       dynamics_->addCollisionObject(obj, kTriggerGroup, 0);
     else
@@ -841,8 +849,13 @@ void PhysicsWorld::RefreshBody(Rigidbody& body, bool forStep) {
 
   // Child colliders follow their transforms.
   bool moved = false;
+  const uint64_t bodyVersion = t->poseVersion();
   for (size_t i = 0; i < s.children.size(); ++i) {
     ColliderState& cs = *s.children[i]->state_;
+    const uint64_t childVersion = s.children[i]->transform()->poseVersion();
+    if (childVersion == cs.relativeVersion && bodyVersion == cs.relativeBodyVersion) continue;
+    cs.relativeVersion = childVersion;
+    cs.relativeBodyVersion = bodyVersion;
     const btTransform rel = RelativePose(body, *s.children[i]);
     if (NearPose(rel, cs.relative)) continue;
     cs.relative = rel;
@@ -869,6 +882,9 @@ void PhysicsWorld::Sync(bool forStep) {
   for (Collider* c : colliders_) {
     ColliderState& s = *c->state_;
     if (s.placement != ColliderState::Placement::Own) continue;
+    const uint64_t version = c->transform()->poseVersion();
+    if (version == s.objectPoseVersion) continue;
+    s.objectPoseVersion = version;
     const btTransform pose = PoseFromTransform(*c);
     if (NearPose(pose, s.object->getWorldTransform())) continue;
     s.object->setWorldTransform(pose);

@@ -50,11 +50,13 @@ struct ShapeKey {
   ColliderKind kind = ColliderKind::Box;
   float a = 0, b = 0, c = 0, d = 0;
   Vector3 scale;
+  Vector3 center;  // not part of the shape, but a change must move it
   uint64_t meshVersion = 0;
   bool hull = false;
   bool operator==(const ShapeKey& o) const {
     return kind == o.kind && a == o.a && b == o.b && c == o.c && d == o.d && scale.x == o.scale.x &&
-           scale.y == o.scale.y && scale.z == o.scale.z && meshVersion == o.meshVersion && hull == o.hull;
+           scale.y == o.scale.y && scale.z == o.scale.z && center.x == o.center.x && center.y == o.center.y &&
+           center.z == o.center.z && meshVersion == o.meshVersion && hull == o.hull;
   }
 };
 
@@ -86,6 +88,12 @@ struct ColliderState {
   Rigidbody* attached = nullptr;
   bool trigger = false;
   bool warnedHull = false;
+  // Transform versions already taken in, so that an unchanged collider costs
+  // little at each sync.
+  uint64_t scaleVersion = ~0ull;
+  Vector3 scale{1, 1, 1};
+  uint64_t objectPoseVersion = ~0ull;                      // Own placement
+  uint64_t relativeVersion = ~0ull, relativeBodyVersion = ~0ull;  // Child placement
   // Own placement: the collision object (static collider or trigger).
   std::unique_ptr<btCollisionObject> object;
   bool objectInWorld = false;
@@ -217,7 +225,7 @@ class PhysicsWorld {
   class MaterialSolver;
 
   Rigidbody* FindBody(const Collider& collider) const;
-  ShapeKey KeyOf(const Collider& collider, const Rigidbody* body) const;
+  ShapeKey KeyOf(const Collider& collider, const Rigidbody* body);
   void BuildShape(Collider& collider, ColliderState& s, const ShapeKey& key);
   void RefreshCollider(Collider& collider);
   void PlaceCollider(Collider& collider);

@@ -236,6 +236,15 @@ TEST_F(QueryTest, ChildColliderFollowsItsMovedChild) {
   root->transform()->SetPosition({4, 0, 0});
   ASSERT_TRUE(Physics::Raycast(Ray({4, 10, 8}, {0, -1, 0}), hit));
   EXPECT_EQ(hit.collider, child->GetComponent<Collider>());
+
+  // So does a new centre, on a body's collider and on a static one.
+  child->GetComponent<BoxCollider>()->center = {0, 1, 0};
+  ASSERT_TRUE(Physics::Raycast(Ray({4, 10, 8}, {0, -1, 0}), hit));
+  EXPECT_NEAR(hit.distance, 8.5f, 1e-4f);
+  GameObject* post = MakeBox("Post", {-4, 0, 0}, Vector3::one());
+  post->GetComponent<BoxCollider>()->center = {0, 0, 2};
+  ASSERT_TRUE(Physics::Raycast(Ray({-4, 10, 2}, {0, -1, 0}), hit));
+  EXPECT_EQ(hit.gameObject(), post);
 }
 
 TEST_F(QueryTest, DynamicBodyRestsOnItsMovedChildCollider) {
