@@ -1,23 +1,19 @@
 #pragma once
-// A channel carrying an audio clip. The audio module's clip type is not part
-// of the engine yet, so clips travel as plain engine objects; bound methods
-// take a `platform::Object*` (or the clip type, once it exists, through the
-// platform's argument conversion, which casts to the parameter's type).
+// A channel carrying an audio clip.
 #include "foundation/events/GameEvent.h"
+#include "platform/audio/AudioClip.h"
 
 namespace LumaFox {
 
-using AudioClipPayload = platform::Object*;
-
-struct BoundAudioClipEvent : BoundEvent<AudioClipPayload> {};
+struct BoundAudioClipEvent : BoundEvent<platform::AudioClip*> {};
 
 class AudioClipEventListener;
 
-class AudioClipEvent : public GameEvent<AudioClipEventListener, AudioClipPayload> {};
+class AudioClipEvent : public GameEvent<AudioClipEventListener, platform::AudioClip*> {};
 
 class AudioClipEventListener
-    : public GameEventListener<AudioClipEventListener, AudioClipEvent, BoundAudioClipEvent, AudioClipPayload> {};
+    : public GameEventListener<AudioClipEventListener, AudioClipEvent, BoundAudioClipEvent, platform::AudioClip*> {};
 
-class AudioClipEventDispatcher : public GameEventDispatcher<AudioClipEvent, AudioClipPayload> {};
+class AudioClipEventDispatcher : public GameEventDispatcher<AudioClipEvent, platform::AudioClip*> {};
 
 }  // namespace LumaFox

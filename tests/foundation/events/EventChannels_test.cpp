@@ -21,6 +21,7 @@
 #include "foundation/events/StringEvent.h"
 #include "foundation/events/TextureEvent.h"
 #include "foundation/events/VectorEvent.h"
+#include "platform/audio/AudioClip.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -61,6 +62,7 @@ class Recorder : public MonoBehaviour {
   void OnRect(Rect r) { Note(Text(r.x) + "," + Text(r.y) + "," + Text(r.width) + "," + Text(r.height)); }
   void OnObject(Object* o) { Note(o ? o->name : "none"); }
   void OnTexture(Texture2D* t) { Note(t ? t->name : "none"); }
+  void OnClip(AudioClip* c) { Note(c ? c->name : "none"); }
 };
 
 const auto kRegisterRecorder = Register<Recorder>("Tests.EventRecorder")
@@ -73,7 +75,8 @@ const auto kRegisterRecorder = Register<Recorder>("Tests.EventRecorder")
                                    .Method("OnVector", &Recorder::OnVector)
                                    .Method("OnRect", &Recorder::OnRect)
                                    .Method("OnObject", &Recorder::OnObject)
-                                   .Method("OnTexture", &Recorder::OnTexture);
+                                   .Method("OnTexture", &Recorder::OnTexture)
+                                   .Method("OnClip", &Recorder::OnClip);
 
 EventBinding Bind(Object* target, const std::string& method, Json arg = nullptr) {
   EventBinding b;
@@ -135,6 +138,8 @@ TEST_F(EventChannels, RaiseCallsListenersLastToFirstExceptTheStringChannel) {
     std::vector<std::string> expected;
   };
   Texture2D* tex = Texture2D::Create(1, 1);
+  std::unique_ptr<AudioClip> clip = AudioClip::Create("Click", 10, 1, 44100);
+  AudioClip* c = clip.get();
   const std::vector<Case> cases = {
       {"BasicEvent", [] { return OrderOfThree<BasicEvent, BasicEventListener>("OnNone"); }, lastFirst},
       {"BoolEvent", [] { return OrderOfThree<BoolEvent, BoolEventListener>("OnBool", true); }, lastFirst},
@@ -152,7 +157,7 @@ TEST_F(EventChannels, RaiseCallsListenersLastToFirstExceptTheStringChannel) {
       {"RectEvent", [] { return OrderOfThree<RectEvent, RectEventListener>("OnRect", Rect(0, 0, 1, 1)); },
        lastFirst},
       {"AudioClipEvent",
-       [tex] { return OrderOfThree<AudioClipEvent, AudioClipEventListener>("OnObject", static_cast<Object*>(tex)); },
+       [c] { return OrderOfThree<AudioClipEvent, AudioClipEventListener>("OnClip", c); },
        lastFirst},
       {"TextureEvent", [tex] { return OrderOfThree<TextureEvent, TextureEventListener>("OnTexture", tex); },
        lastFirst},
@@ -163,6 +168,8 @@ TEST_F(EventChannels, RaiseCallsListenersLastToFirstExceptTheStringChannel) {
 TEST_F(EventChannels, PayloadsReachTheBoundMethods) {
   Texture2D* tex = Texture2D::Create(1, 1);
   tex->name = "Grass";
+  std::unique_ptr<AudioClip> clip = AudioClip::Create("Click", 10, 1, 44100);
+  AudioClip* c = clip.get();
   struct Case {
     std::function<void()> raise;
     std::string expected;
@@ -187,10 +194,13 @@ TEST_F(EventChannels, PayloadsReachTheBoundMethods) {
        "L:1,-2,3.5"},
       {[] { MakeListener<RectEventListener>("L", NewChannel<RectEvent>(), "OnRect")->Event->Raise({1, 2, 30, 40}); },
        "L:1,2,30,40"},
-      {[tex] {
-         MakeListener<AudioClipEventListener>("L", NewChannel<AudioClipEvent>(), "OnObject")->Event->Raise(tex);
+      {[c] { MakeListener<AudioClipEventListener>("L", NewChannel<AudioClipEvent>(), "OnClip")->Event->Raise(c); },
+       "L:Click"},
+      {[c] {
+         // A method taking any engine object hears the clip too.
+         MakeListener<AudioClipEventListener>("L", NewChannel<AudioClipEvent>(), "OnObject")->Event->Raise(c);
        },
-       "L:Grass"},
+       "L:Click"},
       {[tex] { MakeListener<TextureEventListener>("L", NewChannel<TextureEvent>(), "OnTexture")->Event->Raise(tex); },
        "L:Grass"},
   };
@@ -327,18 +337,19 @@ TEST_F(EventChannels, EveryDispatcherForwardsItsValue) {
   MakeListener<BasicEventListener>("basic", basic, "OnNone");
   MakeListener<BoolEventListener>("bool", flag, "OnBool");
   MakeListener<VectorEventListener>("vector", vec, "OnVector");
-  MakeListener<AudioClipEventListener>("clip", clip, "OnObject");
+  MakeListener<AudioClipEventListener>("clip", clip, "OnClip");
   GameObject* go = GameObject::Create("dispatchers");
   go->AddComponent<BasicEventDispatcher>()->RaiseEvent = basic;
   go->AddComponent<BoolEventDispatcher>()->RaiseEvent = flag;
   go->AddComponent<VectorEventDispatcher>()->RaiseEvent = vec;
   go->AddComponent<AudioClipEventDispatcher>()->RaiseEvent = clip;
+  std::unique_ptr<AudioClip> sound = AudioClip::Create("Pop", 10, 1, 44100);
 
   go->GetComponent<BasicEventDispatcher>()->OnTriggerEvent();
   go->GetComponent<BoolEventDispatcher>()->OnTriggerEvent(false);
   go->GetComponent<VectorEventDispatcher>()->OnTriggerEvent({0, 1, 0});
-  go->GetComponent<AudioClipEventDispatcher>()->OnTriggerEvent(go);
-  EXPECT_EQ(heard, (std::vector<std::string>{"basic:-", "bool:false", "vector:0,1,0", "clip:dispatchers"}));
+  go->GetComponent<AudioClipEventDispatcher>()->OnTriggerEvent(sound.get());
+  EXPECT_EQ(heard, (std::vector<std::string>{"basic:-", "bool:false", "vector:0,1,0", "clip:Pop"}));
 }
 
 // ---- channels are shared assets
