@@ -478,7 +478,12 @@ class GLDevice final : public GraphicsDevice {
   void ApplyState(const PassState& s, bool flip) {
     if (s.blend) {
       glEnable(GL_BLEND);
-      glBlendFunc(BlendOf(s.src), BlendOf(s.dst));
+      // Alpha accumulates as coverage (One, OneMinusSrcAlpha), so that
+      // blended render textures hold a usable alpha and the screen stays opaque.
+      if (s.src == BlendFactor::SrcAlpha && s.dst == BlendFactor::OneMinusSrcAlpha)
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+      else
+        glBlendFunc(BlendOf(s.src), BlendOf(s.dst));
     } else {
       glDisable(GL_BLEND);
     }

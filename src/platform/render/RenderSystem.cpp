@@ -439,7 +439,10 @@ void RenderSystem::RenderFrame() {
   DrawOverlay();
   if (!screenshotPath_.empty()) {
     Image img;
-    if (ReadScreen(img) && WritePngFile(screenshotPath_, img))
+    bool ok = ReadScreen(img);
+    // The screen has no alpha of its own; the file is opaque.
+    for (Color32& c : img.pixels) c.a = 255;
+    if (ok && WritePngFile(screenshotPath_, img))
       Log::Info("Screenshot written to " + screenshotPath_);
     else
       Log::Error("Could not write the screenshot " + screenshotPath_);
