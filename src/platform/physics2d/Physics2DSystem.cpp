@@ -768,6 +768,7 @@ void Physics2DSystem::Step(float dt) {
 
 Physics2DSystem::Event& Physics2DSystem::QueueEvent(Phase phase, bool trigger, const Pair& pair, Vector2 relVel) {
   Event& e = queue_.events.emplace_back();
+  e.key = pair.key;
   e.phase = phase;
   e.trigger = trigger;
   e.a = pair.a;
@@ -949,6 +950,12 @@ void Physics2DSystem::DeliverCallbacks() {
     std::swap(queue_, delivering_);
     queue_.clear();
     for (const Event& e : delivering_.events) {
+      auto gone = [](const Ref<Collider2D>& c) { return !c || c->IsDestroyPending(); };
+      if (e.phase == Phase::Enter && (gone(e.a) || gone(e.b))) {
+        // Nobody heard this pair begin, so nobody hears it end either.
+        ForgetPair(e.key, e.trigger);
+        continue;
+      }
       Deliver(e, delivering_.contacts, true);
       Deliver(e, delivering_.contacts, false);
     }
@@ -956,6 +963,12 @@ void Physics2DSystem::DeliverCallbacks() {
     ProcessRemovals();
   }
   delivering_now_ = false;
+}
+
+void Physics2DSystem::ForgetPair(uint64_t key, bool trigger) {
+  std::vector<Pair>& pairs = trigger ? triggers_ : contacts_;
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
+  if (it != pairs.end() && it->key == key) pairs.erase(it);
 }
 
 void Physics2DSystem::Deliver(const Event& e, const std::vector<ContactPoint2D>& contacts, bool sideA) {

@@ -99,6 +99,7 @@ class Physics2DSystem final : public EngineSystem {
   enum class Phase : uint8_t { Enter, Stay, Exit };
   // A queued hook call for both sides of a pair.
   struct Event {
+    uint64_t key = 0;
     Phase phase = Phase::Enter;
     bool trigger = false;
     Ref<Collider2D> a, b;
@@ -136,6 +137,7 @@ class Physics2DSystem final : public EngineSystem {
   void ProcessRemovals();
   Event& QueueEvent(Phase phase, bool trigger, const Pair& pair, Vector2 relVel);
   void Deliver(const Event& e, const std::vector<ContactPoint2D>& contacts, bool sideA);
+  void ForgetPair(uint64_t key, bool trigger);
   bool Accepts(const Collider2D* c, uint32_t mask) const;
 
   Engine& engine_;

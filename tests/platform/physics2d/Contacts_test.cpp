@@ -187,6 +187,7 @@ TEST(Contacts2D, AColliderDestroyedByAnEarlierHookIsSkippedInTheQueue) {
   GameObject* zone = Make("Zone", Vector2(0.0f, 0.0f));
   AddBox(zone, Vector2(4.0f, 4.0f), true);
   auto* destroyer = zone->AddComponent<Destroyer>();
+  auto* zoneLog = zone->AddComponent<HookRecorder>();
   GameObject* a = Make("A", Vector2(-1.0f, 0.0f));
   AddBody(a, RigidbodyType2D::Kinematic);
   AddCircle(a, 0.3f);
@@ -208,6 +209,9 @@ TEST(Contacts2D, AColliderDestroyedByAnEarlierHookIsSkippedInTheQueue) {
   EXPECT_EQ(survivor->log, std::vector<std::string>{"TEnter:Zone"});
   t.Step(3);
   EXPECT_EQ(destroyer->seen.size(), 1u);
+  // The zone heard one visitor arrive, and of no one leaving.
+  EXPECT_EQ(zoneLog->count("TEnter:A") + zoneLog->count("TEnter:B"), 1);
+  EXPECT_EQ(zoneLog->count("TExit:-"), 0);
 }
 
 TEST(Contacts2D, ExitIsRaisedWhenOneSideIsDisabledOrDestroyed) {
