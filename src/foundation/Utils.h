@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/Logger.h"
+#include "foundation/UtilsGeometry.h"
 #include "foundation/records/RecordCodec.h"
 #include "foundation/records/RecordJson.h"
 #include "platform/core/Routine.h"
@@ -22,7 +23,8 @@
 
 namespace LumaFox {
 
-class Utils {
+// The file, request and geometry helpers share one name, as game code expects.
+class Utils : public UtilsGeometry {
  public:
   static constexpr const char* DATE_TIME_FORMAT = "MM/dd/yyyy HH:mm:ss";
   static constexpr const char* SHORT_DATE_FORMAT = "MM/dd/yyyy";
