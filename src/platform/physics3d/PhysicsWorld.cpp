@@ -295,7 +295,7 @@ class PhysicsWorld::MaterialSolver : public btSequentialImpulseConstraintSolver 
 
 // ------------------------------------------------------------------ world
 
-PhysicsWorld::PhysicsWorld(Engine& engine) : engine_(engine) {
+PhysicsWorld::PhysicsWorld(Engine& engine) {
   matrix_ = engine.settings().collisionMatrix;
   config_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<LayerDispatcher>(config_.get(), *this);

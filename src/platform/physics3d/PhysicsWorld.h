@@ -252,7 +252,6 @@ class PhysicsWorld {
   void SendCollision(QueuedContact& ev, bool sideA);
   void SendTrigger(QueuedContact& ev, bool sideA);
 
-  Engine& engine_;
   std::array<uint32_t, 32> matrix_{};
   std::unique_ptr<btDefaultCollisionConfiguration> config_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;

@@ -82,6 +82,37 @@ TEST_F(QueryTest, MeshBackFacesAreHitOnlyWhenAskedFor) {
   EXPECT_NEAR(hit.textureCoord.x, 0.75f, 1e-4f);
 }
 
+// Two shapes a renderer's mesh might have: plain lists, or accessors.
+struct ListMesh {
+  std::vector<Vector3> vertices{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+  std::vector<int> triangles{0, 1, 2};
+  std::vector<Vector2> uv{{0, 0}, {0, 1}, {1, 0}};
+};
+class AccessorMesh {
+ public:
+  const std::vector<Vector3>& vertices() const { return v_; }
+  std::vector<uint32_t> triangles() const { return {0, 1, 2}; }
+  const std::vector<Vector2>& uv() const { return uv_; }
+
+ private:
+  std::vector<Vector3> v_{{0, 0, 0}, {0, 1, 0}, {1, 0, 0}};
+  std::vector<Vector2> uv_{{0, 0}, {0, 1}, {1, 0}};
+};
+
+TEST_F(QueryTest, PhysicsMeshCopiesOtherMeshTypes) {
+  const PhysicsMesh a = PhysicsMesh::From(ListMesh{});
+  const PhysicsMesh b = PhysicsMesh::From(AccessorMesh{});
+  for (const PhysicsMesh* m : {&a, &b}) {
+    EXPECT_EQ(m->vertices.size(), 3u);
+    EXPECT_EQ(m->triangles, (std::vector<int32_t>{0, 1, 2}));
+    EXPECT_EQ(m->uvs.size(), 3u);
+    EXPECT_TRUE(m->valid());
+  }
+  PhysicsMesh broken = a;
+  broken.triangles[2] = 7;
+  EXPECT_FALSE(broken.valid());
+}
+
 TEST_F(QueryTest, RaycastAllIsSortedByDistanceAndKnowsTheScene) {
   GameObject* far = MakeBox("Far", {0, 0, 7}, Vector3::one());
   GameObject* near = MakeBox("Near", {0, 0, 3}, Vector3::one());
