@@ -1,12 +1,11 @@
 #include "platform/physics2d/Rigidbody2D.h"
 
-#include <box2d/box2d.h>
-
 #include <algorithm>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Serialization.h"
+#include "platform/physics2d/Box2DGlue.h"
 #include "platform/physics2d/Physics2DSystem.h"
 #include "platform/physics2d/PhysicsMaterial2D.h"
 
@@ -16,15 +15,7 @@ static auto registerRigidbody2D = Register<Rigidbody2D>("Rigidbody2D")
                                       .Method("WakeUp", &Rigidbody2D::WakeUp)
                                       .Method("Sleep", &Rigidbody2D::Sleep);
 
-namespace {
-b2BodyType ToB2Type(RigidbodyType2D t) {
-  switch (t) {
-    case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-    case RigidbodyType2D::Static: return b2_staticBody;
-    default: return b2_dynamicBody;
-  }
-}
-}  // namespace
+using box2d_glue::ToB2;
 
 Rigidbody2D::Rigidbody2D() = default;
 
@@ -53,7 +44,7 @@ void Rigidbody2D::Fields(FieldVisitor& v) {
   mass_ = std::max(mass_, 1e-4f);
   if (body_) {
     // Fields written into a live body (clones, tools): apply them all.
-    body_->SetType(ToB2Type(bodyType_));
+    body_->SetType(ToB2(bodyType_));
     body_->SetEnabled(simulated_);
     body_->SetLinearDamping(drag_);
     body_->SetAngularDamping(angularDrag_);
@@ -68,7 +59,7 @@ void Rigidbody2D::Fields(FieldVisitor& v) {
 void Rigidbody2D::SetBodyType(RigidbodyType2D type) {
   bodyType_ = type;
   if (!body_) return;
-  body_->SetType(ToB2Type(type));
+  body_->SetType(ToB2(type));
   if (type != RigidbodyType2D::Static) body_->SetAwake(true);
   system_->ApplyMass(this);
 }

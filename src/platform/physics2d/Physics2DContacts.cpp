@@ -1,0 +1,273 @@
+// Contacts and triggers of the 2D world: pairs found after each step,
+// compared with the last step's, queued as hooks and delivered after the step.
+#include <algorithm>
+#include <limits>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/physics2d/Box2DGlue.h"
+#include "platform/physics2d/Collider2D.h"
+#include "platform/physics2d/Rigidbody2D.h"
+#include "platform/physics2d/Physics2DSystem.h"
+
+namespace platform {
+
+using namespace box2d_glue;
+
+// ---------------------------------------------------------------- contacts and triggers
+
+Physics2DSystem::Event& Physics2DSystem::QueueEvent(Phase phase, bool trigger, const Pair& pair, Vector2 relVel) {
+  Event& e = queue_.events.emplace_back();
+  e.key = pair.key;
+  e.phase = phase;
+  e.trigger = trigger;
+  e.a = pair.a;
+  e.b = pair.b;
+  if (Collider2D* a = pair.a.get()) e.bodyA = a->attachedRef_;
+  if (Collider2D* b = pair.b.get()) e.bodyB = b->attachedRef_;
+  e.relativeVelocity = relVel;
+  e.firstContact = static_cast<uint32_t>(queue_.contacts.size());
+  return e;
+}
+
+void Physics2DSystem::CollectContacts() {
+  struct Touch {
+    uint64_t key;
+    uint32_t order;
+    b2Contact* contact;
+  };
+  static thread_local std::vector<Touch> touches;
+  touches.clear();
+  uint32_t order = 0;
+  for (b2Contact* k = world_->GetContactList(); k; k = k->GetNext()) {
+    if (!k->IsTouching() || !k->IsEnabled()) continue;
+    const Collider2D* a = ColliderOf(k->GetFixtureA());
+    const Collider2D* b = ColliderOf(k->GetFixtureB());
+    if (!a || !b) continue;
+    touches.push_back({PairKey(a->GetInstanceID(), b->GetInstanceID()), order++, k});
+  }
+  std::sort(touches.begin(), touches.end(),
+            [](const Touch& x, const Touch& y) { return x.key < y.key || (x.key == y.key && x.order < y.order); });
+  std::sort(beginVelocities_.begin(), beginVelocities_.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+
+  std::vector<Pair> current;
+  current.reserve(touches.size());
+  size_t i = 0, p = 0;
+  const uint64_t kNone = std::numeric_limits<uint64_t>::max();
+  while (i < touches.size() || p < contacts_.size()) {
+    const uint64_t ki = i < touches.size() ? touches[i].key : kNone;
+    const uint64_t kp = p < contacts_.size() ? contacts_[p].key : kNone;
+    if (kp < ki) {
+      // Came apart during this step.
+      const Pair& gone = contacts_[p++];
+      Collider2D* a = gone.a.get();
+      Collider2D* b = gone.b.get();
+      QueueEvent(Phase::Exit, false, gone,
+                 a && b ? VelocityOf(b->body_) - VelocityOf(a->body_) : Vector2());
+      continue;
+    }
+    size_t j = i;
+    while (j < touches.size() && touches[j].key == ki) ++j;
+    b2Contact* first = touches[i].contact;
+    Collider2D* ca = ColliderOf(first->GetFixtureA());
+    Collider2D* cb = ColliderOf(first->GetFixtureB());
+    if (ca->GetInstanceID() > cb->GetInstanceID()) std::swap(ca, cb);
+    Pair pair{ki, ca->selfRef_, cb->selfRef_};
+    const bool stays = kp == ki;
+    if (stays) ++p;
+    Vector2 rel = VelocityOf(cb->body_) - VelocityOf(ca->body_);
+    if (!stays) {
+      auto it = std::lower_bound(beginVelocities_.begin(), beginVelocities_.end(), ki,
+                                 [](const auto& x, uint64_t k) { return x.first < k; });
+      if (it != beginVelocities_.end() && it->first == ki) rel = it->second;
+    }
+    Event& e = QueueEvent(stays ? Phase::Stay : Phase::Enter, false, pair, rel);
+    for (size_t t = i; t < j; ++t) {
+      b2Contact* k = touches[t].contact;
+      const bool flipped = ColliderOf(k->GetFixtureA()) != ca;
+      b2WorldManifold wm;
+      k->GetWorldManifold(&wm);
+      const b2Manifold* m = k->GetManifold();
+      const Vector2 normal = flipped ? -FromB2(wm.normal) : FromB2(wm.normal);
+      for (int32 n = 0; n < m->pointCount; ++n) {
+        ContactPoint2D cp;
+        cp.point = FromB2(wm.points[n]);
+        cp.normal = normal;
+        cp.separation = wm.separations[n];
+        cp.normalImpulse = m->points[n].normalImpulse;
+        cp.tangentImpulse = m->points[n].tangentImpulse;
+        queue_.contacts.push_back(cp);
+      }
+    }
+    e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
+    current.push_back(std::move(pair));
+    i = j;
+  }
+  contacts_.swap(current);
+}
+
+void Physics2DSystem::CollectTriggers() {
+  struct Overlap {
+    uint64_t key;
+    Collider2D* a;
+    Collider2D* b;
+  };
+  static thread_local std::vector<Overlap> overlaps;
+  static thread_local std::vector<b2Fixture*> found;
+  overlaps.clear();
+  FixtureCollector collector(found);
+  for (Collider2D* t : colliders_) {
+    if (!t->isTrigger_ || t->fixtures_.empty() || !t->body_ || !t->body_->IsEnabled()) continue;
+    const int32_t tid = t->GetInstanceID();
+    for (b2Fixture* f : t->fixtures_) {
+      found.clear();
+      world_->QueryAABB(&collector, f->GetAABB(0));
+      for (b2Fixture* g : found) {
+        Collider2D* o = ColliderOf(g);
+        if (!o || o == t || g->GetBody() == f->GetBody()) continue;
+        // Two triggers: the one with the lower id tests the pair.
+        if (o->isTrigger_ && o->GetInstanceID() < tid) continue;
+        if (!LayersCollide(t->layer_, o->layer_)) continue;
+        if (!b2TestOverlap(f->GetShape(), 0, g->GetShape(), 0, f->GetBody()->GetTransform(),
+                           g->GetBody()->GetTransform()))
+          continue;
+        Collider2D* a = t;
+        Collider2D* b = o;
+        if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
+        overlaps.push_back({PairKey(tid, o->GetInstanceID()), a, b});
+      }
+    }
+  }
+  std::sort(overlaps.begin(), overlaps.end(), [](const Overlap& x, const Overlap& y) { return x.key < y.key; });
+  overlaps.erase(std::unique(overlaps.begin(), overlaps.end(),
+                             [](const Overlap& x, const Overlap& y) { return x.key == y.key; }),
+                 overlaps.end());
+
+  std::vector<Pair> current;
+  current.reserve(overlaps.size());
+  size_t i = 0, p = 0;
+  const uint64_t kNone = std::numeric_limits<uint64_t>::max();
+  while (i < overlaps.size() || p < triggers_.size()) {
+    const uint64_t ki = i < overlaps.size() ? overlaps[i].key : kNone;
+    const uint64_t kp = p < triggers_.size() ? triggers_[p].key : kNone;
+    if (kp < ki) {
+      const Pair& gone = triggers_[p++];
+      Collider2D* a = gone.a.get();
+      Collider2D* b = gone.b.get();
+      QueueEvent(Phase::Exit, true, gone, a && b ? VelocityOf(b->body_) - VelocityOf(a->body_) : Vector2());
+      continue;
+    }
+    const Overlap& o = overlaps[i++];
+    Pair pair{ki, o.a->selfRef_, o.b->selfRef_};
+    const bool stays = kp == ki;
+    if (stays) ++p;
+    QueueEvent(stays ? Phase::Stay : Phase::Enter, true, pair,
+               VelocityOf(o.b->body_) - VelocityOf(o.a->body_));
+    current.push_back(std::move(pair));
+  }
+  triggers_.swap(current);
+}
+
+void Physics2DSystem::EndPairsOf(std::vector<Pair>& pairs, bool trigger) {
+  size_t keep = 0;
+  for (size_t i = 0; i < pairs.size(); ++i) {
+    if (removed_.count(KeyLow(pairs[i].key)) || removed_.count(KeyHigh(pairs[i].key))) {
+      QueueEvent(Phase::Exit, trigger, pairs[i], Vector2());
+      continue;
+    }
+    if (keep != i) pairs[keep] = std::move(pairs[i]);
+    ++keep;
+  }
+  pairs.resize(keep);
+}
+
+void Physics2DSystem::ProcessRemovals() {
+  if (removed_.empty()) return;
+  EndPairsOf(contacts_, false);
+  EndPairsOf(triggers_, true);
+  removed_.clear();
+}
+
+// ---------------------------------------------------------------- delivery
+
+void Physics2DSystem::DeliverCallbacks() {
+  if (delivering_now_ || stepping_) return;
+  delivering_now_ = true;
+  ProcessRemovals();
+  // Hooks may switch colliders off; their exits follow in the next round.
+  for (int round = 0; round < 4 && !queue_.events.empty(); ++round) {
+    std::swap(queue_, delivering_);
+    queue_.clear();
+    for (const Event& e : delivering_.events) {
+      auto gone = [](const Ref<Collider2D>& c) { return !c || c->IsDestroyPending(); };
+      if (e.phase == Phase::Enter && (gone(e.a) || gone(e.b))) {
+        // Nobody heard this pair begin, so nobody hears it end either.
+        ForgetPair(e.key, e.trigger);
+        continue;
+      }
+      Deliver(e, delivering_.contacts, true);
+      Deliver(e, delivering_.contacts, false);
+    }
+    delivering_.clear();
+    ProcessRemovals();
+  }
+  delivering_now_ = false;
+}
+
+void Physics2DSystem::ForgetPair(uint64_t key, bool trigger) {
+  std::vector<Pair>& pairs = trigger ? triggers_ : contacts_;
+  auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
+  if (it != pairs.end() && it->key == key) pairs.erase(it);
+}
+
+void Physics2DSystem::Deliver(const Event& e, const std::vector<ContactPoint2D>& contacts, bool sideA) {
+  Collider2D* self = sideA ? e.a.get() : e.b.get();
+  Collider2D* other = sideA ? e.b.get() : e.a.get();
+  if (!self || self->IsDestroyPending()) return;
+  // Only an exit is told about a partner that is gone (as none).
+  if (e.phase != Phase::Exit && (!other || other->IsDestroyPending())) return;
+  GameObject* go = self->gameObject();
+  if (!go || go->IsDestroyPending() || !go->activeInHierarchy()) return;
+  Rigidbody2D* selfBody = (sideA ? e.bodyA : e.bodyB).get();
+
+  receivers_.clear();
+  for (const auto& comp : go->components()) receivers_.push_back(comp.get());
+  GameObject* bodyObject = selfBody ? selfBody->gameObject() : nullptr;
+  if (bodyObject && bodyObject != go && !bodyObject->IsDestroyPending() && bodyObject->activeInHierarchy())
+    for (const auto& comp : bodyObject->components()) receivers_.push_back(comp.get());
+
+  if (!e.trigger) {
+    collision_.collider_ = sideA ? e.b : e.a;
+    collision_.otherCollider_ = sideA ? e.a : e.b;
+    collision_.rigidbody_ = sideA ? e.bodyB : e.bodyA;
+    collision_.otherRigidbody_ = sideA ? e.bodyA : e.bodyB;
+    collision_.relativeVelocity_ = sideA ? e.relativeVelocity : -e.relativeVelocity;
+    collision_.contacts_.assign(contacts.begin() + e.firstContact,
+                                contacts.begin() + e.firstContact + e.contactCount);
+    // Stored normals point from a to b; the receiver wants them pointing at itself.
+    if (sideA)
+      for (ContactPoint2D& cp : collision_.contacts_) cp.normal = -cp.normal;
+  }
+  const size_t count = receivers_.size();
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = receivers_[i];
+    if (c->IsDestroyPending() || !c->gameObject() || !c->gameObject()->activeInHierarchy()) continue;
+    if (!self->gameObject() || self->IsDestroyPending()) break;
+    if (e.trigger) {
+      switch (e.phase) {
+        case Phase::Enter: c->OnTriggerEnter2D(other); break;
+        case Phase::Stay: c->OnTriggerStay2D(other); break;
+        case Phase::Exit: c->OnTriggerExit2D(other); break;
+      }
+    } else {
+      switch (e.phase) {
+        case Phase::Enter: c->OnCollisionEnter2D(collision_); break;
+        case Phase::Stay: c->OnCollisionStay2D(collision_); break;
+        case Phase::Exit: c->OnCollisionExit2D(collision_); break;
+      }
+    }
+  }
+}
+
+}  // namespace platform
