@@ -325,7 +325,10 @@ void LineRenderer::Fields(FieldVisitor& v) {
 
 Material* TrailRenderer::DefaultMaterial() const { return Material::Default("Sprites/Default"); }
 
-void TrailRenderer::Clear() { points_.clear(); }
+void TrailRenderer::Clear() {
+  points_.clear();
+  hasLastEmit_ = false;
+}
 
 Vector3 TrailRenderer::GetPosition(int index) const {
   return index >= 0 && index < positionCount() ? points_[index].position : Vector3::zero();
@@ -341,8 +344,12 @@ void TrailRenderer::LateUpdate() {
   std::erase_if(points_, [&](const Point& p) { return now - p.birth > time; });
   if (emitting) {
     Vector3 pos = transform()->position();
-    if (points_.empty() || Vector3::Distance(points_.back().position, pos) >= minVertexDistance)
+    // A trail that stands still adds nothing, even once its points have faded.
+    if (!hasLastEmit_ || Vector3::Distance(lastEmit_, pos) >= minVertexDistance) {
       points_.push_back({pos, now});
+      lastEmit_ = pos;
+      hasLastEmit_ = true;
+    }
   }
   if (!points_.empty()) hadPoints_ = true;
   if (autodestruct && hadPoints_ && points_.empty() && gameObject()) Destroy(gameObject());

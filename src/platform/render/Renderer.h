@@ -154,6 +154,8 @@ class TrailRenderer final : public Renderer {
     double birth;
   };
   std::vector<Point> points_;  // oldest first
+  Vector3 lastEmit_;
+  bool hasLastEmit_ = false;
   bool hadPoints_ = false;
 };
 

@@ -1,0 +1,160 @@
+// The OpenGL backend on an EGL surfaceless context (Mesa's software renderer
+// on machines without a GPU): every shipped shader compiles, pixels round-trip
+// through render textures, and the demo scene's screenshot has the expected
+// picture. Skipped where no EGL display can be made.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "RenderTestSupport.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/ImageIO.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+
+using namespace platform;
+
+namespace {
+
+bool UseGpu() {
+  std::string error;
+  if (RenderSystem::Get()->UseOffscreenGL(&error)) return true;
+  std::cerr << "no EGL context: " << error << "\n";
+  return false;
+}
+
+Color32 At(const Image& img, int x, int yFromTop) { return img.pixels[static_cast<size_t>(img.height - 1 - yFromTop) * img.width + x]; }
+
+// Statistics of the demo picture as rendered by Mesa's software renderer.
+constexpr double kMeanR = 204.4, kMeanG = 199.8, kMeanB = 190.3;
+constexpr double kColourful = 0.183;  // share of pixels whose channels spread by more than 90
+
+void ExpectColour(Color32 got, Color32 want, int tol, const std::string& what) {
+  EXPECT_NEAR(got.r, want.r, tol) << what;
+  EXPECT_NEAR(got.g, want.g, tol) << what;
+  EXPECT_NEAR(got.b, want.b, tol) << what;
+}
+
+}  // namespace
+
+TEST(Gpu, EveryShaderCompiles) {
+  testing_support::TestEngine t;
+  if (!UseGpu()) GTEST_SKIP();
+  int count = 0;
+  for (auto& e : std::filesystem::recursive_directory_iterator(Resources::Root() / "Shaders")) {
+    if (e.path().extension() != ".glsl") continue;
+    std::string name = std::filesystem::relative(e.path(), Resources::Root() / "Shaders").replace_extension().string();
+    Shader* s = Shader::Find(name);
+    ASSERT_NE(s, nullptr) << name;
+    EXPECT_TRUE(s->isSupported()) << name;
+    // Every keyword variant compiles too.
+    for (const std::string& k : s->keywords()) {
+      Material* m = Material::Create(s);
+      m->EnableKeyword(k);
+      EXPECT_TRUE(RenderSystem::Get()->device().PrepareShader(*s)) << name << " " << k;
+    }
+    ++count;
+  }
+  EXPECT_GE(count, 13);
+}
+
+TEST(Gpu, BlitAndReadPixelsRoundTrip) {
+  testing_support::TestEngine t;
+  if (!UseGpu()) GTEST_SKIP();
+  Texture2D* src = Texture2D::Create(4, 2);
+  src->SetFilterMode(FilterMode::Point);
+  std::vector<Color32> px;
+  for (int i = 0; i < 8; ++i) px.push_back(Color32(static_cast<uint8_t>(i * 30), static_cast<uint8_t>(255 - i * 30), 9, 255));
+  src->SetPixels32(px);
+  src->Apply();
+  RenderTexture* rt = RenderTexture::Create(4, 2);
+  Graphics::Blit(src, rt);
+  RenderTexture::SetActive(rt);
+  Texture2D* back = Texture2D::Create(4, 2);
+  back->ReadPixels(Rect(0, 0, 4, 2), 0, 0);
+  EXPECT_EQ(back->GetPixels32(), px) << "rows stay bottom-up through the GPU";
+}
+
+TEST(Gpu, CameraClearsAndDrawsSprites) {
+  testing_support::TestEngine t;
+  if (!UseGpu()) GTEST_SKIP();
+  RenderSystem::Get()->SetScreenSize(64, 64);
+  Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, true, 1.0f);
+  cam->backgroundColor = Color(0, 0, 1, 1);
+  Texture2D* white = Texture2D::Create(4, 4);
+  white->SetPixels32(std::vector<Color32>(16, Color32(255, 255, 255, 255)));
+  // A 1 x 1 unit red sprite in the left half of a 2 x 2 unit view.
+  auto* go = GameObject::Create("Sprite");
+  go->transform()->SetPosition({-0.5f, 0, 0});
+  auto* sr = go->AddComponent<SpriteRenderer>();
+  sr->sprite = Sprite::Create(white, {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
+  sr->color = Color::red();
+  t.Step();
+  Image img;
+  ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img));
+  ExpectColour(At(img, 16, 32), {255, 0, 0, 255}, 2, "the sprite");
+  ExpectColour(At(img, 48, 32), {0, 0, 255, 255}, 2, "the background");
+  ExpectColour(At(img, 16, 4), {0, 0, 255, 255}, 2, "above the sprite");
+}
+
+TEST(Gpu, DemoSceneScreenshot) {
+  // The game binary renders the demo scene headless and writes a PNG.
+  std::string out = (std::filesystem::temp_directory_path() / ("lumafox-demo-" + std::to_string(::getpid()) + ".png")).string();
+  std::string cmd = std::string(LUMAFOX_GAME_BINARY) + " --headless --scene RenderDemo --frames 60 --screenshot " + out +
+                    " --data-dir " + std::filesystem::temp_directory_path().string() + "/lumafox-demo-data 2>&1";
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) output.append(buf.data(), n);
+  int status = pclose(pipe);
+  if (output.find("cannot render a screenshot") != std::string::npos) GTEST_SKIP() << output;
+  ASSERT_EQ(status, 0) << output;
+  Image img;
+  ASSERT_TRUE(LoadImageFile(out, img)) << output;
+  std::filesystem::remove(out);
+  ASSERT_EQ(img.width, 540);
+  ASSERT_EQ(img.height, 960);
+
+  // Regions by what is there (rows from the top).
+  ExpectColour(At(img, 4, 4), {191, 227, 255, 255}, 3, "camera background in the corner");
+  Color32 sphere = At(img, 150, 440);
+  EXPECT_GT(sphere.r, 200) << "the lit orange sphere";
+  EXPECT_GT(sphere.r, sphere.b + 120);
+  Color32 blob = At(img, 300, 860);
+  EXPECT_GT(blob.b, blob.r + 100) << "the blue liquid blob";
+  Color32 hero = At(img, 130, 200);
+  EXPECT_GT(hero.b, hero.r + 100) << "the blue hero sprite";
+  Color32 girl = At(img, 225, 200);
+  EXPECT_GT(girl.r, girl.g + 60) << "the pink girl sprite";
+  Color32 line = At(img, 270, 528);
+  EXPECT_GT(line.r, 80) << "the line's middle is purple";
+  EXPECT_GT(line.b, 150);
+
+  // Whole-picture statistics against the known picture, with a tolerance.
+  double sum[3] = {0, 0, 0};
+  int colourful = 0;
+  for (Color32 c : img.pixels) {
+    sum[0] += c.r;
+    sum[1] += c.g;
+    sum[2] += c.b;
+    int hi = std::max({c.r, c.g, c.b}), lo = std::min({c.r, c.g, c.b});
+    colourful += hi - lo > 90;
+  }
+  double n = static_cast<double>(img.pixels.size());
+  EXPECT_NEAR(sum[0] / n, kMeanR, 8.0);
+  EXPECT_NEAR(sum[1] / n, kMeanG, 8.0);
+  EXPECT_NEAR(sum[2] / n, kMeanB, 8.0);
+  EXPECT_NEAR(colourful / n, kColourful, 0.03);
+}

@@ -1,0 +1,313 @@
+// The render loop on the recording null backend: blits, camera effects,
+// sorting, batching, culling masks, one-frame meshes, and that nothing is
+// done per frame unless a test asks for recording.
+#include <gtest/gtest.h>
+
+#include "RenderTestSupport.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ProjectSettings.h"
+#include "platform/core/Transform.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+
+using namespace platform;
+using render_test::Draws;
+using render_test::MakeCamera;
+using render_test::StartRecording;
+
+namespace {
+
+Vector4 Override(const RecordedCall& c, const std::string& name) {
+  for (auto& [n, v] : c.overrideVectors)
+    if (n == name) return v;
+  ADD_FAILURE() << "no override " << name;
+  return {};
+}
+
+SpriteRenderer* MakeSprite(const std::string& name, Sprite* sprite, Vector3 pos, int order = 0,
+                           const std::string& layer = "Default") {
+  auto* go = GameObject::Create(name);
+  go->transform()->SetPosition(pos);
+  auto* r = go->AddComponent<SpriteRenderer>();
+  r->sprite = sprite;
+  r->sortingOrder = order;
+  r->sortingLayerName = layer;
+  return r;
+}
+
+// An effect that records the textures it was handed and copies through.
+class CopyEffect final : public MonoBehaviour {
+ public:
+  CopyEffect() { wantsRenderImage = true; }
+  void OnRenderImage(RenderTexture* src, RenderTexture* dst) override {
+    source = src;
+    destination = dst;
+    ++calls;
+    Graphics::Blit(src, dst);
+  }
+  RenderTexture* source = nullptr;
+  RenderTexture* destination = reinterpret_cast<RenderTexture*>(1);
+  int calls = 0;
+};
+
+}  // namespace
+
+TEST(NullBackend, BlitRecordsTargetSourceShaderAndTapOffsets) {
+  testing_support::TestEngine t;
+  StartRecording();
+  RenderTexture* a = RenderTexture::Create(64, 32);
+  RenderTexture* b = RenderTexture::GetTemporary(16, 8);
+  a->name = "A";
+  b->name = "B";
+  Material* blur = Material::Create(Shader::Find("Hidden/BlurTap4"));
+  ASSERT_NE(blur->shader(), nullptr);
+
+  Graphics::Blit(a, b);
+  Graphics::Blit(b, nullptr, blur, 0);
+  Graphics::BlitMultiTap(a, b, blur, {{-1, -1}, {-1, 1}, {1, 1}, {1, -1}});
+
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].tag, "Blit");
+  EXPECT_EQ(draws[0].shader, "Hidden/BlitCopy");
+  EXPECT_EQ(draws[0].target, "B");
+  EXPECT_EQ(draws[0].mainTexture, "A");
+  EXPECT_EQ(draws[0].viewport, (PixelRect{0, 0, 16, 8}));
+  EXPECT_EQ(draws[1].shader, "Hidden/BlurTap4");
+  EXPECT_EQ(draws[1].target, "<screen>");
+  EXPECT_EQ(draws[1].mainTexture, "B");
+  EXPECT_EQ(draws[1].viewport, (PixelRect{0, 0, 540, 960}));
+  // Offsets are texels of the source (64 x 32), in texture coordinates.
+  Vector4 t01 = Override(draws[2], "_Tap01"), t23 = Override(draws[2], "_Tap23");
+  EXPECT_FLOAT_EQ(t01.x, -1.0f / 64);
+  EXPECT_FLOAT_EQ(t01.y, -1.0f / 32);
+  EXPECT_FLOAT_EQ(t01.z, -1.0f / 64);
+  EXPECT_FLOAT_EQ(t01.w, 1.0f / 32);
+  EXPECT_FLOAT_EQ(t23.x, 1.0f / 64);
+  EXPECT_FLOAT_EQ(t23.w, -1.0f / 32);
+  EXPECT_EQ(RenderTexture::active(), b);
+  RenderTexture::ReleaseTemporary(b);
+}
+
+TEST(NullBackend, TemporariesAreReusedAndFreedWhenIdle) {
+  testing_support::TestEngine t;
+  RenderSystem* rs = RenderSystem::Get();
+  RenderTexture* a = RenderTexture::GetTemporary(32, 32);
+  RenderTexture::ReleaseTemporary(a);
+  Ref<RenderTexture> kept(a);
+  RenderTexture* again = RenderTexture::GetTemporary(32, 32);
+  EXPECT_EQ(again, a);
+  RenderTexture* other = RenderTexture::GetTemporary(32, 32);
+  EXPECT_NE(other, a);
+  RenderTexture::ReleaseTemporary(again);
+  RenderTexture::ReleaseTemporary(other);
+  EXPECT_EQ(rs->temporaryCount(), 2u);
+  t.Step(40);
+  EXPECT_EQ(rs->temporaryCount(), 0u);
+  EXPECT_FALSE(kept);
+}
+
+TEST(NullBackend, CameraEffectGetsTheSceneAndWritesTheOutput) {
+  testing_support::TestEngine t;
+  StartRecording();
+  Camera* cam = MakeCamera("Main", {0, 0, -10}, true);
+  auto* effect = cam->gameObject()->AddComponent<CopyEffect>();
+  t.Step();
+  EXPECT_EQ(effect->calls, 1);
+  ASSERT_NE(effect->source, nullptr);
+  EXPECT_EQ(effect->source->width(), 540);
+  EXPECT_EQ(effect->source->height(), 960);
+  EXPECT_EQ(effect->destination, nullptr) << "a camera without a target writes the screen";
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].tag, "Blit");
+  EXPECT_EQ(draws[0].target, "<screen>");
+  EXPECT_EQ(draws[0].mainTexturePtr, effect->source);
+
+  // With a target texture, the effect writes into it.
+  RenderTexture* target = RenderTexture::Create(100, 50);
+  target->name = "Target";
+  cam->targetTexture = target;
+  render_test::StartRecording();
+  t.Step();
+  EXPECT_EQ(effect->destination, target);
+  EXPECT_EQ(effect->source->width(), 100);
+  EXPECT_EQ(Draws().at(0).target, "Target");
+}
+
+TEST(NullBackend, ClearModesTable) {
+  struct Case {
+    CameraClearFlags flags;
+    bool color, depth;
+  };
+  const Case cases[] = {{CameraClearFlags::SolidColor, true, true},
+                        {CameraClearFlags::Depth, false, true},
+                        {CameraClearFlags::Nothing, false, false}};
+  for (const Case& c : cases) {
+    testing_support::TestEngine t;
+    Camera* cam = MakeCamera("Main", {0, 0, -10}, true);
+    RenderTexture* rt = RenderTexture::Create(8, 8, 24);
+    rt->name = "RT";
+    cam->targetTexture = rt;
+    cam->clearFlags = c.flags;
+    cam->backgroundColor = Color(0.25f, 0.5f, 0.75f, 1);
+    StartRecording();
+    t.Step();
+    int clears = 0;
+    for (auto& call : RenderSystem::Get()->device().recorded()) {
+      if (call.kind != RecordedCall::Kind::Clear || call.target != "RT") continue;
+      ++clears;
+      EXPECT_EQ(call.clearColor, c.color) << static_cast<int>(c.flags);
+      EXPECT_EQ(call.clearDepth, c.depth) << static_cast<int>(c.flags);
+      EXPECT_EQ(call.color, cam->backgroundColor);
+    }
+    EXPECT_EQ(clears, (c.color || c.depth) ? 1 : 0) << static_cast<int>(c.flags);
+  }
+}
+
+TEST(NullBackend, SpritesSortByLayerOrderThenDistanceAndBatchByTexture) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Texture2D* texA = Texture2D::Create(4, 4);
+  Texture2D* texB = Texture2D::Create(4, 4);
+  texA->name = "A";
+  texB->name = "B";
+  Sprite* a = Sprite::Create(texA, {0, 0, 4, 4});
+  Sprite* b = Sprite::Create(texB, {0, 0, 4, 4});
+  // Background layer first whatever the order; within a layer by order, then far to near.
+  MakeSprite("front", b, {0, 0, -1}, 0);
+  MakeSprite("back", a, {0, 0, 1}, 0);
+  MakeSprite("top", a, {0, 0, 5}, 3);
+  MakeSprite("bg", b, {0, 0, -5}, 99, "Background");
+  MakeSprite("top2", a, {0.5f, 0, 5}, 3);
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 4u);
+  std::vector<std::string> textures;
+  for (auto& d : draws) textures.push_back(d.mainTexture);
+  EXPECT_EQ(textures, (std::vector<std::string>{"B", "A", "B", "A"}));
+  EXPECT_EQ(draws[3].indexCount, 12u) << "the two order-3 sprites share one draw";
+  EXPECT_EQ(draws[0].tag, "Sprite");
+}
+
+TEST(NullBackend, OpaqueFrontToBackTransparentBackToFront) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* opaque = Material::Create(Shader::Find("Unlit/Color"));
+  Material* clear = Material::Create(Shader::Find("Unlit/Transparent"));
+  auto make = [&](const char* name, float z, Material* m) {
+    auto* go = GameObject::Create(name);
+    go->transform()->SetPosition({0, 0, z});
+    go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(PrimitiveType::Cube));
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+  };
+  make("far clear", 5, clear);
+  make("near opaque", -2, opaque);
+  make("near clear", -2, clear);
+  make("far opaque", 5, opaque);
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 4u);
+  std::vector<std::pair<std::string, float>> seen;
+  for (auto& d : draws) seen.emplace_back(d.shader, d.model.GetPosition().z);
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, float>>{
+                      {"Unlit/Color", -2}, {"Unlit/Color", 5}, {"Unlit/Transparent", 5}, {"Unlit/Transparent", -2}}));
+}
+
+TEST(NullBackend, CullingMaskAndOneFrameMeshes) {
+  testing_support::TestEngine t;
+  Camera* main = MakeCamera("Main", {0, 0, -10}, true);
+  Camera* canvas = MakeCamera("Canvas", {0, 0, -10}, true);
+  RenderTexture* rt = RenderTexture::Create(32, 32);
+  rt->name = "Canvas RT";
+  canvas->targetTexture = rt;
+  const int brushLayer = 4;
+  canvas->cullingMask = 1u << brushLayer;
+  main->cullingMask = ~(1u << brushLayer);
+  Material* m = Material::Create(Shader::Find("Unlit/Color"));
+  Mesh* quad = Mesh::GetPrimitive(PrimitiveType::Quad);
+
+  StartRecording();
+  Graphics::DrawMesh(quad, Matrix4x4::Translate({1, 2, 0}), m, brushLayer);
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].tag, "DrawMesh");
+  EXPECT_EQ(draws[0].target, "Canvas RT");
+  EXPECT_EQ(draws[0].layer, brushLayer);
+  EXPECT_EQ(draws[0].model.GetPosition(), Vector3(1, 2, 0));
+
+  StartRecording();
+  t.Step();
+  EXPECT_TRUE(Draws().empty()) << "a queued mesh is drawn for one frame only";
+
+  // Only the named camera, even when others see the layer.
+  main->cullingMask = LayerMask::Everything;
+  StartRecording();
+  Graphics::DrawMesh(quad, Matrix4x4::identity(), m, brushLayer, main);
+  t.Step();
+  draws = Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].target, "<screen>");
+}
+
+TEST(NullBackend, NothingIsDoneWithoutRecording) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  auto* go = GameObject::Create("Cube");
+  go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(PrimitiveType::Cube));
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create(Shader::Find("Unlit/Color")));
+  t.Step(3);
+  EXPECT_TRUE(RenderSystem::Get()->device().recorded().empty());
+  EXPECT_EQ(RenderSystem::Get()->device().drawCallsThisFrame(), 0);
+  EXPECT_FALSE(go->GetComponent<MeshRenderer>()->isVisible());
+  StartRecording();
+  t.Step();
+  EXPECT_TRUE(go->GetComponent<MeshRenderer>()->isVisible());
+}
+
+TEST(NullBackend, OverlayCommandsDrawAfterCamerasInTokenOrder) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  auto quad = [](float x) {
+    UIDrawCommand c;
+    c.vertices = {{{x, 0, 0}, {255, 255, 255, 255}, {0, 0}},
+                  {{x, 10, 0}, {255, 255, 255, 255}, {0, 1}},
+                  {{x + 10, 10, 0}, {255, 255, 255, 255}, {1, 1}}};
+    c.indices = {0, 1, 2};
+    return c;
+  };
+  std::vector<int> order;
+  int first = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
+    order.push_back(1);
+    out.push_back(quad(0));
+  });
+  int second = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
+    order.push_back(2);
+    out.push_back(quad(20));
+    out.push_back(quad(40));
+  });
+  EXPECT_LT(first, second);
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 3u);
+  for (auto& d : draws) {
+    EXPECT_EQ(d.tag, "Overlay");
+    EXPECT_EQ(d.shader, "UI/Default");
+    EXPECT_EQ(d.target, "<screen>");
+  }
+  EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  RenderSystem::RemoveOverlayProvider(first);
+  StartRecording();
+  t.Step();
+  EXPECT_EQ(Draws().size(), 2u);
+}
