@@ -26,6 +26,7 @@ struct RestCase {
   bool parented;      // under a parent that is offset and rotated by 0
   float walkSpeed;
   bool freezeRotation;
+  bool onKinematicPin = false;  // standing on a kinematic body at rest instead of the static floor
 };
 
 }  // namespace
@@ -37,11 +38,13 @@ TEST(Bodies2D, CapsuleOnFlatGroundShowsNoDescentForTenSeconds) {
       {"under an offset parent", 0.0f, true, 0.0f, true},
       {"walking by its transform", 0.0f, true, 1.0f, true},
       {"free to rotate", 0.0f, false, 0.0f, false},
+      {"on a kinematic pin at rest", 0.0f, false, 0.0f, true, true},
   };
   for (const RestCase& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TestEngine t;
-    MakeFloor(0.0f, 100.0f);
+    GameObject* floor = MakeFloor(0.0f, 100.0f);
+    if (c.onKinematicPin) AddBody(floor, RigidbodyType2D::Kinematic);
     GameObject* parent = Make("Characters", Vector2(3.25f, 1.75f));
     GameObject* hero = Make("Hero", Vector2(0.0f, 0.5f + c.startHeight));
     if (c.parented) hero->transform()->SetParent(parent->transform(), true);
