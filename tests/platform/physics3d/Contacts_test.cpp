@@ -176,15 +176,21 @@ TEST_F(ContactTest, IgnoredLayerPairsPassThroughEachOther) {
 // An engine whose project settings name two layers and keep them apart.
 class SettingsMatrixTest : public ::testing::Test {
  protected:
+  static std::filesystem::path Dir() {
+    return std::filesystem::temp_directory_path() / ("lumafox-physics3d-settings-" + std::to_string(::getpid()));
+  }
   static platform::EngineOptions Options() {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("lumafox-physics3d-settings-" + std::to_string(::getpid()));
+    const std::filesystem::path dir = Dir();
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "ProjectSettings.json")
         << R"({"layers": {"8": "Ghost", "9": "Ground"}, "ignoreCollisions": [["Ghost", "Ground"]]})";
     platform::EngineOptions o;
     o.resourcesDir = dir;
     return o;
+  }
+  ~SettingsMatrixTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir(), ec);
   }
   testing_support::TestEngine engine{Options()};
 };

@@ -45,9 +45,11 @@ constexpr const char* kYard = R"({"objects": [
 
 class ContentTest : public ::testing::Test {
  protected:
+  static std::filesystem::path Dir() {
+    return std::filesystem::temp_directory_path() / ("lumafox-physics3d-content-" + std::to_string(::getpid()));
+  }
   static EngineOptions Options() {
-    static const std::filesystem::path dir =
-        std::filesystem::temp_directory_path() / ("lumafox-physics3d-content-" + std::to_string(::getpid()));
+    const std::filesystem::path dir = Dir();
     std::filesystem::create_directories(dir / "Scenes");
     std::filesystem::create_directories(dir / "Materials");
     std::ofstream(dir / "Materials" / "Bouncy.asset.json") << kBouncy;
@@ -55,6 +57,10 @@ class ContentTest : public ::testing::Test {
     EngineOptions o;
     o.resourcesDir = dir;
     return o;
+  }
+  ~ContentTest() override {
+    std::error_code ec;
+    std::filesystem::remove_all(Dir(), ec);
   }
   testing_support::TestEngine engine{Options()};
 };
