@@ -1,0 +1,225 @@
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "platform/core/GameObject.h"
+#include "platform/core/Time.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Texture.h"
+#include "platform/text/FontFace.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Graphic.h"
+#include "platform/ui/Layout.h"
+#include "platform/ui/Mask.h"
+
+namespace platform {
+
+namespace {
+
+const bool registered = (EngineSystems::Add("ui", [](Engine& e) { return std::make_unique<UISystem>(e); }), true);
+
+template <class T>
+T* UsableOn(const GameObject* go) {
+  for (auto& c : go->components())
+    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending() && c->isActiveAndEnabled()) return t;
+  return nullptr;
+}
+
+Rect ScreenBox(const RectTransform* rt, const Canvas* canvas) {
+  std::array<Vector3, 4> c;
+  rt->GetWorldCorners(c);
+  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  for (auto& p : c) {
+    Vector3 s = canvas->WorldToScreen(p);
+    x0 = std::min(x0, s.x);
+    y0 = std::min(y0, s.y);
+    x1 = std::max(x1, s.x);
+    y1 = std::max(y1, s.y);
+  }
+  return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+  float x0 = std::max(a.xMin(), b.xMin()), y0 = std::max(a.yMin(), b.yMin());
+  float x1 = std::min(a.xMax(), b.xMax()), y1 = std::min(a.yMax(), b.yMax());
+  if (x1 < x0) x1 = x0;
+  if (y1 < y0) y1 = y0;
+  return Rect::MinMaxRect(x0, y0, x1, y1);
+}
+
+uint8_t Mul(uint8_t a, float f) {
+  float v = a * f;
+  return static_cast<uint8_t>(v <= 0 ? 0 : (v >= 255 ? 255 : v + 0.5f));
+}
+
+}  // namespace
+
+UISystem::UISystem(Engine& engine) : engine_(engine) {}
+UISystem::~UISystem() = default;
+
+UISystem* UISystem::Get() {
+  Engine* e = Engine::Current();
+  return e ? e->GetSystem<UISystem>() : nullptr;
+}
+
+void UISystem::AddCanvas(Canvas* c) {
+  if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void UISystem::RemoveCanvas(Canvas* c) { std::erase(canvases_, c); }
+
+void UISystem::AddFading(Graphic* g) {
+  for (auto& r : fading_)
+    if (r.get() == g) return;
+  fading_.emplace_back(g);
+}
+
+void UISystem::OnObjectDestroyed(Object* obj) {
+  if (auto* c = dynamic_cast<Canvas*>(obj)) RemoveCanvas(c);
+}
+
+void UISystem::EnsureProvider() {
+  if (providerToken_) return;
+  providerToken_ = RenderSystem::AddOverlayProvider([this](std::vector<UIDrawCommand>& out) {
+    out.insert(out.end(), commands_.begin(), commands_.end());
+  });
+}
+
+void UISystem::OnPointerEvents() {
+  EnsureProvider();
+  Refresh();
+}
+
+void UISystem::OnAnimate(float dt) {
+  const float unscaled = Time::unscaledDeltaTime();
+  auto list = fading_;
+  for (auto& r : list)
+    if (Graphic* g = r.get()) g->TickFade(dt, unscaled);
+  std::erase_if(fading_, [](const Ref<Graphic>& r) { return !r; });
+}
+
+void UISystem::OnRender() {
+  EnsureProvider();
+  commands_.clear();
+  BuildDrawList(commands_);
+}
+
+void UISystem::Refresh() { Walk(false, nullptr); }
+
+void UISystem::BuildDrawList(std::vector<UIDrawCommand>& out) { Walk(true, &out); }
+
+void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
+  // Scale and place the root canvases first: layouts below follow at once.
+  auto canvases = canvases_;
+  for (Canvas* c : canvases) {
+    if (!c->isActiveAndEnabled() || !c->isRootCanvas()) continue;
+    if (auto* scaler = UsableOn<CanvasScaler>(c->gameObject())) scaler->Handle();
+    c->UpdateRootRect();
+  }
+  std::vector<Canvas*> roots;
+  for (Canvas* c : canvases_)
+    if (c->isActiveAndEnabled() && (c->isRootCanvas() || c->overrideSorting)) roots.push_back(c);
+  std::stable_sort(roots.begin(), roots.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->effectiveSortingOrder() < b->effectiveSortingOrder(); });
+
+  entries_.clear();
+  int depth = 0;
+  int order = 0;
+  for (Canvas* root : roots) {
+    root->SetRenderOrder(order++);
+    auto visit = [&](auto&& self, GameObject* go) -> void {
+      if (!go->activeInHierarchy() || go->IsDestroyPending()) return;
+      if (go != root->gameObject())
+        if (Canvas* nested = UsableOn<Canvas>(go); nested && nested->overrideSorting) return;  // drawn in its own slot
+      if (Graphic* g = UsableOn<Graphic>(go)) {
+        Entry e;
+        e.graphic = g;
+        Canvas* canvas = g->canvas();
+        e.canvas = canvas;
+        e.depth = depth++;
+        e.alpha = CanvasGroup::GroupAlpha(go);
+        e.blocksRaycasts = CanvasGroup::GroupsBlockRaycasts(go);
+        // Clipping by the masks from the object up to its drawing root.
+        for (Transform* t = g->transform(); t; t = t->parent()) {
+          GameObject* o = t->gameObject();
+          RectTransform* mrt = dynamic_cast<RectTransform*>(t);
+          Mask* mask = UsableOn<Mask>(o);
+          if (mrt && (UsableOn<RectMask2D>(o) || mask)) {
+            Rect box = ScreenBox(mrt, canvas ? canvas : root);
+            e.clip = e.clipped ? Intersect(e.clip, box) : box;
+            e.clipped = true;
+          }
+          if (mask && o == go && !mask->showMaskGraphic) e.visible = false;
+          if (o == root->gameObject()) break;
+        }
+        g->SetDepth(e.depth);
+        bool culled = false;
+        if (e.clipped && g->rectTransform()) {
+          Rect box = ScreenBox(g->rectTransform(), canvas ? canvas : root);
+          Rect inside = Intersect(box, e.clip);
+          culled = inside.width <= 0 || inside.height <= 0;
+        }
+        if (culled) {
+          e.visible = false;
+          e.blocksRaycasts = false;
+        }
+        if (buildMeshes && e.visible && out) {
+          const VertexHelper& mesh = g->GetMesh();
+          Color tint = g->canvasRendererColor();
+          tint.a *= e.alpha;
+          const Matrix4x4& m = g->transform()->localToWorldMatrix();
+          const Canvas* drawCanvas = canvas ? canvas : root;
+          const bool snap = g->SnapsToPixels() && g->transform()->rotation() == Quaternion::identity();
+          if (tint.a > 0.0f) {
+            for (const UIMeshPart& part : mesh.parts()) {
+              if (part.vertices.empty()) continue;
+              Texture* tex = nullptr;
+              if (part.atlas) tex = part.atlas->PageTexture(part.page);
+              else if (part.texture) tex = part.texture.get();
+              else tex = g->mainTexture();
+              Material* mat = g->material();
+              UIDrawCommand* cmd = nullptr;
+              if (!out->empty()) {
+                UIDrawCommand& last = out->back();
+                if (last.texture.get() == tex && last.material.get() == mat && last.scissor == e.clipped &&
+                    (!e.clipped || last.scissorRect == e.clip))
+                  cmd = &last;
+              }
+              if (!cmd) {
+                out->emplace_back();
+                cmd = &out->back();
+                cmd->texture = tex;
+                cmd->material = mat;
+                cmd->scissor = e.clipped;
+                cmd->scissorRect = e.clip;
+              }
+              const uint32_t base = static_cast<uint32_t>(cmd->vertices.size());
+              for (const UIMeshVertex& v : part.vertices) {
+                UIVertex sv;
+                Vector3 screen = drawCanvas->WorldToScreen(m.MultiplyPoint3x4(v.position));
+                if (snap) {
+                  screen.x = std::round(screen.x);
+                  screen.y = std::round(screen.y);
+                }
+                sv.position = Vector3(screen.x, screen.y, 0);
+                sv.color = Color32(Mul(v.color.r, tint.r), Mul(v.color.g, tint.g), Mul(v.color.b, tint.b),
+                                   Mul(v.color.a, tint.a));
+                sv.uv = v.uv;
+                cmd->vertices.push_back(sv);
+              }
+              for (uint32_t i : part.indices) cmd->indices.push_back(base + i);
+            }
+          }
+        }
+        entries_.push_back(std::move(e));
+      }
+      auto children = go->transform()->children();
+      for (Transform* child : children) self(self, child->gameObject());
+    };
+    visit(visit, root->gameObject());
+  }
+}
+
+}  // namespace platform
