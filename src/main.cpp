@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     std::cerr << "lumafox-game: cannot write the log file " << opt.logFile << "\n";
     return 2;
   }
+  // SDL's desktop services are released after the engine is gone.
+  std::atexit(platform::WindowSystem::ReleasePlatform);
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 

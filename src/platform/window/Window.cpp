@@ -86,6 +86,12 @@ bool WindowSystem::DisplayAvailable(std::string* reason) {
   return true;
 }
 
+void WindowSystem::ReleasePlatform() {
+  // Let SDL release D-Bus too, so leak checks see a clean exit.
+  SDL_SetHint("SDL_SHUTDOWN_DBUS_ON_QUIT", "1");
+  SDL_Quit();
+}
+
 bool WindowSystem::isOpen() const { return window_ && GraphicsDevice::Live(deviceSerial_); }
 
 bool WindowSystem::Open(const WindowOptions& o, std::string* error) {

@@ -29,6 +29,9 @@ class WindowSystem : public EngineSystem {
   // True when DISPLAY or WAYLAND_DISPLAY is set and SDL's video starts.
   static bool DisplayAvailable(std::string* reason = nullptr);
 
+  // Shuts SDL down for good (process exit; after the last engine is gone).
+  static void ReleasePlatform();
+
   // Opens the window and makes it the renderer's screen; false (with a reason) on failure.
   bool Open(const WindowOptions& options, std::string* error = nullptr);
   bool isOpen() const;
