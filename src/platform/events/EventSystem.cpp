@@ -119,6 +119,9 @@ bool EventSystem::RaycastComparer(const RaycastResult& a, const RaycastResult& b
     return a.index < b.index;
   }
   if (a.distance != b.distance) return a.distance < b.distance;
+  // Equally far (2D colliders in one plane): what is drawn on top first.
+  if (a.sortingLayer != b.sortingLayer) return a.sortingLayer > b.sortingLayer;
+  if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
   return a.index < b.index;
 }
 
