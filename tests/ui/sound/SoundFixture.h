@@ -25,8 +25,9 @@ using platform::AudioSource;
 
 class SoundFixture : public ::testing::Test {
  protected:
-  // Builds the sound system from its template and runs its start.
-  SoundSystem* MakeSound(std::optional<std::string> stored = std::nullopt) {
+  // Builds the sound system from its template and runs its start; `stored`
+  // replaces the stored settings first, nothing leaves the store as it is.
+  SoundSystem* MakeSound(const std::optional<std::string>& stored = std::nullopt) {
     if (stored) LumaFox::OfflineData::SetString(SoundSystem::SETTING_KEY, *stored);
     auto* prefab = platform::Resources::Load<platform::Prefab>("Audio/SoundSystem");
     if (!prefab) {
@@ -37,6 +38,13 @@ class SoundFixture : public ::testing::Test {
     t.Step();
     sound = go->GetComponent<SoundSystem>();
     return sound;
+  }
+
+  // Destroys the sound system so that the next one made takes over.
+  void Discard() {
+    if (sound) platform::Destroy(sound->gameObject());
+    sound = nullptr;
+    t.Step();
   }
 
   // A mixer parameter in decibels (NaN when the mixer lacks it).
