@@ -169,4 +169,5 @@ void HandTutorialPath::Update() {
 static auto registerHandTutorialPath = platform::Register<HandTutorialPath>("HandTutorialPath")
                                            .Method("TriggerTutorial", &HandTutorialPath::TriggerTutorial)
                                            .Method("Resume", &HandTutorialPath::Resume)
-                                           .Method("Dismiss", &HandTutorialPath::Dismiss);
+                                           .Method("Dismiss", &HandTutorialPath::Dismiss)
+                                           .Method("SetState", &HandTutorialPath::SetState);
