@@ -246,6 +246,9 @@ class GLDevice final : public GraphicsDevice {
   bool ReadPixels(const PixelRect& r, std::vector<Color32>& out) override {
     if (r.width <= 0 || r.height <= 0) return false;
     out.resize(static_cast<size_t>(r.width) * r.height);
+    // Earlier errors must not read as this call's.
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo_);
     glReadPixels(r.x, r.y, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
     return glGetError() == GL_NO_ERROR;

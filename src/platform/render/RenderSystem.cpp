@@ -369,16 +369,18 @@ void RenderSystem::DrawOverlay() {
       verts[i].uv = cmd.vertices[i].uv;
       verts[i].color = cmd.vertices[i].color;
     }
+    // A command's texture wins over its material's; with neither, white.
     Texture* tex = cmd.texture.get();
+    const Material* mat = cmd.material.get() ? cmd.material.get() : uiDefault;
     overrides.Clear();
-    overrides.At(mainTex, ShaderProperty::Type::Texture).texture = tex ? tex : PlainTexture(0);
+    if (tex || !mat->GetTexture("_MainTex")) overrides.At(mainTex, ShaderProperty::Type::Texture).texture = tex ? tex : PlainTexture(0);
     DrawCall call;
     call.vertices = verts.data();
     call.vertexCount = verts.size();
     call.indices = cmd.indices.data();
     call.indexCount = cmd.indices.size();
     call.projection = proj;
-    call.material = cmd.material.get() ? cmd.material.get() : uiDefault;
+    call.material = mat;
     call.overrides = &overrides;
     call.scissor = cmd.scissor;
     call.scissorRect = cmd.scissorRect;
