@@ -84,6 +84,8 @@ void AudioSource::Stop() {
 }
 
 void AudioSource::Pause() {
+  // Only a sound that is playing can be held; a silent source stays free.
+  if (!isPlaying()) return;
   paused_ = true;
   if (AudioSystem* sys = AudioSystem::Current()) sys->SetPaused(*this, true);
 }

@@ -39,6 +39,8 @@ class AudioSource : public Behaviour {
   void Pause();
   void UnPause();
   bool isPlaying() const;
+  // True between Pause and UnPause (or Play/Stop) of a sound that was playing.
+  bool isPaused() const { return paused_; }
   // Seconds into the clip (within one round of a loop); 0 when not playing.
   float time() const;
   void SetTime(float seconds);

@@ -48,14 +48,7 @@ constexpr float kLoweredBGMLevel = 0.75f;
 // is paused, so: a source that is not playing but has a clip position is held
 // by a pause; at position 0 we let it go on and hold it again at once, which an
 // idle source ignores.
-bool IsPaused(AudioSource& source) {
-  if (source.isPlaying()) return false;
-  if (source.time() > 0.0f) return true;
-  source.UnPause();
-  if (!source.isPlaying()) return false;
-  source.Pause();
-  return true;
-}
+bool IsPaused(AudioSource& source) { return source.isPaused(); }
 
 bool IsBusy(AudioSource& source) { return source.isPlaying() || IsPaused(source); }
 
