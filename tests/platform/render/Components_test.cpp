@@ -184,3 +184,36 @@ TEST(Particles, AliveWithChildrenAndNonLoopingEnd) {
   EXPECT_FALSE(p->IsAlive(true));
   EXPECT_FALSE(c->isPlaying());
 }
+
+TEST(Lines, RibbonsSpanTheirWidthAcrossTheView) {
+  struct Case {
+    std::vector<Vector3> points;
+    bool loop;
+    size_t vertices, indices;
+  };
+  const Case cases[] = {
+      {{{0, 0, 0}, {2, 0, 0}}, false, 4, 6},
+      {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, false, 6, 12},
+      {{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}, true, 8, 18},
+      {{{0, 0, 0}}, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<GpuVertex> v;
+    std::vector<uint32_t> idx;
+    BuildRibbon(c.points, std::vector<float>(c.points.size(), 0.5f), {}, c.loop, {0, 0, 1}, false, v, idx);
+    EXPECT_EQ(v.size(), c.vertices);
+    EXPECT_EQ(idx.size(), c.indices);
+    if (v.size() < 2) continue;
+    // Every pair straddles its point by half the width, across the line.
+    for (size_t i = 0; i + 1 < v.size(); i += 2) {
+      EXPECT_NEAR(Vector3::Distance(v[i].position, v[i + 1].position), 0.5f, 1e-4f);
+      EXPECT_EQ((v[i].position + v[i + 1].position) * 0.5f, c.points[(i / 2) % c.points.size()]);
+    }
+  }
+  // The first case: a horizontal line is widened vertically, with u running along it.
+  std::vector<GpuVertex> v;
+  std::vector<uint32_t> idx;
+  BuildRibbon({{0, 0, 0}, {2, 0, 0}}, {0.5f, 0.5f}, {}, false, {0, 0, 1}, false, v, idx);
+  EXPECT_EQ(std::fabs(v[0].position.y), 0.25f);
+  EXPECT_EQ(v[2].uv.x, 1.0f);
+}
