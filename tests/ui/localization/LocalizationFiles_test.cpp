@@ -144,5 +144,16 @@ TEST_F(LanguageAsset, EveryShippedLanguageHasAnEntryAndEveryBundleReads) {
   EXPECT_EQ(cap.Count(platform::LogLevel::Error), 0u);
 }
 
+TEST(LocalizationTemplate, CarriesTheLanguages) {
+  testing_support::TestEngine t;
+  auto* prefab = platform::Resources::Load<platform::Prefab>("Localizations/Localization");
+  ASSERT_NE(prefab, nullptr);
+  platform::GameObject* go = platform::Instantiate(prefab);
+  auto* localization = go ? go->GetComponent<Localization>() : nullptr;
+  ASSERT_NE(localization, nullptr);
+  EXPECT_EQ(Localization::Instance(), localization);
+  EXPECT_EQ(localization->languageData.get(), platform::Resources::Load<LanguageData>(Localization::DEFAULT_LANGUAGE_DATA));
+}
+
 }  // namespace
 }  // namespace localization_tests

@@ -18,6 +18,7 @@
 #include "platform/core/Log.h"
 #include "support/TestEngine.h"
 #include "ui/localization/Localization.h"
+#include "ui/localization/LocalizationTable.h"
 
 namespace localization_tests {
 
@@ -45,6 +46,14 @@ class ScopedLocale {
  private:
   std::optional<std::string> old_;
 };
+
+// The raw text of an id in a language file of the engine's resources.
+inline std::string FileText(const std::string& code, const std::string& id) {
+  auto text = platform::Resources::ReadText("Localizations/" + code + ".txt");
+  LumaFox::LocalizationTable::Contents contents;
+  if (text) LumaFox::LocalizationTable::Parse(*text, contents);
+  return contents.count(id) ? contents[id] : "(absent)";
+}
 
 // Keeps expected error lines off the test's output.
 class QuietLog {

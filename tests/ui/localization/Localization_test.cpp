@@ -22,14 +22,6 @@ using platform::LogLevel;
 namespace localization_tests {
 namespace {
 
-// The raw text of an id in a shipped file.
-std::string FileText(const std::string& code, const std::string& id) {
-  auto text = platform::Resources::ReadText("Localizations/" + code + ".txt");
-  LocalizationTable::Contents contents;
-  if (text) LocalizationTable::Parse(*text, contents);
-  return contents.count(id) ? contents[id] : "(absent)";
-}
-
 using LocalizationSwitch = LocalizationFixture;
 
 TEST_F(LocalizationSwitch, TextsFollowTheLanguageAndMissingIdsReadAsThemselves) {
