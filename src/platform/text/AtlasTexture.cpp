@@ -9,7 +9,7 @@ Texture2D* GlyphAtlas::PageTexture(int page) {
   if (page < 0 || page >= pageCount()) return nullptr;
   Page& p = *pages_[page];
   if (!p.texture) {
-    Texture2D* t = Texture2D::Create(kPageSize, kPageSize, TextureFormat::Alpha8, false);
+    Texture2D* t = Texture2D::Create(p.size, p.size, TextureFormat::Alpha8, false);
     if (!t) return nullptr;
     t->name = face_.familyName() + " " + std::to_string(pixelSize_) + "px";
     t->SetFilterMode(FilterMode::Bilinear);

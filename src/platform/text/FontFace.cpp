@@ -122,12 +122,12 @@ bool GlyphAtlas::Place(int w, int h, int& pageIndex, int& x, int& y) {
   const int pw = w + kPadding, ph = h + kPadding;
   if (pw > kPageSize || ph > kPageSize) return false;
   auto fits = [&](Page& p) {
-    if (p.shelfX + pw > kPageSize) {
+    if (p.shelfX + pw > p.size) {
       p.shelfY += p.shelfHeight;
       p.shelfX = 0;
       p.shelfHeight = 0;
     }
-    if (p.shelfY + ph > kPageSize) return false;
+    if (p.shelfY + ph > p.size) return false;
     x = p.shelfX + kPadding / 2;
     y = p.shelfY + kPadding / 2;
     p.shelfX += pw;
@@ -139,7 +139,10 @@ bool GlyphAtlas::Place(int w, int h, int& pageIndex, int& x, int& y) {
     return true;
   }
   auto page = std::make_unique<Page>();
-  page->alpha.assign(static_cast<size_t>(kPageSize) * kPageSize, 0);
+  int size = pages_.empty() ? kFirstPageSize : std::min(kPageSize, pages_.back()->size * 2);
+  while (size < kPageSize && (size < pw || size < ph)) size *= 2;
+  page->size = size;
+  page->alpha.assign(static_cast<size_t>(size) * size, 0);
   pages_.push_back(std::move(page));
   pageIndex = static_cast<int>(pages_.size()) - 1;
   return fits(*pages_.back());
@@ -183,11 +186,11 @@ const AtlasGlyph* GlyphAtlas::Get(uint32_t glyphIndex) {
     for (int row = 0; row < g.height; ++row) {
       const uint8_t* src = bmp.buffer + static_cast<ptrdiff_t>(row) * bmp.pitch;
       int dstRow = y + (g.height - 1 - row);
-      std::copy(src, src + g.width, p.alpha.begin() + static_cast<ptrdiff_t>(dstRow) * kPageSize + x);
+      std::copy(src, src + g.width, p.alpha.begin() + static_cast<ptrdiff_t>(dstRow) * p.size + x);
     }
     p.dirty = true;
     g.page = page;
-    const float inv = 1.0f / kPageSize;
+    const float inv = 1.0f / static_cast<float>(p.size);
     g.uv = Rect(x * inv, y * inv, g.width * inv, g.height * inv);
   }
   return &(glyphs_[glyphIndex] = g);

@@ -31,11 +31,13 @@ struct AtlasGlyph {
   int left = 0, top = 0;      // bitmap offset from the pen position: right and up
 };
 
-// The glyph images of one face at one pixel size and style. Pages are fixed
-// size; a full page starts a new one, so uv of placed glyphs never change.
+// The glyph images of one face at one pixel size and style. A full page
+// starts a new one (256, then 512, then 1024 pixels square), so the uv of
+// placed glyphs never change and small texts keep small textures.
 class GlyphAtlas {
  public:
-  static constexpr int kPageSize = 1024;
+  static constexpr int kPageSize = 1024;  // the largest page
+  static constexpr int kFirstPageSize = 256;
   static constexpr int kPadding = 2;
 
   GlyphAtlas(class FontFace& face, int pixelSize, uint8_t style);
@@ -46,6 +48,7 @@ class GlyphAtlas {
   int pixelSize() const { return pixelSize_; }
   uint8_t style() const { return style_; }
   int pageCount() const { return static_cast<int>(pages_.size()); }
+  int pageSize(int page) const { return pages_[page]->size; }
   // The page as a texture, uploaded when glyphs were added since the last call
   // (AtlasTexture.cpp: the only part that needs the renderer).
   Texture2D* PageTexture(int page);
@@ -55,6 +58,7 @@ class GlyphAtlas {
  private:
   friend struct AtlasUpload;
   struct Page {
+    int size = kFirstPageSize;
     std::vector<uint8_t> alpha;
     int shelfX = 0, shelfY = 0, shelfHeight = 0;
     bool dirty = true;

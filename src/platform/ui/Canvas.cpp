@@ -73,10 +73,27 @@ int Canvas::effectiveSortingOrder() const {
   return sortingOrder;
 }
 
-Vector3 Canvas::WorldToScreen(const Vector3& world) const {
+Vector3 Canvas::WorldToScreen(const Vector3& world) const { return ScreenMap().Map(world); }
+
+CanvasScreenMap Canvas::ScreenMap() const {
+  CanvasScreenMap m;
   Camera* cam = eventCamera();
-  if (!cam) return {world.x, world.y, 0};
-  return cam->WorldToScreenPoint(world);
+  if (!cam) return m;
+  m.camera = true;
+  m.worldToCamera = cam->worldToCameraMatrix();
+  m.projection = cam->projectionMatrix();
+  m.pixelRect = cam->pixelRect();
+  return m;
+}
+
+Vector3 CanvasScreenMap::Map(const Vector3& world) const {
+  if (!camera) return {world.x, world.y, 0};
+  // As Camera::WorldToScreenPoint, with the matrices taken once.
+  Vector3 c = worldToCamera.MultiplyPoint3x4(world);
+  Vector4 clip = projection * Vector4(c.x, c.y, c.z, 1.0f);
+  if (std::fabs(clip.w) < 1e-12f) return {pixelRect.x + pixelRect.width * 0.5f, pixelRect.y + pixelRect.height * 0.5f, c.z};
+  return {pixelRect.x + (clip.x / clip.w * 0.5f + 0.5f) * pixelRect.width,
+          pixelRect.y + (clip.y / clip.w * 0.5f + 0.5f) * pixelRect.height, c.z};
 }
 
 void Canvas::UpdateRootRect() {
@@ -115,6 +132,10 @@ void Canvas::UpdateRootRect() {
   Vector3 local(k / (parentScale.x != 0 ? parentScale.x : 1), k / (parentScale.y != 0 ? parentScale.y : 1),
                 k / (parentScale.z != 0 ? parentScale.z : 1));
   if (!(rt->localScale() == local)) rt->SetLocalScale(local);
+}
+
+void Canvas::ForceUpdateCanvases() {
+  if (UISystem* ui = UISystem::Get()) ui->Refresh();
 }
 
 void Canvas::OnEnable() {

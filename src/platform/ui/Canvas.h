@@ -23,6 +23,15 @@ class Camera;
 
 enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
 
+// Maps world points of a canvas to screen pixels (z: depth in front of the
+// camera); made once per frame and canvas, as the camera's matrices cost.
+struct CanvasScreenMap {
+  bool camera = false;
+  Matrix4x4 worldToCamera, projection;
+  Rect pixelRect;
+  Vector3 Map(const Vector3& world) const;
+};
+
 class Canvas : public Behaviour {
  public:
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
@@ -49,10 +58,13 @@ class Canvas : public Behaviour {
   void SetRenderOrder(int o) { renderOrder_ = o; }
 
   RectTransform* rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+  // Scales, places and numbers every canvas now (layouts are always current).
+  static void ForceUpdateCanvases();
   // Sizes and places a root screen-space canvas for the current screen.
   void UpdateRootRect();
   // Maps a point of this canvas's world to screen pixels (z: depth in front of the camera).
   Vector3 WorldToScreen(const Vector3& world) const;
+  CanvasScreenMap ScreenMap() const;
 
   void OnEnable() override;
   void OnDisable() override;

@@ -162,22 +162,28 @@ void SnapScrollList::RemoveChild(int index, GameObject*& removed) {
   if (n > 0) GoToScreen(std::min(current_, n - 1), true);
 }
 
-void SnapScrollList::OnBeginDrag(PointerEventData*) {
+void SnapScrollList::OnBeginDrag(PointerEventData* e) {
   dragging_ = true;
   moving_ = false;
+  // The press happened when the pointer went down, a few frames before the drag began.
+  pressTime_ = e ? e->clickTime : Time::unscaledTime();
 }
 
-void SnapScrollList::OnEndDrag(PointerEventData*) {
+void SnapScrollList::OnEndDrag(PointerEventData* e) {
   dragging_ = false;
   ScrollRect* s = scrollRect();
   if (!s) return;
-  const Vector2 v = s->velocity();
   int page = NearestPage();
-  const float speed = axis() == 1 ? v.y : -v.x;
-  if (std::fabs(speed) > fastSwipeVelocity) {
-    // A quick swipe goes one entry on from the one it started on, in its direction.
-    int dir = speed > 0 ? 1 : -1;
-    if ((dir > 0 && page <= current_) || (dir < 0 && page >= current_)) page = current_ + dir;
+  RectTransform* view = s->viewRect();
+  Vector2 from, to;
+  if (e && view && RectTransformUtility::ScreenPointToLocalPointInRectangle(view, e->pressPosition, e->pressEventCamera(), from) &&
+      RectTransformUtility::ScreenPointToLocalPointInRectangle(view, e->position, e->pressEventCamera(), to)) {
+    // Content follows the pointer: moving it up (or left) shows the next entry.
+    const float moved = axis() == 1 ? to.y - from.y : from.x - to.x;
+    if (std::fabs(moved) >= fastSwipeDistance && Time::unscaledTime() - pressTime_ <= fastSwipeTime) {
+      const int dir = moved > 0 ? 1 : -1;
+      if ((dir > 0 && page <= current_) || (dir < 0 && page >= current_)) page = current_ + dir;
+    }
   }
   GoToScreen(page);
 }
@@ -211,7 +217,8 @@ void SnapScrollList::LateUpdate() {
 
 void SnapScrollList::Fields(FieldVisitor& v) {
   Behaviour::Fields(v);
-  v("startingScreen", startingScreen)("transitionSpeed", transitionSpeed)("fastSwipeVelocity", fastSwipeVelocity)(
+  v("startingScreen", startingScreen)("transitionSpeed", transitionSpeed)("fastSwipeDistance", fastSwipeDistance)(
+      "fastSwipeTime", fastSwipeTime)(
       "sizeChildrenToViewport", sizeChildrenToViewport)("onSettled", onSettled.persistent)(
       "onPageChanged", onPageChanged.persistent);
 }

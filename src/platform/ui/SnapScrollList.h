@@ -1,15 +1,16 @@
 #pragma once
 // A list that shows one entry at a time: beside a ScrollRect on the same
 // object, it moves the content after every drag until one entry sits in the
-// middle of the view, and reports that entry. A quick swipe moves on by one
-// entry in its direction even when the drag was short.
+// middle of the view, and reports that entry. A quick swipe (at least
+// `fastSwipeDistance` units within `fastSwipeTime` seconds of the press) moves
+// on by one entry in its direction even when the drag was short.
 //
 // Entries are the active children of the scroll list's content. Unless the
 // content has a layout group of its own, each entry is sized to the view and
 // they are stacked (top to bottom, or left to right).
 //
 //   {"$type": "SnapScrollList", "startingScreen": 0, "transitionSpeed": 10,
-//    "fastSwipeVelocity": 1500, "sizeChildrenToViewport": true,
+//    "fastSwipeDistance": 60, "fastSwipeTime": 0.3, "sizeChildrenToViewport": true,
 //    "onSettled": [{"$ref": 7, "method": "PageChange"}], "onPageChanged": [...]}
 #include <vector>
 
@@ -28,8 +29,9 @@ class SnapScrollList : public Behaviour, public IBeginDragHandler, public IEndDr
   int startingScreen = 0;
   // How fast the content closes in on the entry (share of the remaining way per second, exponential).
   float transitionSpeed = 10.0f;
-  // Content speed (units per second) above which a release moves on by one entry.
-  float fastSwipeVelocity = 1500.0f;
+  // A release this far from the press (view units), this soon after it, moves on by one entry.
+  float fastSwipeDistance = 60.0f;
+  float fastSwipeTime = 0.3f;
   bool sizeChildrenToViewport = true;
   // Called with the entry index whenever the list comes to rest.
   UIEvent<int> onSettled;
@@ -72,6 +74,7 @@ class SnapScrollList : public Behaviour, public IBeginDragHandler, public IEndDr
   int target_ = 0;
   bool moving_ = false;
   bool dragging_ = false;
+  float pressTime_ = 0;
   int laidOutCount_ = -1;
   Vector2 laidOutView_;
 };

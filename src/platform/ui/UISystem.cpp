@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <unordered_map>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
@@ -21,18 +22,18 @@ namespace {
 const bool registered = (EngineSystems::Add("ui", [](Engine& e) { return std::make_unique<UISystem>(e); }), true);
 
 template <class T>
-T* UsableOn(const GameObject* go) {
+[[maybe_unused]] T* UsableOn(const GameObject* go) {
   for (auto& c : go->components())
     if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending() && c->isActiveAndEnabled()) return t;
   return nullptr;
 }
 
-Rect ScreenBox(const RectTransform* rt, const Canvas* canvas) {
+Rect ScreenBox(const RectTransform* rt, const CanvasScreenMap& map) {
   std::array<Vector3, 4> c;
   rt->GetWorldCorners(c);
   float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
   for (auto& p : c) {
-    Vector3 s = canvas->WorldToScreen(p);
+    Vector3 s = map.Map(p);
     x0 = std::min(x0, s.x);
     y0 = std::min(y0, s.y);
     x1 = std::max(x1, s.x);
@@ -125,52 +126,110 @@ void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
                    [](const Canvas* a, const Canvas* b) { return a->effectiveSortingOrder() < b->effectiveSortingOrder(); });
 
   entries_.clear();
+  std::unordered_map<const Canvas*, CanvasScreenMap> maps;
+  auto mapOf = [&](const Canvas* c) -> const CanvasScreenMap& {
+    auto it = maps.find(c);
+    if (it == maps.end()) it = maps.emplace(c, c->ScreenMap()).first;
+    return it->second;
+  };
+
+  // What a node passes to its children: group alpha and blocking, the clip,
+  // and the nearest canvas.
+  struct State {
+    float alpha = 1.0f;
+    bool blocks = true;
+    bool clipped = false;
+    Rect clip;
+    Canvas* canvas = nullptr;
+  };
+  // The components of one object that the walk cares about, found in one pass.
+  struct NodeParts {
+    Canvas* canvas = nullptr;
+    Graphic* graphic = nullptr;
+    Mask* mask = nullptr;
+    bool rectMask = false;
+    float groupAlpha = 1.0f;
+    bool groupBlocks = true;
+    bool ignoreParents = false;
+    bool hasGroup = false;
+  };
+  auto scan = [](const GameObject* go) {
+    NodeParts n;
+    for (auto& c : go->components()) {
+      Component* comp = c.get();
+      if (comp->IsDestroyPending() || !comp->enabledSelf()) continue;
+      if (auto* g = dynamic_cast<Graphic*>(comp)) {
+        if (!n.graphic) n.graphic = g;
+      } else if (auto* cv = dynamic_cast<Canvas*>(comp)) {
+        if (!n.canvas) n.canvas = cv;
+      } else if (auto* grp = dynamic_cast<CanvasGroup*>(comp)) {
+        n.hasGroup = true;
+        n.groupAlpha *= grp->alpha;
+        n.groupBlocks = n.groupBlocks && grp->blocksRaycasts;
+        n.ignoreParents = n.ignoreParents || grp->ignoreParentGroups;
+      } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+        if (!n.mask) n.mask = m;
+      } else if (dynamic_cast<RectMask2D*>(comp)) {
+        n.rectMask = true;
+      }
+    }
+    return n;
+  };
+  auto apply = [&](State st, GameObject* go, const NodeParts& n, const Canvas* mapCanvas) {
+    if (n.canvas) st.canvas = n.canvas;
+    if (n.hasGroup) {
+      st.alpha = n.ignoreParents ? n.groupAlpha : st.alpha * n.groupAlpha;
+      st.blocks = n.ignoreParents ? n.groupBlocks : st.blocks && n.groupBlocks;
+    }
+    auto* rt = dynamic_cast<RectTransform*>(go->transform());
+    if (rt && (n.mask || n.rectMask)) {
+      Rect box = ScreenBox(rt, mapOf(st.canvas ? st.canvas : mapCanvas));
+      st.clip = st.clipped ? Intersect(st.clip, box) : box;
+      st.clipped = true;
+    }
+    return st;
+  };
+
   int depth = 0;
   int order = 0;
   for (Canvas* root : roots) {
     root->SetRenderOrder(order++);
-    auto visit = [&](auto&& self, GameObject* go) -> void {
+    // A nested canvas drawn in its own slot still sits under its ancestors' groups and masks.
+    State initial;
+    std::vector<GameObject*> above;
+    for (Transform* t = root->transform()->parent(); t; t = t->parent()) above.push_back(t->gameObject());
+    for (auto it = above.rbegin(); it != above.rend(); ++it) initial = apply(initial, *it, scan(*it), root);
+
+    auto visit = [&](auto&& self, GameObject* go, const State& parentState) -> void {
       if (!go->activeInHierarchy() || go->IsDestroyPending()) return;
-      if (go != root->gameObject())
-        if (Canvas* nested = UsableOn<Canvas>(go); nested && nested->overrideSorting) return;  // drawn in its own slot
-      if (Graphic* g = UsableOn<Graphic>(go)) {
+      NodeParts n = scan(go);
+      if (go != root->gameObject() && n.canvas && n.canvas->overrideSorting) return;  // drawn in its own slot
+      State st = apply(parentState, go, n, root);
+      if (Graphic* g = n.graphic) {
         Entry e;
         e.graphic = g;
-        Canvas* canvas = g->canvas();
+        Canvas* canvas = st.canvas ? st.canvas : root;
         e.canvas = canvas;
         e.depth = depth++;
-        e.alpha = CanvasGroup::GroupAlpha(go);
-        e.blocksRaycasts = CanvasGroup::GroupsBlockRaycasts(go);
-        // Clipping by the masks from the object up to its drawing root.
-        for (Transform* t = g->transform(); t; t = t->parent()) {
-          GameObject* o = t->gameObject();
-          RectTransform* mrt = dynamic_cast<RectTransform*>(t);
-          Mask* mask = UsableOn<Mask>(o);
-          if (mrt && (UsableOn<RectMask2D>(o) || mask)) {
-            Rect box = ScreenBox(mrt, canvas ? canvas : root);
-            e.clip = e.clipped ? Intersect(e.clip, box) : box;
-            e.clipped = true;
-          }
-          if (mask && o == go && !mask->showMaskGraphic) e.visible = false;
-          if (o == root->gameObject()) break;
-        }
+        e.alpha = st.alpha;
+        e.blocksRaycasts = st.blocks;
+        e.clipped = st.clipped;
+        e.clip = st.clip;
+        if (n.mask && !n.mask->showMaskGraphic) e.visible = false;
         g->SetDepth(e.depth);
-        bool culled = false;
+        const CanvasScreenMap& screenMap = mapOf(canvas);
         if (e.clipped && g->rectTransform()) {
-          Rect box = ScreenBox(g->rectTransform(), canvas ? canvas : root);
-          Rect inside = Intersect(box, e.clip);
-          culled = inside.width <= 0 || inside.height <= 0;
-        }
-        if (culled) {
-          e.visible = false;
-          e.blocksRaycasts = false;
+          Rect inside = Intersect(ScreenBox(g->rectTransform(), screenMap), e.clip);
+          if (inside.width <= 0 || inside.height <= 0) {
+            e.visible = false;
+            e.blocksRaycasts = false;
+          }
         }
         if (buildMeshes && e.visible && out) {
           const VertexHelper& mesh = g->GetMesh();
           Color tint = g->canvasRendererColor();
           tint.a *= e.alpha;
           const Matrix4x4& m = g->transform()->localToWorldMatrix();
-          const Canvas* drawCanvas = canvas ? canvas : root;
           const bool snap = g->SnapsToPixels() && g->transform()->rotation() == Quaternion::identity();
           if (tint.a > 0.0f) {
             for (const UIMeshPart& part : mesh.parts()) {
@@ -196,9 +255,10 @@ void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
                 cmd->scissorRect = e.clip;
               }
               const uint32_t base = static_cast<uint32_t>(cmd->vertices.size());
+              cmd->vertices.reserve(cmd->vertices.size() + part.vertices.size());
               for (const UIMeshVertex& v : part.vertices) {
                 UIVertex sv;
-                Vector3 screen = drawCanvas->WorldToScreen(m.MultiplyPoint3x4(v.position));
+                Vector3 screen = screenMap.Map(m.MultiplyPoint3x4(v.position));
                 if (snap) {
                   screen.x = std::round(screen.x);
                   screen.y = std::round(screen.y);
@@ -215,10 +275,9 @@ void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
         }
         entries_.push_back(std::move(e));
       }
-      auto children = go->transform()->children();
-      for (Transform* child : children) self(self, child->gameObject());
+      for (Transform* child : go->transform()->children()) self(self, child->gameObject(), st);
     };
-    visit(visit, root->gameObject());
+    visit(visit, root->gameObject(), initial);
   }
 }
 

@@ -11,12 +11,12 @@
 
 #include "platform/core/Engine.h"
 #include "platform/math/Rect.h"
-#include "platform/render/UIDraw.h"
 
 namespace platform {
 
 class Canvas;
 class Graphic;
+struct UIDrawCommand;  // platform/render/UIDraw.h
 
 class UISystem : public EngineSystem {
  public:
