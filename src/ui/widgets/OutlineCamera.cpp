@@ -68,8 +68,8 @@ void OutlineCamera::OnDestroy() {
   platform::RenderTexture* rt = ownTexture_.get();
   if (!rt) return;
   // The background camera must not go on drawing into a texture that is gone.
-  if (platform::Camera* bg = bgCamera.get(); bg && bg->targetTexture == rt) bg->targetTexture = nullptr;
-  if (bgTargetTexture == rt) bgTargetTexture = nullptr;
+  if (platform::Camera* bg = bgCamera.get(); bg && bg->targetTexture.get() == rt) bg->targetTexture = nullptr;
+  if (bgTargetTexture.get() == rt) bgTargetTexture = nullptr;
   ownTexture_ = nullptr;
   rt->Release();
   platform::Destroy(rt);
