@@ -7,8 +7,9 @@
 
 #include "foundation/Singleton.h"
 #include "platform/core/Routine.h"
-// The renderer's pixel record comes before the UI image (they share the name Image).
-#include "platform/render/ImageIO.h"
+// The renderer's headers that name its pixel record Image come before the
+// UI image, which shares the name.
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 
 

@@ -21,9 +21,11 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
 #include "platform/math/Math.h"
-// The renderer's headers come before the UI image (they share the name Image).
+// The renderer's headers that name its pixel record Image come before the
+// UI image, which shares the name.
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/ui/Image.h"
 #include "ui/views/UILayer.h"
 #include "ui/views/UIView.h"

@@ -1,0 +1,62 @@
+// The confetti burst of the view manager and the overlay that draws it over
+// every canvas; and the manager's viewport conversions through its UI camera.
+#include <gmock/gmock.h>
+
+#include "ViewFixture.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "ui/views/ConfettiOverlay.h"
+
+namespace view_tests {
+namespace {
+
+using LumaFox::ConfettiOverlay;
+
+class Confetti : public ViewFixture {
+ protected:
+  ConfettiOverlay* Overlay() const { return manager->pConfetti->GetComponent<ConfettiOverlay>(); }
+};
+
+TEST_F(Confetti, TriggerPlaysTheBurst) {
+  ASSERT_TRUE(manager->pConfetti);
+  EXPECT_FALSE(manager->pConfetti->isPlaying()) << "waits for its trigger";
+  manager->TriggerConfetti();
+  t.Step(3);
+  EXPECT_TRUE(manager->pConfetti->isPlaying());
+  EXPECT_GT(manager->pConfetti->particleCount(), 0);
+}
+
+TEST_F(Confetti, OverlayDrawsOneFlakePerParticleOnScreenAndNothingWhenIdle) {
+  ASSERT_NE(Overlay(), nullptr);
+  EXPECT_TRUE(manager->pConfetti->forceRenderingOff) << "the scene cameras do not draw it too";
+  std::vector<platform::UIDrawCommand> out;
+  Overlay()->Draw(out);
+  EXPECT_TRUE(out.empty());
+
+  manager->TriggerConfetti();
+  t.Step(30);
+  Overlay()->Draw(out);
+  ASSERT_EQ(out.size(), 1u);
+  const int particles = manager->pConfetti->particleCount();
+  EXPECT_EQ(out[0].vertices.size(), 4u * static_cast<size_t>(particles));
+  EXPECT_EQ(out[0].indices.size(), 6u * static_cast<size_t>(particles));
+  int onScreen = 0;
+  for (const auto& v : out[0].vertices)
+    if (v.position.x >= 0 && v.position.x <= 540 && v.position.y >= 0 && v.position.y <= 960) ++onScreen;
+  EXPECT_GT(onScreen, static_cast<int>(out[0].vertices.size()) / 2) << "the burst rises over the screen";
+}
+
+TEST_F(Confetti, ViewportPointsGoThroughTheUICamera) {
+  ASSERT_TRUE(manager->uiCamera);
+  platform::Vector3 centre = manager->uiCamera->transform()->position() + platform::Vector3(0, 0, 10);
+  platform::Vector2 vp = manager->WorldToViewportPoint(centre);
+  EXPECT_NEAR(vp.x, 0.5f, 1e-4f);
+  EXPECT_NEAR(vp.y, 0.5f, 1e-4f);
+  platform::Vector2 corner = manager->ScreenToViewportPoint({540, 960, 0});
+  EXPECT_NEAR(corner.x, 1.0f, 1e-4f);
+  EXPECT_NEAR(corner.y, 1.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace view_tests
