@@ -20,7 +20,7 @@
 
 namespace platform {
 
-bool DecodeImage(const void* data, size_t size, Image& out, std::string* error) {
+bool DecodeImage(const void* data, size_t size, ImageData& out, std::string* error) {
   int w = 0, h = 0, n = 0;
   if (!data || size == 0 || size > 0x7fffffff) {
     if (error) *error = "no image data";
@@ -42,7 +42,7 @@ bool DecodeImage(const void* data, size_t size, Image& out, std::string* error) 
   return true;
 }
 
-bool LoadImageFile(const std::filesystem::path& file, Image& out, std::string* error) {
+bool LoadImageFile(const std::filesystem::path& file, ImageData& out, std::string* error) {
   std::ifstream in(file, std::ios::binary);
   if (!in) {
     if (error) *error = "cannot open file";
@@ -60,7 +60,7 @@ void AppendBytes(void* context, void* data, int size) {
 }
 }  // namespace
 
-std::string EncodePng(const Image& image) {
+std::string EncodePng(const ImageData& image) {
   std::string out;
   if (image.width <= 0 || image.height <= 0 ||
       image.pixels.size() < static_cast<size_t>(image.width) * image.height)
@@ -74,7 +74,7 @@ std::string EncodePng(const Image& image) {
   return out;
 }
 
-bool WritePngFile(const std::filesystem::path& file, const Image& image) {
+bool WritePngFile(const std::filesystem::path& file, const ImageData& image) {
   std::string bytes = EncodePng(image);
   if (bytes.empty()) return false;
   std::error_code ec;

@@ -10,17 +10,17 @@
 
 namespace platform {
 
-struct Image {
+struct ImageData {
   int width = 0, height = 0;
   std::vector<Color32> pixels;  // width * height, row 0 at the bottom
 };
 
 // Decodes a PNG/JPEG/... file image from memory; false (with a reason) when the
 // bytes are not an image.
-bool DecodeImage(const void* data, size_t size, Image& out, std::string* error = nullptr);
-bool LoadImageFile(const std::filesystem::path& file, Image& out, std::string* error = nullptr);
+bool DecodeImage(const void* data, size_t size, ImageData& out, std::string* error = nullptr);
+bool LoadImageFile(const std::filesystem::path& file, ImageData& out, std::string* error = nullptr);
 // PNG bytes of the image (rows written top-down as the format wants).
-std::string EncodePng(const Image& image);
-bool WritePngFile(const std::filesystem::path& file, const Image& image);
+std::string EncodePng(const ImageData& image);
+bool WritePngFile(const std::filesystem::path& file, const ImageData& image);
 
 }  // namespace platform

@@ -440,7 +440,7 @@ void RenderSystem::RenderFrame() {
   SetActiveTarget(nullptr);
   DrawOverlay();
   if (!screenshotPath_.empty()) {
-    Image img;
+    ImageData img;
     bool ok = ReadScreen(img);
     // The screen has no alpha of its own; the file is opaque.
     for (Color32& c : img.pixels) c.a = 255;
@@ -457,7 +457,7 @@ void RenderSystem::RenderFrame() {
   inRender_ = false;
 }
 
-bool RenderSystem::ReadScreen(Image& out) {
+bool RenderSystem::ReadScreen(ImageData& out) {
   if (!device_->hasGpu()) return false;
   SetActiveTarget(nullptr);
   out.width = screenWidth_;

@@ -123,7 +123,7 @@ class RenderSystem : public EngineSystem {
   // ---- screenshots
   void RequestScreenshot(const std::string& path) { screenshotPath_ = path; }
   // Reads the screen of the last rendered frame; false without a GPU.
-  bool ReadScreen(Image& out);
+  bool ReadScreen(ImageData& out);
 
   // ---- registration (renderers and cameras while enabled)
   void AddRenderer(Renderer* r);

@@ -52,7 +52,7 @@ std::unique_ptr<Object> LoadTextureFile(const std::filesystem::path& file, const
   std::string key = std::filesystem::absolute(file).lexically_normal().string();
   std::shared_ptr<TexturePixels> px = PixelCache()[key].lock();
   if (!px) {
-    Image img;
+    ImageData img;
     std::string error;
     if (!LoadImageFile(file, img, &error)) {
       Log::Error(file.string() + ": not a readable image (" + error + ")");
@@ -277,7 +277,7 @@ std::vector<uint8_t> Texture2D::GetRawTextureData() const {
 }
 
 bool Texture2D::LoadImage(const std::string& bytes) {
-  Image img;
+  ImageData img;
   std::string error;
   if (!DecodeImage(bytes.data(), bytes.size(), img, &error)) return false;
   // Decoded bytes get pixels of their own (never those of a shared file).
@@ -296,7 +296,7 @@ bool Texture2D::LoadImage(const std::vector<uint8_t>& bytes) {
 
 std::string Texture2D::EncodeToPNG() const {
   if (!CheckReadable("EncodeToPNG")) return {};
-  Image img;
+  ImageData img;
   img.width = width_;
   img.height = height_;
   img.pixels = data_->pixels;

@@ -34,7 +34,7 @@ bool UseGpu() {
   return false;
 }
 
-Color32 At(const Image& img, int x, int yFromTop) { return img.pixels[static_cast<size_t>(img.height - 1 - yFromTop) * img.width + x]; }
+Color32 At(const ImageData& img, int x, int yFromTop) { return img.pixels[static_cast<size_t>(img.height - 1 - yFromTop) * img.width + x]; }
 
 // Statistics of the demo picture as rendered by Mesa's software renderer.
 constexpr double kMeanR = 204.4, kMeanG = 199.8, kMeanB = 190.3;
@@ -101,7 +101,7 @@ TEST(Gpu, CameraClearsAndDrawsSprites) {
   sr->sprite = Sprite::Create(white, {0, 0, 4, 4}, {0.5f, 0.5f}, 4);
   sr->color = Color::red();
   t.Step();
-  Image img;
+  ImageData img;
   ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img));
   ExpectColour(At(img, 16, 32), {255, 0, 0, 255}, 2, "the sprite");
   ExpectColour(At(img, 48, 32), {0, 0, 255, 255}, 2, "the background");
@@ -121,7 +121,7 @@ TEST(Gpu, DemoSceneScreenshot) {
   int status = pclose(pipe);
   if (output.find("cannot render a screenshot") != std::string::npos) GTEST_SKIP() << output;
   ASSERT_EQ(status, 0) << output;
-  Image img;
+  ImageData img;
   ASSERT_TRUE(LoadImageFile(out, img)) << output;
   std::filesystem::remove(out);
   ASSERT_EQ(img.width, 540);

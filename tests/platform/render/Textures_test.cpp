@@ -16,8 +16,8 @@ using namespace platform;
 namespace {
 
 // A w x h image whose pixel (x, y) from the bottom-left encodes its position.
-Image Coded(int w, int h) {
-  Image img;
+ImageData Coded(int w, int h) {
+  ImageData img;
   img.width = w;
   img.height = h;
   for (int y = 0; y < h; ++y)
