@@ -3,6 +3,7 @@
 // whatever it is given, and refuses a second request while one runs.
 #include <gmock/gmock.h>
 
+#include "foundation/Logger.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
@@ -81,10 +82,13 @@ TEST_F(TransitionTest, RequestsDuringAFadeAreRefusedWithAWarning) {
   platform::LogCapture cap;
   transition->TriggerTransitionIn([&] { calls += 10; });
   transition->TriggerTransitionOut([&] { calls += 100; });
-  EXPECT_TRUE(cap.Contains(platform::LogLevel::Warning,
-                           "[LumaFox]You should not call TriggerTransitionIn when transition progress is running, bro!"));
-  EXPECT_TRUE(cap.Contains(platform::LogLevel::Warning,
-                           "[LumaFox]You should not call TriggerTransitionOut when transition progress is running, bro!"));
+  // Warnings are written in debug builds only.
+  if (LumaFox::Logger::kDebugLines) {
+    EXPECT_TRUE(cap.Contains(platform::LogLevel::Warning,
+                             "[LumaFox]You should not call TriggerTransitionIn when transition progress is running, bro!"));
+    EXPECT_TRUE(cap.Contains(platform::LogLevel::Warning,
+                             "[LumaFox]You should not call TriggerTransitionOut when transition progress is running, bro!"));
+  }
   t.Step(60);
   EXPECT_EQ(calls, 1);
 }
