@@ -1,0 +1,9 @@
+#include "app/DefaultGameConfig.h"
+
+LumaFox::GameConfig DefaultGameConfig() {
+  LumaFox::GameConfig config;
+  std::vector<std::string> levels{"TestWin_2", "TestWin_3"};
+  for (int i = 1; i <= 15; ++i) levels.push_back("PullThePin_" + std::to_string(i));
+  config.levelsData = std::move(levels);
+  return config;
+}

@@ -1,0 +1,349 @@
+#include "app/GameApplication.h"
+
+#include <algorithm>
+
+#include "foundation/Logger.h"
+#include "foundation/OfflineData.h"
+#include "foundation/Utils.h"
+#include "online/accounts/AccountManager.h"
+#include "online/ads/MaxMediation.h"
+#include "platform/core/Application.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
+#include "platform/render/Texture.h"
+#include "platform/storage/Files.h"
+#include "platform/util/Random.h"
+#include "ui/views/UIManager.h"
+
+using LumaFox::Logger;
+using LumaFox::OfflineData;
+
+namespace {
+const auto kRegisterGameApplication = platform::Register<GameApplication>("GameApplication");
+}
+
+// ================================================================ creation
+
+void GameApplication::Awake() {
+  SingletonPersistentAutoCreate::Awake();
+  if (HasInstance() && Instance() != this) return;  // a duplicate on its way out
+
+  hasAge = OfflineData::ContainsKey(HAS_AGE);
+  hasShowRatingGame = OfflineData::GetBool(HAS_SHOW_RATE, false);
+
+  // Created on first access the component has no settings: take the shared assets.
+  if (!playerData) playerData = platform::Resources::Load<PlayerData>(PLAYER_DATA_ASSET);
+  if (!gameParameters) gameParameters = platform::Resources::Load<GameParameters>(GAME_PARAMETERS_ASSET);
+  if (!InitFireBaseEvent) InitFireBaseEvent = platform::Resources::Load<LumaFox::BasicEvent>(INIT_FIREBASE_EVENT_ASSET);
+
+  savedLevelHashes.clear();
+  savedItemHashes.clear();
+  if (PlayerData* data = playerData.get()) {
+    platform::Ref<GameApplication> self(this);
+    cashChangedToken = data->CashChangedEvent += [self] {
+      if (self) self->MarkDirty();
+    };
+    subscribedPlayerData = data;
+  }
+
+  // Every scene of the build but the boot scene (index 0) can be a level.
+  scenesInBuild.clear();
+  const auto& scenes = platform::SceneManager::BuildSceneList();
+  for (size_t i = 1; i < scenes.size(); ++i) scenesInBuild.push_back(scenes[i]);
+}
+
+void GameApplication::OnDestroy() {
+  if (PlayerData* data = subscribedPlayerData.get()) data->CashChangedEvent -= cashChangedToken;
+  subscribedPlayerData = nullptr;
+}
+
+void GameApplication::Fields(platform::FieldVisitor& v) {
+  SingletonPersistentAutoCreate::Fields(v);
+  v("playerData", playerData)("gameParameters", gameParameters)("InitFireBaseEvent", InitFireBaseEvent);
+}
+
+// ================================================================ start-up
+
+void GameApplication::Init() {
+  if (isInitStarted) return;
+  isInitStarted = true;
+  StartCoroutine(InitRoutine());
+  // Before the configuration arrives: the asset's own amount.
+  if (GameParameters* params = gameParameters.get()) cashEarnPerVideo = params->ShopVideoCash();
+}
+
+platform::Routine GameApplication::InitRoutine() {
+  if (LumaFox::AccountManager* accounts = LumaFox::AccountManager::Instance()) co_await accounts->Init();
+  co_await platform::Until{[this] { return isRemoteConfigLoaded; }};
+  LoadGiftProgress();
+  InitShop();
+  LoadData();
+  if (!levels.HasList()) {
+    levels.TakeList(levelsData);
+    UpdateLevelList();
+    if (!levelsData) Logger::Error("The game configuration lists no levels");
+  }
+  isLevelListReady = true;
+}
+
+void GameApplication::ApplyGameConfig(const LumaFox::GameConfig& config) {
+  levelsData = config.levelsData;
+  PushNotificationMinLevel = config.pushNotificationMinLevel;
+  RatingMinLevel = config.reviewLevel;
+  ATTMinLevel = config.attMinLevel;
+  checkiOS145 = config.checkiOS145;
+  showEasterEgg = config.showEasterEgg;
+  debugCode = config.debugCode;
+  if (!config.discordLink.empty()) discordLink = config.discordLink;
+  if (GameParameters* params = gameParameters.get()) {
+    if (config.gameParams == LumaFox::GameParam{})
+      params->InitDefaultValue();
+    else
+      params->data = config.gameParams;
+  }
+  isRemoteConfigLoaded = true;
+}
+
+platform::Routine GameApplication::WaitForData() {
+  co_await platform::Until{[self = platform::Ref<GameApplication>(this)] { return !self || self->IsLevelListReady(); }};
+}
+
+// ================================================================ progress file
+
+std::filesystem::path GameApplication::SaveFilePath() const {
+  return platform::Application::persistentDataPath() / SAVED_FILE_NAME;
+}
+
+bool GameApplication::SaveData() {
+  const std::filesystem::path path = SaveFilePath();
+  std::string error;
+  bool saved = false;
+  if (auto bytes = ProgressFile::Encode(savedLevelHashes, GetCashAmount(), savedItemHashes, &error)) {
+    saved = platform::WriteFileAtomic(path, *bytes);
+    if (!saved) error = "Could not write " + path.string();
+  }
+  if (!saved) Logger::Error(error, LumaFox::Utils::SAVE_ERROR_TAG);
+  MirrorToCloud();
+  return saved;
+}
+
+void GameApplication::LoadData() {
+  savedLevelHashes.clear();
+  savedItemHashes.clear();
+  const std::filesystem::path path = SaveFilePath();
+  if (!platform::FileExists(path)) {
+    if (PlayerData* data = playerData.get()) data->SetCash(0);
+  } else if (auto bytes = platform::ReadFileBytes(path)) {
+    ProgressFile::Contents file = ProgressFile::Decode(*bytes);
+    savedLevelHashes = std::move(file.playedLevels);
+    // A cash of 0 or less leaves the asset's starting value.
+    if (file.cash && *file.cash >= 1)
+      if (PlayerData* data = playerData.get()) data->SetCash(*file.cash);
+    savedItemHashes = std::move(file.ownedItems);
+    if (!file.error.empty()) Logger::Error(file.error, LumaFox::Utils::SAVE_ERROR_TAG);
+  } else {
+    Logger::Error("Could not read " + path.string(), LumaFox::Utils::SAVE_ERROR_TAG);
+  }
+
+  // The items in use are owned, whatever the file says.
+  bool addedItem = false;
+  for (const ShopItemPtr& item : shop.ActiveItems()) addedItem = SaveShopItemData(item, false) || addedItem;
+  shop.RemoveUnownedItemsIf([this](const ShopItemData& item) { return HasShopItem(item); });
+  if (addedItem) SaveData();
+}
+
+bool GameApplication::SaveShopItemData(const ShopItemPtr& item, bool saveToDisk) {
+  if (!item || HasShopItem(*item)) return false;
+  shop.RemoveUnownedItem(item.get());
+  savedItemHashes.insert(item->GetHash());
+  if (saveToDisk) SaveData();
+  return true;
+}
+
+bool GameApplication::HasShopItem(const ShopItemData& item) const { return savedItemHashes.count(item.GetHash()) > 0; }
+
+int32_t GameApplication::GetCashAmount() const { return playerData ? playerData->TotalCash() : 0; }
+int32_t GameApplication::GetEggAmount() const { return playerData ? playerData->TotalEgg() : 0; }
+
+void GameApplication::AddCash(int32_t value, bool saveToDisk) {
+  if (value == 0 || !playerData) return;
+  playerData->AddCash(value);
+  if (saveToDisk) SaveData();
+}
+
+void GameApplication::AddEgg(int32_t value, bool saveToDisk) {
+  if (value == 0 || !playerData) return;
+  playerData->AddEgg(value);
+  if (saveToDisk) SaveData();
+}
+
+void GameApplication::CheckSaveData() {
+  if (!isDirty) return;
+  isDirty = false;
+  SaveData();
+}
+
+// ---- cloud user record
+
+LumaFox::UserData* GameApplication::GetUserData() const {
+  LumaFox::AccountManager* accounts = LumaFox::AccountManager::Instance();
+  return accounts ? accounts->GetUserData<LumaFox::UserData>() : nullptr;
+}
+
+void GameApplication::MirrorToUserData(LumaFox::UserData& record) const {
+  record.gem = GetCashAmount();
+  for (const ShopItemPtr& item : shop.Items())
+    if (!record.HasItem(item->name) && HasShopItem(*item)) record.AddSavedItem(item->name);
+}
+
+void GameApplication::MirrorToCloud() {
+  LumaFox::UserData* record = GetUserData();
+  if (!record) return;
+  MirrorToUserData(*record);
+  LumaFox::AccountManager* accounts = LumaFox::AccountManager::Instance();
+  if (accounts && accounts->HasFirebase()) accounts->MarkUserDataChanged();
+}
+
+void GameApplication::SetupUserData() {
+  LumaFox::UserData* record = GetUserData();
+  if (!record) return;
+  if (PlayerData* data = playerData.get()) data->SetCash(record->gem);
+  if (record->savedItems) {
+    savedItemHashes.clear();
+    for (const std::string& name : *record->savedItems) savedItemHashes.insert(GetHash(name));
+  }
+  SaveData();
+}
+
+void GameApplication::AddReward(const std::string& name) {
+  pendingRewards.push_back(name);
+  LumaFox::AccountManager* accounts = LumaFox::AccountManager::Instance();
+  if (GetUserData() && accounts && accounts->HasFirebase()) accounts->MarkUserDataChanged();
+}
+
+// ---- preference-backed values
+
+void GameApplication::SetGiftProgress(int32_t value) {
+  if (value == giftProgress) return;
+  giftProgress = value;
+  SaveGiftProgress();
+}
+
+void GameApplication::SaveGiftProgress() { OfflineData::SetInt(GIFT_PROGRESS, giftProgress); }
+void GameApplication::LoadGiftProgress() { giftProgress = OfflineData::GetInt(GIFT_PROGRESS, 0); }
+void GameApplication::SetAge(int32_t age) { OfflineData::SetInt(HAS_AGE, age); }
+
+// ================================================================ level list
+
+std::string GameApplication::GetLevelName() const {
+  if (isDebugMode && !testLevelName.empty()) return testLevelName;
+  return levels.GetLevelName();
+}
+
+int GameApplication::GetLevelNumber() const {
+  if (isDebugMode && !testLevelName.empty()) {
+    if (testLevelNumber != -1) return testLevelNumber;
+    // A number from 1 to the list's length - 1; 1 for a list of one entry.
+    const int upper = std::max(levels.ListLength(), 2);
+    platform::Engine* engine = platform::Engine::Current();
+    return engine ? engine->random().Range(1, upper) : 1;
+  }
+  return levels.GetLevelNumber();
+}
+
+int GameApplication::GetLevelIndex() const {
+  if (isDebugMode && !testLevelName.empty()) return -1;
+  return levels.GetLevelIndex();
+}
+
+bool GameApplication::NextLevel() {
+  platform::Log::Error("=====NextLevel Triggered");
+  if (isDebugMode) {
+    if (isAtTestLevel) {
+      isAtTestLevel = false;
+      testLevelNumber = -1;
+      testLevelName.clear();
+    } else if (!testLevelName.empty()) {
+      isAtTestLevel = true;
+    }
+    // Debug runs start the list over instead of running out of levels.
+    if (levels.GetLevelIndexPos() >= levels.UnplayedCount() - 1) {
+      levels.SetLevelIndexPos(0);
+      savedLevelHashes.clear();
+      SaveData();
+      UpdateLevelList();
+      return true;
+    }
+  }
+  if (levels.GetLevelIndexPos() >= levels.UnplayedCount()) return false;
+
+  const int played = levels.GetLevelIndexPos();
+  levels.Advance();
+  if (played >= 0) {
+    if (auto hash = levels.UnplayedHashAt(played)) savedLevelHashes.insert(*hash);
+    SaveData();
+  }
+  CheckShowRating();
+  RegisterPN();
+  ShowBanner();
+  return levels.GetLevelIndexPos() < levels.UnplayedCount();
+}
+
+void GameApplication::GenerateLevelList(const std::vector<std::string>& list) {
+  if (levels.HasList()) return;
+  levels.TakeList(list);
+  UpdateLevelList();
+  isLevelListReady = true;
+}
+
+bool GameApplication::HasScene(const std::string& name) const {
+  return std::find(scenesInBuild.begin(), scenesInBuild.end(), name) != scenesInBuild.end();
+}
+
+void GameApplication::SetCurrentGame(BaseGame::BaseGame* game) {
+  if (currentGame.get() != game) currentGame = game;
+}
+
+void GameApplication::CheckShowRating() {
+  if (hasShowRatingGame || levels.FinishedLevelCount() < RatingMinLevel) return;
+  hasShowRatingGame = true;
+  OfflineData::SetBool(HAS_SHOW_RATE, true);
+  if (LumaFox::UIManager* ui = LumaFox::UIManager::Instance()) ui->PushView(RATE_VIEW, LumaFox::UILayer::OVERLAY);
+}
+
+void GameApplication::RegisterPN() {
+  if (hasRegisteredPN || levels.FinishedLevelCount() < PushNotificationMinLevel) return;
+  hasRegisteredPN = true;
+  if (LumaFox::BasicEvent* channel = InitFireBaseEvent.get()) channel->Raise();
+}
+
+void GameApplication::ShowBanner() {
+  LumaFox::MaxMediation* ads = LumaFox::MaxMediation::Instance();
+  if (isShowBanner || !ads || !ads->IsInitialized()) return;
+  isShowBanner = true;
+  ads->ShowBanner();
+}
+
+void GameApplication::HideBanner() {
+  if (!isShowBanner) return;
+  isShowBanner = false;
+  if (LumaFox::MaxMediation* ads = LumaFox::MaxMediation::Instance()) ads->HideBanner();
+}
+
+// ================================================================ shop catalogue
+
+ShopItemPtr GameApplication::GetRandomGiftItem() const {
+  platform::Engine* engine = platform::Engine::Current();
+  return engine ? shop.GetRandomGiftItem(engine->random()) : nullptr;
+}
+
+ShopItemPtr GameApplication::GetRandomUnownedItem() const {
+  platform::Engine* engine = platform::Engine::Current();
+  return engine ? shop.GetRandomUnownedItem(engine->random()) : nullptr;
+}
+
+platform::Texture2D* GameApplication::GetResourceTexture(const std::string& path) {
+  return platform::Resources::Load<platform::Texture2D>(path);
+}

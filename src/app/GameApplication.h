@@ -1,0 +1,222 @@
+#pragma once
+// The application singleton: the player's lasting progress (played levels,
+// owned shop items, cash through `PlayerData`) and its file "game.bin", the
+// walk through the configured level list, the shop catalogue, and the small
+// preference-backed values (gift progress, the age answer, the rating prompt).
+//
+// Start-up: `Init()` starts the initialisation routine, which starts the
+// account service, waits until the game configuration has been handed over
+// (`ApplyGameConfig`, which sets IsRemoteConfigLoaded), then loads the gift
+// progress, the catalogue and the progress file and builds the level list.
+// The level loop waits for IsLevelListReady() before its first
+// GetLevelName(), so that the level credited by NextLevel() after a win is
+// the level that was played.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/GameParameters.h"
+#include "app/LevelHash.h"
+#include "app/LevelList.h"
+#include "app/PlayerData.h"
+#include "app/ProgressFile.h"
+#include "foundation/Singleton.h"
+#include "foundation/events/BasicEvent.h"
+#include "minigame/BaseGame.h"
+#include "online/backend/GameConfig.h"
+#include "shop/catalogue/ShopCatalogue.h"
+
+namespace LumaFox {
+struct UserData;
+}
+namespace platform {
+class Texture2D;
+}
+
+class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate<GameApplication> {
+ public:
+  using LevelHash = ::LevelHash;
+
+  static constexpr uint16_t DATA_VERSION = ProgressFile::kVersion;
+  static constexpr const char* SAVED_FILE_NAME = "game.bin";
+  static constexpr const char* HAS_AGE = "hasAge";
+  static constexpr const char* HAS_SHOW_RATE = "hasShowRate";
+  static constexpr const char* GIFT_PROGRESS = "gift_progress";
+  static constexpr const char* RATE_VIEW = "UI/Views/RateView";
+  // The shared assets taken when the component was created without them.
+  static constexpr const char* PLAYER_DATA_ASSET = "Data/PlayerData";
+  static constexpr const char* GAME_PARAMETERS_ASSET = "Data/GameParameters";
+  static constexpr const char* INIT_FIREBASE_EVENT_ASSET = "Data/InitFireBaseEvent";
+
+  // ---- settings (shared data assets)
+  platform::Ref<PlayerData> playerData;
+  platform::Ref<GameParameters> gameParameters;
+  // Raised once per run when the finished-level count reaches PushNotificationMinLevel.
+  platform::Ref<LumaFox::BasicEvent> InitFireBaseEvent;
+
+  // ---- handed over by the start-up's configuration handler
+  std::optional<std::vector<std::string>> levelsData;
+  int32_t RatingMinLevel = 10;
+  int32_t PushNotificationMinLevel = 15;
+  int32_t ATTMinLevel = 5;  // kept; this platform has no tracking prompt
+  bool checkiOS145 = false;
+  bool showEasterEgg = false;  // list "gift" items in their shop category
+  std::string debugCode;
+  std::string discordLink = std::string(LumaFox::GameConfig::DEFAULT_DISCORD_LINK);
+  int32_t cashEarnPerVideo = 2000;
+
+  // ---- debug state (set by the debug console)
+  bool isDebugMode = false;
+  std::string testLevelName;
+  int32_t testLevelNumber = -1;
+  bool isAtTestLevel = false;
+
+  // ================================================================ start-up
+  // Starts the initialisation routine (once).
+  void Init();
+  // The configuration handler's share for this object: the level list, the
+  // thresholds, the flags and codes, and the reward amounts of
+  // `gameParameters`; then marks the configuration as loaded.
+  void ApplyGameConfig(const LumaFox::GameConfig& config);
+  bool IsRemoteConfigLoaded() const { return isRemoteConfigLoaded; }
+  void SetRemoteConfigLoaded(bool loaded) { isRemoteConfigLoaded = loaded; }
+  // True once the initialisation routine has built the level list (or found
+  // the configuration without one, when every name is empty).
+  bool IsLevelListReady() const { return isLevelListReady; }
+  // Ends on the first frame at which IsLevelListReady() holds.
+  platform::Routine WaitForData();
+
+  // ================================================================ progress file
+  static LevelHash GetHash(std::string_view name) { return LevelHash::Of(name); }
+  // Writes "game.bin" whole through a temporary file; on any failure the old
+  // file stays and the failure is logged under "[Exception Catched]". Then
+  // mirrors the cash and owned items into the cloud user record, if any.
+  bool SaveData();
+  // Reads "game.bin" (after the catalogue is built) and makes the active
+  // shop items owned, saving when that added any.
+  void LoadData();
+  std::filesystem::path SaveFilePath() const;
+  const std::set<LevelHash>& SavedLevelHashes() const { return savedLevelHashes; }
+  const std::set<LevelHash>& SavedItemHashes() const { return savedItemHashes; }
+
+  // False for no item or an item already owned; otherwise owns it.
+  bool SaveShopItemData(const ShopItemPtr& item, bool saveToDisk);
+  bool HasShopItem(const ShopItemData& item) const;
+  bool HasShopItem(const ShopItemPtr& item) const { return item && HasShopItem(*item); }
+
+  int32_t GetCashAmount() const;
+  int32_t GetEggAmount() const;
+  void AddCash(int32_t value, bool saveToDisk);
+  void AddEgg(int32_t value, bool saveToDisk);
+  void MarkDirty() { isDirty = true; }
+  void CheckSaveData();
+
+  // ---- cloud user record (nothing while the account service has none)
+  LumaFox::UserData* GetUserData() const;
+  // Writes the cash and the names of the owned items into `record`; names
+  // already there stay and are not added twice.
+  void MirrorToUserData(LumaFox::UserData& record) const;
+  // Takes the cloud record over: its cash and, when it lists any, its items.
+  void SetupUserData();
+  void AddReward(const std::string& name);
+  const std::vector<std::string>& PendingRewards() const { return pendingRewards; }
+
+  // ---- preference-backed values
+  int32_t GetGiftProgress() const { return giftProgress; }
+  void SetGiftProgress(int32_t value);
+  void SaveGiftProgress();
+  void LoadGiftProgress();
+  void InitGiftProgress() { LoadGiftProgress(); }
+  // Stored as an integer under "hasAge"; HasAge() follows at the next start.
+  void SetAge(int32_t age);
+  bool HasAge() const { return hasAge; }
+  void SetReadyToShowGift(bool ready) { isShowGiftView = ready; }
+  bool IsShowGiftView() const { return isShowGiftView; }
+  void SetShowGiftView(bool show) { isShowGiftView = show; }
+  int32_t CurEggId() const { return curEggId; }
+  void SetCurrentEggId(int32_t id) { curEggId = id; }
+
+  // ================================================================ level list
+  void BeginLevel() { levels.BeginLevel(); }
+  std::string GetLevelName() const;
+  int GetLevelNumber() const;
+  int GetLevelIndex() const;
+  int GetLevelIndexPos() const { return levels.GetLevelIndexPos(); }
+  std::string GetLastLevelName() const { return levels.GetLastLevelName(); }
+  bool IsAtEndLevel() const { return levels.IsAtEndLevel(); }
+  // Records the current level as played, saves, and fires the prompts due at
+  // the new finished-level count; true while unplayed levels remain.
+  bool NextLevel();
+  void UpdateLevelList() { levels.UpdateLevelList(savedLevelHashes); }
+  // Takes `list` only when no level list exists yet.
+  void GenerateLevelList(const std::vector<std::string>& list);
+  const LevelList& Levels() const { return levels; }
+  bool HasScene(const std::string& name) const;
+  const std::vector<std::string>& ScenesInBuild() const { return scenesInBuild; }
+
+  void SetCurrentGame(BaseGame::BaseGame* game);
+  BaseGame::BaseGame* GetCurrentGame() const { return currentGame.get(); }
+
+  bool IsDebugMode() const { return isDebugMode; }
+  bool IsAtTestLevel() const { return !testLevelName.empty(); }
+  bool HasShowRatingGame() const { return hasShowRatingGame; }
+  bool HasRegisteredPN() const { return hasRegisteredPN; }
+  bool IsShowBanner() const { return isShowBanner; }
+  void HideBanner();
+  static bool IsOSSupportATT() { return false; }
+  static bool NeedRequestAuthorizationTracking() { return false; }
+
+  // ================================================================ shop catalogue
+  bool InitShop() { return shop.InitShop(showEasterEgg); }
+  bool IsShopInit() const { return shop.IsShopInit(); }
+  const ShopCatalogue& Shop() const { return shop; }
+  ShopCategoryPtr FindShopCategoryData(std::string_view name) const { return shop.FindShopCategoryData(name); }
+  ShopItemPtr FindShopItemData(std::string_view name) const { return shop.FindShopItemData(name); }
+  const std::vector<ShopItemPtr>& GetShopItemList(std::string_view category) const {
+    return shop.GetShopItemList(category);
+  }
+  ShopItemPtr FindStartShopItem(std::string_view category) const { return shop.FindStartShopItem(category); }
+  ShopItemPtr GetShopActiveItem(std::string_view category) const { return shop.GetShopActiveItem(category); }
+  void SaveShopActiveItem(const ShopItemPtr& item) { shop.SaveShopActiveItem(item); }
+  ShopItemPtr GetRandomGiftItem() const;
+  ShopItemPtr GetRandomUnownedItem() const;
+  bool HasUnownedItem() const { return shop.HasUnownedItem(); }
+  static platform::Texture2D* GetResourceTexture(const std::string& path);
+
+  // ---- engine hooks
+  void Awake() override;
+  void OnDestroy() override;
+  void Fields(platform::FieldVisitor& v) override;
+
+ private:
+  platform::Routine InitRoutine();
+  void MirrorToCloud();
+  void CheckShowRating();
+  void RegisterPN();
+  void ShowBanner();
+
+  std::set<LevelHash> savedLevelHashes;
+  std::set<LevelHash> savedItemHashes;
+  ShopCatalogue shop;
+  LevelList levels;
+  std::vector<std::string> scenesInBuild;
+  platform::Ref<BaseGame::BaseGame> currentGame;
+  std::vector<std::string> pendingRewards;
+  int cashChangedToken = 0;
+  platform::Ref<PlayerData> subscribedPlayerData;
+  int32_t giftProgress = 0;
+  int32_t curEggId = 0;
+  bool isDirty = false;
+  bool isShowGiftView = false;
+  bool hasAge = false;
+  bool isRemoteConfigLoaded = false;
+  bool isLevelListReady = false;
+  bool isInitStarted = false;
+  bool hasShowRatingGame = false;
+  bool hasRegisteredPN = false;
+  bool isShowBanner = false;
+};

@@ -1,0 +1,26 @@
+#include "online/backend/TrackingManager.h"
+
+#include "foundation/Utils.h"
+#include "platform/core/Registry.h"
+#include "platform/util/Digest.h"
+
+namespace LumaFox::SDK {
+
+namespace {
+const auto kRegisterTrackingManager = platform::Register<TrackingManager>("LumaFox.SDK.TrackingManager");
+}
+
+void TrackingManager::SendEvent(const std::string& eventName, const std::string& eventValue, const std::string& level) {
+  TrackingEvent e;
+  e.eId = platform::NewUuid();
+  e.eventName = eventName;
+  e.value = eventValue;
+  e.timeInMs = Utils::GetTimeStamp();
+  e.id = id;
+  e.cfgId = cfgId;
+  e.level = level;
+  queue.push_back(std::move(e));
+  if (queue.size() > MAX_QUEUE) queue.pop_front();
+}
+
+}  // namespace LumaFox::SDK
