@@ -20,9 +20,9 @@ void CustomizeButton::SetEnable(bool value) {
   enable = value;
   const size_t state = value ? 0 : 1;
   // A template with a short list keeps the look it has for the missing state.
-  if (platform::ui::Image* button = CustomButton.get(); button && state < statusColor.size())
+  if (platform::Image* button = CustomButton.get(); button && state < statusColor.size())
     button->SetColor(statusColor[state]);
-  if (platform::ui::Image* icon = ButtonIcon.get(); icon && state < statusIcon.size()) {
+  if (platform::Image* icon = ButtonIcon.get(); icon && state < statusIcon.size()) {
     icon->SetSprite(statusIcon[state].get());
     isDirty = true;
   }
@@ -33,7 +33,7 @@ void CustomizeButton::LateUpdate() {
   isDirty = false;
   // Sprites are always drawn as their whole rectangle here, so fitting the
   // icon to the sprite's pixels is all there is to do.
-  if (platform::ui::Image* icon = ButtonIcon.get()) icon->SetNativeSize();
+  if (platform::Image* icon = ButtonIcon.get()) icon->SetNativeSize();
 }
 
 void CustomizeButton::OnButtonPressed() {

@@ -7,16 +7,14 @@
 
 #include "platform/core/Component.h"
 #include "platform/render/Sprite.h"
-// The renderer's pixel record comes before the UI image (they share the name Image).
-#include "platform/render/ImageIO.h"
 #include "platform/ui/Image.h"
 
 namespace LumaFox {
 
 class CustomizeButton : public platform::MonoBehaviour {
  public:
-  platform::Ref<platform::ui::Image> CustomButton;
-  platform::Ref<platform::ui::Image> ButtonIcon;
+  platform::Ref<platform::Image> CustomButton;
+  platform::Ref<platform::Image> ButtonIcon;
   std::vector<platform::Ref<platform::Sprite>> statusIcon;  // [0] enabled, [1] disabled
   std::vector<platform::Color> statusColor;                 // [0] enabled, [1] disabled
   std::function<void(CustomizeButton*)> pressedAction;

@@ -6,7 +6,6 @@
 #include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
-#include "platform/render/ImageIO.h"
 #include "platform/ui/Image.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
