@@ -63,6 +63,7 @@
 #include <optional>
 #include <sstream>
 
+#include "platform/storage/Files.h"
 #include "platform/anim/AnimationClip.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/core/Log.h"
@@ -143,12 +144,10 @@ std::string Text(const Json& j, const char* key, const std::string& fallback = s
 }
 
 std::optional<Json> ParseFile(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
+  auto text = ReadFileText(file);
+  if (!text) return std::nullopt;
   try {
-    return Json::parse(ss.str());
+    return Json::parse(*text);
   } catch (const std::exception& e) {
     Log::Error(file.string() + ": not valid JSON: " + e.what());
     return std::nullopt;

@@ -1,3 +1,4 @@
+#include "platform/storage/Files.h"
 #include "platform/audio/AudioMixer.h"
 
 #include <algorithm>
@@ -20,13 +21,11 @@ const bool kRegisterLoader = [] {
   ResourceLoaders::Get().Add(
       typeid(AudioMixer),
       {{".mixer.json"}, [](const std::filesystem::path& file, const std::string&) -> std::unique_ptr<Object> {
-         std::ifstream in(file, std::ios::binary);
-         if (!in) return nullptr;
-         std::ostringstream ss;
-         ss << in.rdbuf();
+         auto text = ReadFileText(file);
+         if (!text) return nullptr;
          Json json;
          try {
-           json = Json::parse(ss.str());
+           json = Json::parse(*text);
          } catch (const std::exception& e) {
            Log::Error(file.string() + ": not valid JSON: " + e.what());
            return nullptr;

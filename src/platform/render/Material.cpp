@@ -1,3 +1,4 @@
+#include "platform/storage/Files.h"
 #include "platform/render/Material.h"
 
 #include <algorithm>
@@ -20,12 +21,10 @@ const int kRegisterMaterialLoader = [] {
   ResourceLoaders::Get().Add(
       typeid(Material),
       {{".mat.json"}, [](const std::filesystem::path& file, const std::string&) -> std::unique_ptr<Object> {
-         std::ifstream in(file, std::ios::binary);
-         if (!in) return nullptr;
-         std::ostringstream ss;
-         ss << in.rdbuf();
+         auto text = ReadFileText(file);
+         if (!text) return nullptr;
          auto m = std::make_unique<Material>();
-         if (!m->LoadJson(ss.str(), file.string())) return nullptr;
+         if (!m->LoadJson(*text, file.string())) return nullptr;
          return m;
        }});
   return 0;

@@ -1,3 +1,4 @@
+#include "platform/storage/Files.h"
 #include "platform/render/Mesh.h"
 
 #include <cmath>
@@ -19,12 +20,10 @@ namespace {
 const int kRegisterMeshLoader = [] {
   ResourceLoaders::Get().Add(
       typeid(Mesh), {{".mesh.json"}, [](const std::filesystem::path& file, const std::string&) -> std::unique_ptr<Object> {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return nullptr;
-        std::ostringstream ss;
-        ss << in.rdbuf();
+        auto text = ReadFileText(file);
+        if (!text) return nullptr;
         auto m = std::make_unique<Mesh>();
-        if (!m->LoadJson(ss.str(), file.string())) return nullptr;
+        if (!m->LoadJson(*text, file.string())) return nullptr;
         return m;
       }});
   return 0;

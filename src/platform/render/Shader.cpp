@@ -1,3 +1,4 @@
+#include "platform/storage/Files.h"
 #include "platform/render/Shader.h"
 
 #include <atomic>
@@ -122,15 +123,13 @@ PropertyTable* Globals() {
 const int kRegisterShaderLoader = [] {
   ResourceLoaders::Get().Add(
       typeid(Shader), {{".glsl"}, [](const std::filesystem::path& file, const std::string& path) -> std::unique_ptr<Object> {
-        std::ifstream in(file, std::ios::binary);
-        if (!in) return nullptr;
-        std::ostringstream ss;
-        ss << in.rdbuf();
+        auto text = ReadFileText(file);
+        if (!text) return nullptr;
         auto shader = std::make_unique<Shader>();
         std::string name = path;
         if (name.rfind("Shaders/", 0) == 0) name = name.substr(8);
         std::string error;
-        if (!shader->Parse(name, ss.str(), &error)) {
+        if (!shader->Parse(name, *text, &error)) {
           Log::Error(file.string() + ": " + error);
           return nullptr;
         }

@@ -1,5 +1,7 @@
 #include "platform/util/DebugConsole.h"
 
+#include "platform/util/TextParse.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -8,25 +10,11 @@
 namespace platform {
 namespace {
 
+using text_parse::EqualsIgnoreCase;
+using text_parse::ParseWhole;
+
+
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-template <typename T>
-std::optional<T> ParseWhole(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);  // from_chars refuses a plus sign
-  if (s.empty()) return std::nullopt;
-  T value{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-  return value;
-}
 
 std::string Plural(int n) { return std::to_string(n) + (n == 1 ? " argument" : " arguments"); }
 

@@ -1,5 +1,7 @@
 #include "platform/util/Easing.h"
 
+#include "platform/util/TextParse.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -8,6 +10,9 @@
 
 namespace platform {
 namespace {
+
+using text_parse::EqualsIgnoreCase;
+
 
 constexpr float kPi = std::numbers::pi_v<float>;
 constexpr float kBack = 1.70158f;
@@ -112,14 +117,6 @@ constexpr std::array<std::string_view, 31> kNames = {
     "EaseInBounce", "EaseOutBounce", "EaseInOutBounce",
 };
 static_assert(static_cast<size_t>(Ease::InOutBounce) + 1 == kNames.size());
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 }  // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/util/Ini.h"
 
+#include "platform/util/TextParse.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -7,29 +9,15 @@
 namespace platform {
 namespace {
 
+using text_parse::EqualsIgnoreCase;
+using text_parse::ParseWhole;
+
+
 std::string_view Trim(std::string_view s) {
   auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
   while (!s.empty() && blank(s.front())) s.remove_prefix(1);
   while (!s.empty() && blank(s.back())) s.remove_suffix(1);
   return s;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) ==
-                  std::tolower(static_cast<unsigned char>(y));
-         });
-}
-
-template <typename T>
-std::optional<T> ParseWhole(std::string_view s) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);  // from_chars refuses a plus sign
-  if (s.empty()) return std::nullopt;
-  T value{};
-  auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
-  if (ec != std::errc{} || end != s.data() + s.size()) return std::nullopt;
-  return value;
 }
 
 void SetEntry(IniSection& section, std::string key, std::string value) {
