@@ -1,0 +1,94 @@
+// The small views around the level loop: the age gate's list and answer, and
+// the store links of the rating and update prompts.
+#include <gtest/gtest.h>
+
+#include "app/GameApplication.h"
+#include "online/backend/TrackingManager.h"
+#include "platform/core/Application.h"
+#include "platform/core/PlayerPrefs.h"
+#include "platform/core/Resources.h"
+#include "support/TestEngine.h"
+#include "ui/views/UIManager.h"
+#include "views/AgeView.h"
+#include "views/RateView.h"
+#include "views/UpdateView.h"
+
+namespace {
+
+using LumaFox::UILayer;
+using LumaFox::UIManager;
+
+class SecondaryViewsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    platform::Instantiate(platform::Resources::Load<platform::Prefab>("UI/UIManager"));
+    manager = UIManager::Instance();
+    t.Step();
+  }
+  template <class V>
+  V* Push(const std::string& path, UILayer layer = UILayer::FOREGROUND) {
+    LumaFox::UIView* shown = nullptr;
+    manager->PushView(path, layer, [&](LumaFox::UIView* v) { shown = v; });
+    t.Step(2);
+    return dynamic_cast<V*>(shown);
+  }
+  std::vector<std::string> AgeEvents() const {
+    std::vector<std::string> out;
+    for (const auto& e : LumaFox::SDK::TrackingManager::Instance()->GetQueue())
+      if (e.eventName == "selected_age") out.push_back(e.value);
+    return out;
+  }
+
+  testing_support::TestEngine t;
+  UIManager* manager = nullptr;
+};
+
+TEST_F(SecondaryViewsTest, TheAgeListRunsFromHundredToOneAndOpensOnFifty) {
+  AgeView* age = Push<AgeView>("UI/Views/AgeView");
+  ASSERT_NE(age, nullptr);
+  auto pages = age->VSS->Pages();
+  ASSERT_EQ(pages.size(), 100u);
+  EXPECT_EQ(pages.front()->GetComponentInChildren<platform::Text>()->text(), "100");
+  EXPECT_EQ(pages.back()->GetComponentInChildren<platform::Text>()->text(), "1");
+  EXPECT_EQ(age->VSS->CurrentPage(), 50);
+  EXPECT_EQ(age->age, 50);
+}
+
+TEST_F(SecondaryViewsTest, AgreeingStoresAndSendsTheAgeShownOnceAndCloses) {
+  AgeView* age = Push<AgeView>("UI/Views/AgeView");
+  ASSERT_NE(age, nullptr);
+  age->VSS->GoToScreen(88, true);
+  EXPECT_EQ(age->age, 12);
+  age->OnAgreePressed();
+  age->OnAgreePressed();
+  EXPECT_EQ(AgeEvents(), std::vector<std::string>{"12"});
+  EXPECT_EQ(platform::PlayerPrefs::GetInt(GameApplication::HAS_AGE, -1), 12);
+  t.Step(3);
+  EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND));
+}
+
+TEST_F(SecondaryViewsTest, TheAgeGateClosesAtOnceOnceAnswered) {
+  platform::PlayerPrefs::SetInt(GameApplication::HAS_AGE, 30);
+  manager->PushView("UI/Views/AgeView", UILayer::FOREGROUND);
+  t.Step(3);
+  EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND));
+  EXPECT_TRUE(AgeEvents().empty());
+}
+
+TEST_F(SecondaryViewsTest, TheRatingAndUpdatePromptsOpenTheStorePage) {
+  const std::string link = "market://details?id=" + platform::Application::identifier();
+  RateView* rate = Push<RateView>("UI/Views/RateView", UILayer::OVERLAY);
+  ASSERT_NE(rate, nullptr);
+  rate->OnRatingButtonPressed();
+  ASSERT_FALSE(platform::Application::openedURLs().empty());
+  EXPECT_EQ(platform::Application::openedURLs().back(), link);
+
+  UpdateView* update = Push<UpdateView>("UI/Views/UpdateView");
+  ASSERT_NE(update, nullptr);
+  EXPECT_TRUE(update->isFullscreen);
+  update->OnUpdateButtonPressed();
+  EXPECT_EQ(platform::Application::openedURLs().size(), 2u);
+  EXPECT_EQ(platform::Application::openedURLs().back(), link);
+}
+
+}  // namespace
