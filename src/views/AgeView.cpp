@@ -9,7 +9,6 @@
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/ScrollRect.h"
-#include "ui/localization/Localization.h"
 #include "ui/sound/SoundSystem.h"
 
 namespace {
@@ -36,7 +35,6 @@ void AgeView::OnLoaded() {
     VSS->GoToScreen(opening, true);
     age = opening;
   }
-  if (consentDesc) consentDesc->SetText(LumaFox::Localization::GetTextWithID("UI_AGE_CONSENT_TERM"));
   if (auto* mediation = LumaFox::MaxMediation::Instance()) mediation->HideBanner();
 }
 

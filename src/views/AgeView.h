@@ -16,6 +16,8 @@ class AgeView : public LumaFox::UIView {
   platform::Ref<platform::GameObject> AgeButton;
   int32_t startAge = 100;
   int32_t endAge = 1;
+  // The consent line under the list; left as the template has it until the
+  // text tables carry the consent wording in every language.
   platform::Ref<platform::Text> consentDesc;
   // The age shown.
   int32_t age = 50;
