@@ -79,6 +79,16 @@ TEST_F(GameViewHudTest, ButtonsActWhileTheLevelRuns) {
   EXPECT_EQ(ShopView::location, ShopView::Location::GAME);
   ASSERT_TRUE(StepUntil([&] { return TopShopView() != nullptr && manager->IsReady(); }));
   EXPECT_FALSE(view->gameObject()->activeInHierarchy()) << "the shop covers the level";
+  platform::Scene* level = view->CurrentLevelScene();
+  ASSERT_NE(level, nullptr);
+  for (auto* root : level->GetRootGameObjects()) EXPECT_FALSE(root->activeSelf()) << "the level waits";
+
+  TopShopView()->backButton->GetComponent<platform::Button>()->Press();
+  ASSERT_TRUE(StepUntil([&] { return TopShopView() == nullptr && manager->IsReady(); }));
+  EXPECT_TRUE(view->gameObject()->activeInHierarchy());
+  for (auto* root : level->GetRootGameObjects()) EXPECT_TRUE(root->activeSelf()) << "and goes on";
+  EXPECT_EQ(view->state, State::RUN);
+  EXPECT_EQ(BegunLog().size(), 2u) << "the same level, not a new one";
 }
 
 TEST_F(GameViewHudTest, TheLevelTitleNeverFailsOnItsText) {
