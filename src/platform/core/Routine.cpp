@@ -46,15 +46,26 @@ void RoutinePromise::unhandled_exception() noexcept {
   }
 }
 
+void RoutinePromise::TakeCondition(std::function<bool()>* condition, bool negate) {
+  if (!condition) {
+    predicate = nullptr;
+    return;
+  }
+  std::unique_ptr<std::function<bool()>> owned(condition);
+  if (negate)
+    predicate = [p = std::move(*owned)] { return !p(); };
+  else
+    predicate = std::move(*owned);
+}
+
 bool RoutinePromise::WaitAwaiter::await_ready() {
-  if (kind == Wait::Until) return predicate ? predicate() : true;
+  if (kind == Wait::Until) return !promise->predicate || promise->predicate();
   return false;
 }
 
 void RoutinePromise::WaitAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> h) {
   auto& p = h.promise();
   p.wait = kind;
-  p.predicate = std::move(predicate);
   RoutineScheduler* sched = nullptr;
   if (Engine* e = Engine::Current()) sched = &e->routines();
   if (sched) {
@@ -63,6 +74,12 @@ void RoutinePromise::WaitAwaiter::await_suspend(std::coroutine_handle<RoutinePro
     if (kind == Wait::SecondsRealtime) p.waitUntil = sched->currentUnscaledTime + seconds;
   }
   if (p.record) p.record->leaf = h;
+}
+
+void RoutinePromise::WaitAwaiter::await_resume() noexcept {
+  // The condition's captures go as soon as the wait is over.
+  promise->predicate = nullptr;
+  promise->wait = Wait::None;
 }
 
 std::coroutine_handle<> RoutinePromise::ChildAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> parentHandle) {
@@ -118,7 +135,6 @@ void RoutineScheduler::Resume(RoutineRecord& rec) {
   rec.running = true;
   auto leaf = rec.leaf;
   leaf.promise().wait = RoutinePromise::Wait::None;
-  leaf.promise().predicate = nullptr;
   leaf.resume();
   rec.running = false;
   if (rec.stopped || rec.finished || rec.root.done()) Kill(rec);

@@ -24,11 +24,26 @@ struct Seconds {
 struct SecondsRealtime {
   float seconds;
 };
+// A condition to wait for. It carries only a pointer to its callable, which
+// the awaiting routine takes over: GCC 12 may copy a co_await operand's
+// temporaries bitwise and destroy both copies, so the operand must own
+// nothing. For the same reason a lambda that owns something (a shared_ptr
+// capture) is made into a named condition before the co_await:
+//   Until loaded([op] { return op->isDone; });
+//   co_await loaded;
+// Lambdas capturing only references, Refs or raw pointers may stay inline.
+// Await each condition once.
 struct Until {
-  std::function<bool()> predicate;
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&>
+  explicit Until(F&& f) : predicate(new std::function<bool()>(std::forward<F>(f))) {}
+  std::function<bool()>* predicate;
 };
 struct While {
-  std::function<bool()> predicate;
+  template <class F>
+    requires std::is_invocable_r_v<bool, F&>
+  explicit While(F&& f) : predicate(new std::function<bool()>(std::forward<F>(f))) {}
+  std::function<bool()>* predicate;
 };
 
 // Anything that finishes later: scene loads, requests, file reads.
@@ -66,29 +81,37 @@ struct RoutinePromise {
   void return_void() noexcept {}
   void unhandled_exception() noexcept;
 
+  // Awaiters hold only plain values: a wait's condition lives in the promise.
+  // (Some compilers copy awaiters bitwise; a copied std::function would be
+  // destroyed twice.)
   struct WaitAwaiter {
+    RoutinePromise* promise;
     RoutinePromise::Wait kind;
-    double seconds = 0;
-    std::function<bool()> predicate;
+    double seconds;
     bool await_ready();
     void await_suspend(std::coroutine_handle<RoutinePromise> h);
-    void await_resume() noexcept {}
+    void await_resume() noexcept;
   };
 
-  WaitAwaiter await_transform(NextFrame) { return {Wait::NextFrame, 0, {}}; }
-  WaitAwaiter await_transform(EndOfFrame) { return {Wait::EndOfFrame, 0, {}}; }
-  WaitAwaiter await_transform(Seconds s) { return {Wait::Seconds, s.seconds, {}}; }
-  WaitAwaiter await_transform(SecondsRealtime s) { return {Wait::SecondsRealtime, s.seconds, {}}; }
-  WaitAwaiter await_transform(Until u) { return {Wait::Until, 0, std::move(u.predicate)}; }
-  WaitAwaiter await_transform(While w) {
-    auto p = std::move(w.predicate);
-    return {Wait::Until, 0, [p] { return !p(); }};
+  WaitAwaiter await_transform(NextFrame) { return {this, Wait::NextFrame, 0}; }
+  WaitAwaiter await_transform(EndOfFrame) { return {this, Wait::EndOfFrame, 0}; }
+  WaitAwaiter await_transform(Seconds s) { return {this, Wait::Seconds, s.seconds}; }
+  WaitAwaiter await_transform(SecondsRealtime s) { return {this, Wait::SecondsRealtime, s.seconds}; }
+  WaitAwaiter await_transform(Until u) {
+    TakeCondition(u.predicate, false);
+    return {this, Wait::Until, 0};
   }
+  WaitAwaiter await_transform(While w) {
+    TakeCondition(w.predicate, true);
+    return {this, Wait::Until, 0};
+  }
+  void TakeCondition(std::function<bool()>* condition, bool negate);
   template <class Op>
     requires std::is_base_of_v<AsyncOperation, Op>
   WaitAwaiter await_transform(const std::shared_ptr<Op>& op) {
     std::shared_ptr<AsyncOperation> base = op;
-    return {Wait::Until, 0, [base] { return !base || base->isDone; }};
+    predicate = [base] { return !base || base->isDone; };
+    return {this, Wait::Until, 0};
   }
   struct ChildAwaiter;
   ChildAwaiter await_transform(Routine&& child);

@@ -236,3 +236,32 @@ TEST(Routine, CannotStartOnInactiveObject) {
 }
 
 }  // namespace
+
+namespace {
+
+Routine WaitsOnSharedState(std::shared_ptr<AsyncOperation>* source, int& done) {
+  // Conditions that own what they look at (a shared_ptr) are freed exactly once.
+  std::shared_ptr<AsyncOperation> op = *source;
+  // A condition whose closure owns something is made before the co_await (see Routine.h).
+  Until finished([op] { return op->isDone; });
+  co_await finished;
+  While pending([op] { return !op->isDone; });
+  co_await pending;
+  done = 1;
+}
+
+TEST(Routine, ConditionsOwningSharedStateAreFreedOnce) {
+  testing_support::TestEngine t;
+  auto* host = GameObject::Create("h")->AddComponent<Host>();
+  auto op = std::make_shared<AsyncOperation>();
+  int done = 0;
+  host->StartCoroutine(WaitsOnSharedState(&op, done));
+  t.Step(2);
+  EXPECT_EQ(op.use_count(), 3) << "the routine's local and its waiting condition hold one each";
+  op->Complete();
+  t.Step(2);
+  EXPECT_EQ(done, 1);
+  EXPECT_EQ(op.use_count(), 1) << "a finished routine keeps nothing";
+}
+
+}  // namespace
