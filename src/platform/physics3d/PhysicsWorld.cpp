@@ -1126,6 +1126,22 @@ std::vector<GameObject*> Receivers(Collider* c, Rigidbody* body) {
   if (body && body->gameObject() && body->gameObject() != c->gameObject()) out.push_back(body->gameObject());
   return out;
 }
+
+// Calls `hook` on every live component of the receiving objects, in order,
+// stopping as soon as the other collider is gone.
+template <class Hook>
+void DeliverToReceivers(Collider* self, Rigidbody* selfBody, const Ref<Collider>& otherRef, Hook hook) {
+  for (GameObject* go : Receivers(self, selfBody)) {
+    if (!go->activeInHierarchy()) continue;
+    std::vector<Component*> comps;
+    for (auto& c : go->components()) comps.push_back(c.get());
+    for (Component* c : comps) {
+      if (!Alive(otherRef)) return;
+      if (c->IsDestroyPending()) continue;
+      hook(c);
+    }
+  }
+}
 }  // namespace
 
 void PhysicsWorld::SendCollision(QueuedContact& ev, bool sideA) {
@@ -1151,20 +1167,13 @@ void PhysicsWorld::SendCollision(QueuedContact& ev, bool sideA) {
     col.contacts.push_back(cp);
   }
   const Ref<Collider> otherRef = other;
-  for (GameObject* go : Receivers(self, selfBody)) {
-    if (!go->activeInHierarchy()) continue;
-    std::vector<Component*> comps;
-    for (auto& c : go->components()) comps.push_back(c.get());
-    for (Component* c : comps) {
-      if (!Alive(otherRef)) return;
-      if (c->IsDestroyPending()) continue;
-      switch (ev.kind) {
-        case QueuedContact::Kind::CollisionEnter: c->OnCollisionEnter(col); break;
-        case QueuedContact::Kind::CollisionStay: c->OnCollisionStay(col); break;
-        default: c->OnCollisionExit(col); break;
-      }
+  DeliverToReceivers(self, selfBody, otherRef, [&](Component* c) {
+    switch (ev.kind) {
+      case QueuedContact::Kind::CollisionEnter: c->OnCollisionEnter(col); break;
+      case QueuedContact::Kind::CollisionStay: c->OnCollisionStay(col); break;
+      default: c->OnCollisionExit(col); break;
     }
-  }
+  });
 }
 
 void PhysicsWorld::SendTrigger(QueuedContact& ev, bool sideA) {
@@ -1172,20 +1181,13 @@ void PhysicsWorld::SendTrigger(QueuedContact& ev, bool sideA) {
   Collider* other = sideA ? ev.b.get() : ev.a.get();
   Rigidbody* selfBody = sideA ? ev.bodyA.get() : ev.bodyB.get();
   const Ref<Collider> otherRef = other;
-  for (GameObject* go : Receivers(self, selfBody)) {
-    if (!go->activeInHierarchy()) continue;
-    std::vector<Component*> comps;
-    for (auto& c : go->components()) comps.push_back(c.get());
-    for (Component* c : comps) {
-      if (!Alive(otherRef)) return;
-      if (c->IsDestroyPending()) continue;
-      switch (ev.kind) {
-        case QueuedContact::Kind::TriggerEnter: c->OnTriggerEnter(other); break;
-        case QueuedContact::Kind::TriggerStay: c->OnTriggerStay(other); break;
-        default: c->OnTriggerExit(other); break;
-      }
+  DeliverToReceivers(self, selfBody, otherRef, [&](Component* c) {
+    switch (ev.kind) {
+      case QueuedContact::Kind::TriggerEnter: c->OnTriggerEnter(other); break;
+      case QueuedContact::Kind::TriggerStay: c->OnTriggerStay(other); break;
+      default: c->OnTriggerExit(other); break;
     }
-  }
+  });
 }
 
 void PhysicsWorld::DeliverQueued() {
