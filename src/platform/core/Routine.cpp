@@ -79,7 +79,6 @@ void RoutinePromise::WaitAwaiter::await_suspend(std::coroutine_handle<RoutinePro
 void RoutinePromise::WaitAwaiter::await_resume() noexcept {
   // The condition's captures go as soon as the wait is over.
   promise->predicate = nullptr;
-  promise->wait = Wait::None;
 }
 
 std::coroutine_handle<> RoutinePromise::ChildAwaiter::await_suspend(std::coroutine_handle<RoutinePromise> parentHandle) {

@@ -109,7 +109,6 @@ class SceneBuilder {
     if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = enabled;
   }
   static void AttachRaw(GameObject* go, std::unique_ptr<Component> c) { go->Attach(std::move(c)); }
-  static void FreeUnplaced(GameObject* go) { delete go; }
 };
 
 namespace {
@@ -184,10 +183,7 @@ GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Tra
     Log::Error(ctx.file + ": an object entry is not a JSON object; skipped");
     return nullptr;
   }
-  if (node.contains("template") && node["template"].is_string()) {
-    GameObject* go = BuildTemplateNode(node, ctx, state, parent);
-    return go;
-  }
+  if (node.contains("template") && node["template"].is_string()) return BuildTemplateNode(node, ctx, state, parent);
   std::string name = node.value("name", std::string("GameObject"));
   std::string transformType = "Transform";
   const Json* tnode = nullptr;
