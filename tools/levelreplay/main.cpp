@@ -1,0 +1,73 @@
+// level-replay --level NAME --script FILE [--limit SECONDS] [--resources DIR]
+//              [--screenshot PATH --screenshot-frame N] [--verbose]
+// Prints "won", "lost" or "timeout" and exits 0, 1 or 2; 3 when the level or
+// the script cannot be used.
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "LevelReplay.h"
+
+int main(int argc, char** argv) {
+  levelreplay::Options options;
+  std::string scriptPath;
+  double limit = -1;
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "level-replay: " << a << " needs a value\n";
+        std::exit(3);
+      }
+      return argv[++i];
+    };
+    if (a == "--level") options.level = value();
+    else if (a == "--script") scriptPath = value();
+    else if (a == "--limit") limit = std::atof(value().c_str());
+    else if (a == "--resources") options.resourcesDir = value();
+    else if (a == "--data-dir") options.dataDir = value();
+    else if (a == "--screenshot") options.screenshot = value();
+    else if (a == "--screenshot-frame") options.screenshotFrame = std::atol(value().c_str());
+    else if (a == "--verbose") options.verbose = true;
+    else {
+      std::cerr << "level-replay: unknown argument " << a << "\n"
+                << "usage: level-replay --level NAME --script FILE [--limit SECONDS] [--resources DIR]\n"
+                   "                    [--screenshot PATH --screenshot-frame N] [--verbose]\n";
+      return 3;
+    }
+  }
+  if (options.level.empty()) {
+    std::cerr << "level-replay: --level is required\n";
+    return 3;
+  }
+  levelreplay::Script script;
+  if (!scriptPath.empty()) {
+    std::ifstream in(scriptPath);
+    if (!in) {
+      std::cerr << "level-replay: cannot read " << scriptPath << "\n";
+      return 3;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    std::string error;
+    if (!levelreplay::ParseScript(ss.str(), script, error)) {
+      std::cerr << "level-replay: " << scriptPath << ": " << error << "\n";
+      return 3;
+    }
+  }
+  if (limit > 0) script.limitSeconds = limit;
+  if (!options.screenshot.empty() && options.screenshotFrame < 1) options.screenshotFrame = 60;
+  levelreplay::Result r = levelreplay::Replay(options, script);
+  if (!r.error.empty()) {
+    std::cerr << "level-replay: " << r.error << "\n";
+    return 3;
+  }
+  std::cout << levelreplay::OutcomeName(r.outcome) << "\n";
+  switch (r.outcome) {
+    case levelreplay::Outcome::Won: return 0;
+    case levelreplay::Outcome::Lost: return 1;
+    case levelreplay::Outcome::Timeout: return 2;
+  }
+  return 2;
+}
