@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/records/RecordFields.h"
+#include "online/ads/AdsFrequencyDef.h"
 
 namespace LumaFox {
 
@@ -30,32 +31,6 @@ struct GameParam {
   }
   bool operator==(const GameParam&) const = default;
 };
-
-namespace SDK {
-
-// Ad timings in seconds (`NumOfRetry` is a count), handed to the ad mediation.
-struct AdsFrequencyDef {
-  int32_t DelayLoadBanner = 5;
-  int32_t DelayLoadRV = 5;
-  int32_t DelayLoadInt = 30;
-  int32_t Interstitial = 90;
-  int32_t RetryTime = 10;
-  int32_t WaitingTime = 10;
-  int32_t NumOfRetry = 3;
-
-  static constexpr const char* kRecordType = "AdsFrequencyDef";
-  static constexpr auto Fields() {
-    using R = AdsFrequencyDef;
-    using Records::MakeField;
-    return std::make_tuple(MakeField("DelayLoadBanner", &R::DelayLoadBanner), MakeField("DelayLoadRV", &R::DelayLoadRV),
-                           MakeField("DelayLoadInt", &R::DelayLoadInt), MakeField("Interstitial", &R::Interstitial),
-                           MakeField("RetryTime", &R::RetryTime), MakeField("WaitingTime", &R::WaitingTime),
-                           MakeField("NumOfRetry", &R::NumOfRetry));
-  }
-  bool operator==(const AdsFrequencyDef&) const = default;
-};
-
-}  // namespace SDK
 
 struct GameConfig {
   // The community-chat address shipped with the build.
