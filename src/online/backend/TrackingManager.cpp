@@ -10,6 +10,19 @@ namespace {
 const auto kRegisterTrackingManager = platform::Register<TrackingManager>("LumaFox.SDK.TrackingManager");
 }
 
+void TrackingManager::Awake() { SingletonPersistentAutoCreate::Awake(); }
+void TrackingManager::OnApplicationPause(bool) {}
+void TrackingManager::OnDestroy() {}
+void TrackingManager::Initialize(GameInfo* info) { gameInfo = info; }
+void TrackingManager::SetLXUID(const std::string& uid) { lxUID = uid; }
+void TrackingManager::SendCrossPromoEvent(const std::string&, const std::string&, const std::string&) {}
+void TrackingManager::SendImpressionData(const TrackingImpressionEvent&) {}
+void TrackingManager::FBAppActive(std::function<void()> callback) {
+  if (callback) callback();
+}
+void TrackingManager::SetSocialNetwork(std::shared_ptr<SocialNetworkEvents> sdk) { socialNetwork = std::move(sdk); }
+const std::deque<TrackingEvent>& TrackingManager::GetQueue() { return queue; }
+
 void TrackingManager::SendEvent(const std::string& eventName, const std::string& eventValue, const std::string& level) {
   TrackingEvent e;
   e.eId = platform::NewUuid();
