@@ -100,6 +100,7 @@ std::string SystemInfo::operatingSystem() {
 }
 
 int SystemInfo::systemMemorySize() {
+  if (Engine* e = Engine::Current(); e && e->options().systemMemoryMB > 0) return e->options().systemMemoryMB;
   long pages = sysconf(_SC_PHYS_PAGES), size = sysconf(_SC_PAGE_SIZE);
   if (pages <= 0 || size <= 0) return 0;
   return static_cast<int>(static_cast<long long>(pages) * size / (1024 * 1024));

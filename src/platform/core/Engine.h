@@ -36,6 +36,7 @@ struct EngineOptions {
   uint64_t randomSeed = 0;             // 0: from the clock
   bool createDefaultSystems = true;    // subsystems registered with EngineSystems
   std::shared_ptr<HttpTransport> httpTransport;  // empty: curl
+  int systemMemoryMB = 0;               // > 0: reported as the device memory (tests pose as a phone)
 };
 
 // A subsystem of the engine (physics, rendering, input, ...). Each hook is one
