@@ -44,6 +44,9 @@ class Girl : public Character {
   void OnSlapEnd();
 
   void Fields(platform::FieldVisitor& v) override;
+
+ private:
+  bool modelReady_ = false;  // the shop model is made once, however often the level begins
 };
 
 }  // namespace PullThePinGame

@@ -56,6 +56,7 @@ class Guy : public Character {
   void Fields(platform::FieldVisitor& v) override;
 
  private:
+  bool modelReady_ = false;
   int deadEndToken_ = 0;
   int pickToken_ = 0;
   int winEndToken_ = 0;
