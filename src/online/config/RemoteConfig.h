@@ -92,7 +92,9 @@ class RemoteConfig : public Utilities::Singleton<RemoteConfig> {
   struct Endpoint {
     std::string url;    // the decoded base address followed by the path
     std::string token;  // the backend token
-    std::string buildNumber;
+    std::string buildNumber;  // as text, compared with "BUILD_NUMBER"
+    int32_t buildNumberValue = 0;
+    std::string bundleId;
   };
   static Endpoint ConfigEndpoint(const GameInfo& gameInfo);
   platform::Routine Loading(Endpoint endpoint, ConfigCallback callbackRes);

@@ -48,6 +48,7 @@ class CrossPromo : public Utilities::SingletonPersistent<CrossPromo> {
   static constexpr const char* DEFAULT_DATA_PATH = "cp_def.bin";
   static constexpr const char* DEFAULT_IMAGE_PATH = "cp_def_img.bin";
   static constexpr int REQUEST_TIMEOUT = 5;
+  // The largest chunk a campaign download writes at once.
   static constexpr size_t DOWNLOAD_BUFFER = 64 * 1024;
 
   // Set by the start-up from the configuration's `showCrossPromote`.
@@ -95,7 +96,9 @@ class CrossPromo : public Utilities::SingletonPersistent<CrossPromo> {
     std::string bundleId;
   };
   platform::Routine CheckingCrossPromoURL(FetchInfo info);
-  platform::Routine DownloadingPromoAsset(int index, std::string imageLink, std::shared_ptr<std::vector<uint8_t>> buffer);
+  platform::Routine DownloadingPromoAsset(int index, std::string imageLink);
+  // Removes the image file of list position `index`, left by an older list.
+  static void DeletePromoFile(int index);
   void PreloadingImage(int index);
   static void UpdateCrossPromoImageInfo(CrossPromoData& data);
   // Parses a stored or received reply; on failure logs, drops "promo_save_v2" and gives none.

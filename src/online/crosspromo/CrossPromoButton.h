@@ -11,6 +11,7 @@ namespace platform {
 class Animator;
 class GameObject;
 class Material;
+class Texture;
 class RawImage;
 class Text;
 }  // namespace platform
@@ -64,6 +65,7 @@ class CrossPromoButton : public platform::MonoBehaviour {
   bool hasContent_ = false;
   platform::Vector4 textureST_{1, 1, 0, 0};
   platform::Ref<platform::Material> ownMaterial_;
+  platform::Ref<platform::Texture> shownTexture_;  // the sheet being drawn
 };
 
 }  // namespace LumaFox

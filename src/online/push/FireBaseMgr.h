@@ -58,6 +58,7 @@ class FireBaseMgr : public Utilities::SingletonPersistent<FireBaseMgr> {
  private:
   std::string registerUrl_;  // the decoded base address followed by PUSH_REGISTER_API
   std::string backendToken_;
+  std::string bundleId_;
 };
 
 }  // namespace LumaFox
