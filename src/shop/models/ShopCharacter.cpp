@@ -27,6 +27,8 @@ void SetYaw(platform::Transform* t, float yaw) {
 
 void ShopCharacter::Awake() {
   cachedTransform = transform();
+  // Until Init or SetTarget says otherwise, a placed character stands where it was put.
+  pos = targetPos = transform()->position();
   if (platform::Animator* a = animator.get()) display = a->transform();
   renderers.clear();
   for (platform::MeshRenderer* r : GetComponentsInChildren<platform::MeshRenderer>(true)) renderers.emplace_back(r);

@@ -1,0 +1,61 @@
+// Cartoon surface of the character, hat and pin models: colour lit by one
+// directional light in two soft tones (globals "_LightDir", "_LightColor",
+// "_Ambient", as for Lit/Simple), with a dark outline drawn first from the
+// back faces pushed out along the normals by "_OutlineWidth" world units, so
+// every part keeps the same line width however it is scaled. With
+// ENABLE_DISSOLVE the parts where "_DissolveTex" lies below "_Amount" are cut
+// away behind a glowing edge.
+// @queue 2000
+// @passes 2
+// @pass 0 cull front
+// @keywords ENABLE_DISSOLVE
+uniform sampler2D _MainTex;
+uniform vec4 _MainTex_ST = vec4(1.0, 1.0, 0.0, 0.0);
+uniform vec4 _Color = vec4(1.0);
+uniform vec4 _OutlineColor = vec4(0.09, 0.08, 0.12, 1.0);
+uniform float _OutlineWidth = 0.018;
+uniform vec4 _LightDir = vec4(0.4, -0.7, 0.6, 0.0);
+uniform vec4 _LightColor = vec4(1.0, 0.97, 0.9, 1.0);
+uniform vec4 _Ambient = vec4(0.42, 0.45, 0.52, 1.0);
+uniform sampler2D _DissolveTex;
+uniform float _Amount = 0.0;
+uniform float _EdgeWidth = 0.06;
+uniform vec4 _EdgeColor = vec4(1.0, 0.6, 0.1, 1.0);
+#ifdef VERTEX
+out vec2 v_UV;
+out vec2 v_Noise;
+out vec3 v_Normal;
+void main() {
+  v_UV = a_UV * _MainTex_ST.xy + _MainTex_ST.zw;
+  v_Noise = a_UV;
+  vec3 n = normalize(transpose(mat3(_WorldToObject)) * a_Normal);
+  v_Normal = n;
+  vec4 world = _ObjectToWorld * vec4(a_Position, 1.0);
+#if PASS == 0
+  world.xyz += n * _OutlineWidth;
+#endif
+  gl_Position = _MatrixVP * world;
+}
+#endif
+#ifdef FRAGMENT
+in vec2 v_UV;
+in vec2 v_Noise;
+in vec3 v_Normal;
+void main() {
+#ifdef ENABLE_DISSOLVE
+  float noise = texture(_DissolveTex, v_Noise).r;
+  if (noise < _Amount) discard;
+  bool edge = _Amount > 0.0 && noise < _Amount + _EdgeWidth;
+#else
+  bool edge = false;
+#endif
+#if PASS == 0
+  o_Color = edge ? _EdgeColor : _OutlineColor;
+#else
+  float d = max(dot(normalize(v_Normal), -normalize(_LightDir.xyz)), 0.0);
+  float tone = mix(0.35, 1.0, smoothstep(0.05, 0.45, d));
+  vec4 c = texture(_MainTex, v_UV) * _Color;
+  o_Color = edge ? _EdgeColor : vec4(c.rgb * (_Ambient.rgb + _LightColor.rgb * tone), c.a);
+#endif
+}
+#endif
