@@ -39,8 +39,10 @@ class MaxMediation : public Utilities::SingletonPersistent<MaxMediation> {
   // ---- set on the component
   // Raised with true when a rewarded video starts, false when its result is delivered.
   platform::Ref<BoolEvent> LoadingEvent;
-  // Only the first unit of each list is used.
-  std::vector<std::string> androidBannerAdUnit, androidInterstitialAdUnit, androidRVAdUnit;
+  // Only the first unit of each list is used. The defaults name the desktop's simulated units.
+  std::vector<std::string> androidBannerAdUnit{"desktop-banner"};
+  std::vector<std::string> androidInterstitialAdUnit{"desktop-interstitial"};
+  std::vector<std::string> androidRVAdUnit{"desktop-rewarded"};
   std::vector<std::string> iOSBannerAdUnit, iOSInterstitialAdUnit, iOSRVAdUnit;
   platform::Color bannerBackground{225.0f / 255.0f, 225.0f / 255.0f, 225.0f / 255.0f, 0.0f};
 
@@ -81,7 +83,7 @@ class MaxMediation : public Utilities::SingletonPersistent<MaxMediation> {
   // The reported ad revenue so far; AddMaxLTV ignores values not above 0.00001.
   float GetMaxLTV() const;
   void AddMaxLTV(float value);
-  // Raised with the new sum after revenue was added (the start-up marks its value dirty).
+  // Raised with the sum after every revenue report (the start-up marks its value dirty).
   platform::Action<float> MaxLTVChanged;
 
   // ---- state
@@ -130,7 +132,6 @@ class MaxMediation : public Utilities::SingletonPersistent<MaxMediation> {
 
  private:
   SDK::AdMediationService* Service() const;
-  void Subscribe(SDK::AdFormat format);
   void Unsubscribe();
   void OnSdkInitialized();
 
@@ -157,8 +158,11 @@ class MaxMediation : public Utilities::SingletonPersistent<MaxMediation> {
   static platform::Routine WaitInterstitialClosed(platform::Ref<MaxMediation> self);
   static platform::Routine WaitRewardedVideoResult(platform::Ref<MaxMediation> self);
 
+  template <class... A, class F>
+  void Listen(platform::Action<A...>& action, F&& callback);
+  // The service the callbacks below were subscribed to, and how to undo each.
   SDK::AdMediationService* subscribedService = nullptr;
-  std::vector<std::pair<int, std::function<void()>>> unsubscribers;
+  std::vector<std::function<void()>> unsubscribers;
 };
 
 }  // namespace LumaFox
