@@ -9,6 +9,7 @@
 #include "foundation/Singleton.h"
 #include "foundation/records/RecordFields.h"
 #include "platform/core/Routine.h"
+#include "platform/net/HttpTypes.h"
 
 namespace LumaFox {
 class GameInfo;
@@ -51,6 +52,8 @@ class NewVersionChecker : public LumaFox::Utilities::SingletonMonoBehavior<NewVe
   void ResetChecker() { hasNewBuildVersion = false; }
 
  private:
-  static platform::Routine CheckRoutine(platform::Ref<NewVersionChecker> self, std::string url, std::string token,
+  static platform::Routine CheckRoutine(platform::Ref<NewVersionChecker> self, platform::HttpRequest request,
                                         std::string buildNumber);
+  // Sets the answer from a reply; a failed or unreadable one leaves the checker idle.
+  void ReadReply(const platform::HttpResponse& response, const std::string& buildNumber);
 };

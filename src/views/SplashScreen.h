@@ -1,7 +1,9 @@
 #pragma once
 // The view that covers the screen while the game starts: the logo fades in,
 // the brand jingle plays, and when the view is popped it waits for the jingle
-// to end before everything fades out. Resource path "UI/Views/Splash".
+// to end before everything fades out, never earlier than MINIMUM_SECONDS
+// after it appeared. Resource path "UI/Views/Splash".
+#include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Routine.h"
 #include "platform/ui/Image.h"
@@ -9,6 +11,8 @@
 
 class SplashScreen : public LumaFox::UIView {
  public:
+  // The splash stays at least this long after it was shown, however early it is popped.
+  static constexpr float MINIMUM_SECONDS = 3.0f;
   // Seconds after the jingle's clip length that the hide animation still waits
   // for a jingle that claims to be playing.
   static constexpr float JINGLE_GRACE_SECONDS = 1.0f;
@@ -32,7 +36,7 @@ class SplashScreen : public LumaFox::UIView {
   static platform::Routine HideRoutine(platform::Ref<SplashScreen> self);
   // Whether the hide animation still waits for the jingle, `waited` seconds after it began waiting.
   bool JingleHoldsTheSplash(float waited) const;
-  void FadeImages(float alpha, bool withBackground);
 
-  float jingleStartedAt = 0.0f;
+  platform::Ref<platform::AudioClip> jingleClip;
+  double shownAt = 0.0;
 };
