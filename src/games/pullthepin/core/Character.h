@@ -6,6 +6,7 @@
 // ties, portals and the turning of the visible model. Subclasses change the
 // reactions through the virtual hooks.
 #include <cstdint>
+#include <vector>
 
 #include "games/pullthepin/core/Game.h"
 #include "games/pullthepin/core/GameItem.h"
@@ -154,7 +155,12 @@ class Character : public GameItem {
   void OnDestroy() override;
   // Turns the model towards nextRotation, whether or not the game runs.
   void Update() override;
+  void OnDisable() override;
+  // The contact rules. An object that already touches this character (through
+  // another of its colliders, or another of ours: the ground capsule and the
+  // contact sensor) counts once.
   void OnTriggerEnter2D(platform::Collider2D* other) override;
+  void OnTriggerExit2D(platform::Collider2D* other) override;
   void Fields(platform::FieldVisitor& v) override;
 
  protected:
@@ -170,6 +176,13 @@ class Character : public GameItem {
   void ApplyState(STATE s);
   void HitObstacle(platform::Collider2D* other);
   void HitDrop(platform::Collider2D* other);
+  void ContactRule(platform::Collider2D* other);
+
+  struct Touching {
+    platform::Ref<platform::GameObject> object;
+    int count = 0;
+  };
+  std::vector<Touching> touching_;
 };
 
 }  // namespace PullThePinGame

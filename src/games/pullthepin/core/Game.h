@@ -3,7 +3,6 @@
 // win camera, plays the zoom camera of a catch, keeps the level's characters
 // and pins and tells them when pins move and stop, owns the pooled effects,
 // figures and poison bottles, and drives the swipe cutter that cuts ropes.
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -67,7 +66,7 @@ class Game : public BaseGame::Game<Game, GameItem> {
   float ticker = 0.0f;  // shared by the win and the zoom camera
   int32_t treasureSpawnerCount = 0;
   int32_t randomizeBGID = 0;
-  std::array<int32_t, 3> badBoyIDArray{0, 1, 2};
+  std::vector<int32_t> badBoyIDArray{0, 1, 2};
   int32_t badBoyArrayIndex = 0;
   bool isTouchDown = false;
   platform::Ref<platform::TrailRenderer> cutter;

@@ -1,0 +1,219 @@
+// Pins in a small level: locks, taps, drags, contacts between pins, the
+// elevator's turn and the reach of the obstruction test.
+#include <gtest/gtest.h>
+
+#include "games/pullthepin/core/Level.h"
+#include "ui/sound/HapticFeedback.h"
+
+namespace core_test {
+namespace {
+
+using STATE = Pin::STATE;
+using Kind = PointerSample::Kind;
+
+// A still bar on the pins' layer, in the way of anything pulled through it.
+GameObject* Bar(Level& level, Vector2 center, Vector2 size = {1.0f, 0.28f}) {
+  return level.Box("Bar", "PinBody", center, size);
+}
+
+int Cues(LumaFox::UIFeedbackType type) {
+  int n = 0;
+  for (auto c : LumaFox::HapticFeedback::LastCues()) n += c == type;
+  return n;
+}
+
+class pullthepin_core_Pins : public ::testing::Test {
+ protected:
+  Level level;
+};
+
+// A pin at (0, -2) pulled up: head at y -2, bar down to y -5, target 3.5 above.
+constexpr Vector2 kPinAt{0.0f, -2.0f};
+constexpr Vector3 kOnBar{0.0f, -4.0f, 0.0f};
+
+TEST_F(pullthepin_core_Pins, AnotherPinAcrossThePathLocksUntilItIsPulledOut) {
+  Pin* a = level.AddPin(kPin, kPinAt);
+  // Across a's path above its head, pulled out to the left.
+  Pin* b = level.AddPin(kPin, {-1.5f, 2.0f}, 90.0f);
+  level.Begin();
+  EXPECT_EQ(a->GetState(), STATE::LOCKED);
+  EXPECT_EQ(b->GetState(), STATE::ACTIVE);
+  EXPECT_FLOAT_EQ(a->RaycastLength, 3.5f);
+
+  level.Tap({-3.0f, 2.0f, 0.0f});  // b's handle side, outside a's touch area
+  EXPECT_EQ(b->GetState(), STATE::RUNNING);
+  EXPECT_EQ(a->GetState(), STATE::LOCKED);
+  level.t.Step(30);
+  EXPECT_EQ(b->GetState(), STATE::DONE);
+  EXPECT_NEAR(b->transform()->position().x, -5.0f, 1e-3f);
+  // b's arrival re-evaluated every pin.
+  EXPECT_EQ(a->GetState(), STATE::ACTIVE);
+}
+
+struct UnlockCase {
+  STATE before;
+  bool obstructed;
+  STATE after;
+};
+
+class pullthepin_core_PinUnlock : public ::testing::TestWithParam<UnlockCase> {};
+
+TEST_P(pullthepin_core_PinUnlock, TriggerUnlockedFollowsThePath) {
+  const UnlockCase c = GetParam();
+  Level level;
+  Pin* pin = level.AddPin(kPin, kPinAt);
+  GameObject* bar = Bar(level, {0.0f, 0.5f});
+  bar->SetActive(false);
+  level.Begin();
+  pin->SetState(c.before);
+  bar->SetActive(c.obstructed);
+  level.t.Step();
+  level.game->TriggerUnlockedPins();
+  EXPECT_EQ(pin->GetState(), c.after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, pullthepin_core_PinUnlock,
+                         ::testing::Values(UnlockCase{STATE::ACTIVE, true, STATE::LOCKED},
+                                           UnlockCase{STATE::LOCKED, false, STATE::ACTIVE},
+                                           UnlockCase{STATE::ACTIVE, false, STATE::ACTIVE},
+                                           UnlockCase{STATE::LOCKED, true, STATE::LOCKED},
+                                           UnlockCase{STATE::DONE, true, STATE::DONE},
+                                           UnlockCase{STATE::DONE, false, STATE::DONE}));
+
+TEST_F(pullthepin_core_Pins, LockedPinPressedTwiceClanksTwiceAndShakesOnce) {
+  Pin* pin = level.AddPin(kPin, kPinAt);
+  Bar(level, {0.0f, 0.5f});
+  level.Begin();
+  ASSERT_EQ(pin->GetState(), STATE::LOCKED);
+  LumaFox::HapticFeedback::ClearCues();
+  const Vector3 rest = pin->knot->localPosition();
+
+  level.Tap(kOnBar);
+  const RoutineHandle first = pin->shakingCoroutine;
+  EXPECT_TRUE(first.IsRunning());
+  level.t.Step(2);
+  EXPECT_NE(pin->knot->localPosition(), rest);  // shaking
+  level.Tap(kOnBar);
+  EXPECT_EQ(Cues(LumaFox::UIFeedbackType::Error), 2);
+  EXPECT_EQ(pin->shakingCoroutine.id, first.id);
+
+  level.t.Step(15);
+  EXPECT_FALSE(pin->shakingCoroutine);
+  EXPECT_EQ(pin->knot->localPosition(), rest);
+  EXPECT_EQ(pin->GetState(), STATE::LOCKED);
+  EXPECT_EQ(pin->transform()->position(), Vector3(kPinAt.x, kPinAt.y, 0));
+}
+
+TEST_F(pullthepin_core_Pins, TapWithAnObstructedPathJumpsAndEasesBack) {
+  Pin* pin = level.AddPin(kPin, kPinAt);
+  GameObject* bar = Bar(level, {0.0f, 0.5f});
+  bar->SetActive(false);
+  level.Begin();
+  ASSERT_EQ(pin->GetState(), STATE::ACTIVE);
+  bar->SetActive(true);  // nothing has told the pin yet
+  level.t.Step();
+
+  level.Tap(kOnBar);
+  EXPECT_EQ(pin->GetState(), STATE::GO_BACK);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y + pin->blockedDistance, 1e-4f);
+  level.t.Step(6);
+  const float y = pin->transform()->position().y;
+  EXPECT_LT(y, kPinAt.y + pin->blockedDistance);
+  EXPECT_GT(y, kPinAt.y);
+  level.t.Step(10);
+  EXPECT_EQ(pin->GetState(), STATE::ACTIVE);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y, 1e-4f);
+}
+
+TEST_F(pullthepin_core_Pins, TapWithAFreePathSlidesToTheTarget) {
+  Pin* pin = level.AddPin(kPin, kPinAt);
+  level.Begin();
+  level.Tap(kOnBar);
+  EXPECT_EQ(pin->GetState(), STATE::RUNNING);
+  level.t.Step(12);
+  const float mid = pin->transform()->position().y;
+  EXPECT_GT(mid, kPinAt.y + 1.0f);  // eased out: most of the way after half the time
+  level.t.Step(20);
+  EXPECT_EQ(pin->GetState(), STATE::DONE);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y + 3.5f, 1e-4f);
+}
+
+TEST_F(pullthepin_core_Pins, DragPastHalfAUnitLaunchesThePin) {
+  Pin* pin = level.AddPin(kPin, kPinAt);
+  level.Begin();
+  level.Pointer(Kind::Down, kOnBar);
+  level.t.Step();
+  for (int i = 1; i <= 8; ++i) {
+    level.Pointer(Kind::Move, kOnBar + Vector3(0.0f, 0.15f * i, 0.0f));
+    level.t.Step();
+  }
+  EXPECT_EQ(pin->GetState(), STATE::RUNNING);
+  EXPECT_FALSE(pin->isTouchDown);
+  level.Pointer(Kind::Up, kOnBar + Vector3(0.0f, 1.2f, 0.0f));
+  level.t.Step(30);
+  EXPECT_EQ(pin->GetState(), STATE::DONE);
+}
+
+TEST_F(pullthepin_core_Pins, RunningPinTouchedByAnotherPinGoesBackToRest) {
+  Pin* a = level.AddPin(kPin, kPinAt);
+  Pin* b = level.AddPin(kPin, {6.0f, 6.0f}, 90.0f);  // out of the way
+  level.Begin();
+  level.Tap(kOnBar);
+  ASSERT_EQ(a->GetState(), STATE::RUNNING);
+  level.t.Step(3);
+  // b is put across a's bar.
+  b->transform()->SetPosition({-1.5f, -3.0f, 0.0f});
+  level.t.Step(2);
+  EXPECT_EQ(a->GetState(), STATE::GO_BACK);
+  level.t.Step(20);
+  EXPECT_EQ(a->GetState(), STATE::ACTIVE);
+  EXPECT_NEAR(a->transform()->position().y, kPinAt.y, 1e-4f);
+}
+
+TEST_F(pullthepin_core_Pins, ElevatorPinTurnsRoundAndComesBack) {
+  Pin* pin = level.AddPin(kElevatorPin, kPinAt);
+  level.Begin();
+  level.Tap(kOnBar);
+  level.t.Step(30);
+  EXPECT_EQ(pin->GetState(), STATE::ACTIVE);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y + 3.5f, 1e-4f);
+  EXPECT_NEAR(pin->direction.y, -1.0f, 1e-5f);
+  EXPECT_NEAR(pin->destinationPos.y, kPinAt.y, 1e-5f);
+
+  level.Tap(kOnBar + Vector3(0.0f, 3.5f, 0.0f));
+  EXPECT_EQ(pin->GetState(), STATE::RUNNING);
+  level.t.Step(30);
+  EXPECT_EQ(pin->GetState(), STATE::ACTIVE);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y, 1e-4f);
+  EXPECT_NEAR(pin->direction.y, 1.0f, 1e-5f);
+}
+
+struct ReachCase {
+  float targetDistance;
+  float obstacleAbove;  // above the pin's origin
+  float reach;
+  STATE state;
+};
+
+class pullthepin_core_PinReach : public ::testing::TestWithParam<ReachCase> {};
+
+// The head's ray starts 0.6 above the origin and reaches `RaycastLength` further.
+TEST_P(pullthepin_core_PinReach, ObstructionIsLookedForUpToTheTarget) {
+  const ReachCase c = GetParam();
+  Level level;
+  Pin* pin = level.AddPin(kPin, {0.0f, -4.0f});
+  pin->targetPoint->SetLocalPosition({0.0f, c.targetDistance, 0.0f});
+  Bar(level, {0.0f, -4.0f + c.obstacleAbove}, {1.0f, 0.2f});
+  level.Begin();
+  EXPECT_FLOAT_EQ(pin->RaycastLength, c.reach);
+  EXPECT_EQ(pin->GetState(), c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, pullthepin_core_PinReach,
+                         ::testing::Values(ReachCase{3.0f, 4.5f, 3.0f, STATE::ACTIVE},
+                                           ReachCase{6.0f, 4.5f, 5.0f, STATE::LOCKED},
+                                           ReachCase{3.0f, 2.5f, 3.0f, STATE::LOCKED},
+                                           ReachCase{8.0f, 6.5f, 5.0f, STATE::ACTIVE}));
+
+}  // namespace
+}  // namespace core_test
