@@ -79,7 +79,7 @@ class DeviceInfo {
   // The name-based (MD5, version 3) id text of `uid`, 36 characters.
   static std::string GenerateUID(const std::string& uid);
 
-  const std::string& Platform() const { return platform; }
+  const std::string& Platform() const { return platformName; }
   const std::string& AdvertisingID() const { return advertisingID; }
   const std::string& DeveloperDeviceID() const { return developerDeviceID; }
   int32_t LimitedAdTrackingInteger() const { return limitedAdTrackingInteger; }
@@ -101,7 +101,7 @@ class DeviceInfo {
   std::string lxUID;
 
  private:
-  std::string platform = PLATFORM;
+  std::string platformName = PLATFORM;  // the field "platform"
   std::string advertisingID;
   std::string developerDeviceID;
   int32_t limitedAdTrackingInteger = 0;

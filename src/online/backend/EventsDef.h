@@ -32,6 +32,20 @@ struct EventsDef {
   static constexpr const char* REFRESHING_BANNER = "refreshing_banner";
   static constexpr const char* VIDEO_REWARD_AVAILABILITY = "video_reward_availability";
 
+  // Sent right after "rewarded_video_place", without a value, by the place
+  // that asks for the rewarded video.
+  static constexpr const char* RV_GAMEVIEW_SKIP = "RV_GAMEVIEW_SKIP";
+  static constexpr const char* RV_SHOPVIEW_UNLOCK_QUIB = "RV_SHOPVIEW_UNLOCK_QUIB";
+  static constexpr const char* RV_SHOPVIEW_EXTRA_CASH = "RV_SHOPVIEW_EXTRA_CASH";
+  static constexpr const char* RV_SHOPVIEW_DOUBLE_CASH = "RV_SHOPVIEW_DOUBLE_CASH";
+  static constexpr const char* RV_GIFTVIEW_GIFT = "RV_GIFTVIEW_GIFT";
+
+  // The audio-ad unit's events.
+  static constexpr const char* IMPRESSION_AUDIO_AD = "impression_OdeeoAds";
+  static constexpr const char* CLOSED_AUDIO_AD = "closed_OdeeoAds";
+  static constexpr const char* CLICKED_AUDIO_AD = "clicked_OdeeoAds";
+  static constexpr const char* REWARDED_AUDIO_AD = "rewarded_OdeeoAds";
+
   // Sent on the cross-promotion queue.
   static constexpr const char* IMPRESSION_CROSS_PROMO = "impression_cross_promo";
   static constexpr const char* CLICKED_CROSS_PROMO = "clicked_cross_promo";

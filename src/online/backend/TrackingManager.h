@@ -70,7 +70,6 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
 
   void Awake() override;
   void OnApplicationPause(bool pause) override;
-  void OnDestroy() override;
 
  private:
   std::deque<TrackingEvent>& MainQueue();
@@ -85,6 +84,8 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   platform::Routine ImpressionUpload(TrackingImpressionEvent record);
   void SendFBEvent(const std::string& eventName, const std::string& eventValue);
   void SaveQueue();
+  // A later copy on its way out: it keeps no queue and writes no spool.
+  bool IsDuplicate() const { return HasInstance() && Instance() != this; }
   void NewSession();
 
   std::deque<TrackingEvent> queue;
