@@ -2,6 +2,9 @@
 // behind, and what a banana does to figures and balloons.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "PiecesTestUtil.h"
 #include "games/pullthepin/pieces/Banana.h"
 #include "games/pullthepin/pieces/Bomb.h"
@@ -22,6 +25,8 @@ struct DropCase {
   bool belowBursts;     // the balloon underneath, when there is one
   bool bananaLeaves;    // the banana underneath, when there is one
 };
+// Cases print as their names.
+void PrintTo(const DropCase& c, std::ostream* os) { *os << c.name; }
 
 class BalloonDrop : public PieceLevel, public ::testing::WithParamInterface<DropCase> {};
 

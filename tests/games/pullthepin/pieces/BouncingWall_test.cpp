@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include "PiecesTestUtil.h"
 #include "games/pullthepin/pieces/BoucingWall.h"
@@ -37,6 +39,8 @@ struct SideCase {
   bool thrown;      // false: the push points into the wall, so the ball is not thrown back
   float jolt;       // how far the wall jumps along x
 };
+// Cases print as their names.
+void PrintTo(const SideCase& c, std::ostream* os) { *os << c.name; }
 
 class WallSide : public WallTest, public ::testing::WithParamInterface<SideCase> {};
 

@@ -2,6 +2,9 @@
 // staying out of the level when the configuration hides eggs.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "PiecesTestUtil.h"
 #include "app/GameApplication.h"
 #include "games/pullthepin/pieces/EasterEgg.h"
@@ -18,6 +21,8 @@ struct EggCase {
   bool panicked;
   bool collects;
 };
+// Cases print as their names.
+void PrintTo(const EggCase& c, std::ostream* os) { *os << c.name; }
 
 class EggCatch : public PieceLevel, public ::testing::WithParamInterface<EggCase> {
  protected:

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
+#include <string>
 
 #include "PiecesTestUtil.h"
 #include "games/pullthepin/pieces/ObstacleItem.h"
@@ -68,6 +70,8 @@ struct HitCase {
   float rollSpeed;   // rock: speed it rolls at towards the figure
   bool kills;
 };
+// Cases print as their names.
+void PrintTo(const HitCase& c, std::ostream* os) { *os << c.name; }
 
 class HeavyHit : public PieceLevel, public ::testing::WithParamInterface<HitCase> {};
 

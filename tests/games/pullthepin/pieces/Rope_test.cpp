@@ -2,6 +2,8 @@
 // hanging end, and the end leaving the level through a dead zone.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
 #include <vector>
 
 #include "PiecesTestUtil.h"
@@ -54,6 +56,8 @@ struct SwipeCase {
   Vector2 from, to;
   bool cuts;
 };
+// Cases print as their names.
+void PrintTo(const SwipeCase& c, std::ostream* os) { *os << c.name; }
 
 class RopeSwipe : public RopeTest, public ::testing::WithParamInterface<SwipeCase> {};
 
