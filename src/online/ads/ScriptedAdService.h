@@ -3,8 +3,10 @@
 // callback only when the test says so, so a test decides exactly when an ad
 // loads, shows, pays and closes.
 //
-//   auto* ads = new ScriptedAdService;  AdServices::SetMediation(std::unique_ptr<...>(ads));
-//   ads->CompleteInitialization();
+//   auto scripted = std::make_unique<ScriptedAdService>();
+//   ScriptedAdService* ads = scripted.get();
+//   AdServices::SetMediation(std::move(scripted));
+//   ... mediation->Initialize("key"); ads->CompleteInitialization();
 //   ads->Loaded(AdFormat::REWARDED);
 //   EXPECT_EQ(ads->CallCount("ShowRewardedAd"), 1);
 #include <map>

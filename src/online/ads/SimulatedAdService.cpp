@@ -239,7 +239,9 @@ void SimulatedAdService::ShowFullScreen(AdFormat format, const std::string& adUn
       if (!token.expired()) Rewarded.OnAdReceivedRewardEvent.Invoke(adUnit);
     };
   view->onClosed = [this, token, &callbacks, adUnit] {
-    if (!token.expired()) callbacks.OnAdHiddenEvent.Invoke(adUnit);
+    if (token.expired()) return;
+    current = nullptr;
+    callbacks.OnAdHiddenEvent.Invoke(adUnit);
   };
   current = view;
   Later(0.0f, [this, &callbacks, adUnit] {
