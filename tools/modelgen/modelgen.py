@@ -268,13 +268,13 @@ def humanoid(b, s):
         leg.mesh("Thigh", "Capsule", (0, -0.17, 0), (0.13, 0.17, 0.13), s.get("legs", s["pants"]))
         if s.get("socks"):
             leg.mesh("Sock", "Capsule", (0, -0.28, 0), (0.125, 0.07, 0.125), s["socks"])
-        leg.mesh("Foot", "Sphere", (0, -LEG_LEN + 0.03, 0.035), (0.14, 0.08, 0.2), s.get("shoes", "#3b3b48"))
+        leg.mesh("Foot", "Sphere", (0, -LEG_LEN, 0.035), (0.14, 0.08, 0.2), s.get("shoes", "#3b3b48"))
     if s.get("tail"):
         # One tail for both legs: it hangs from the hips and swings with them.
         hips.mesh("Tail", "Capsule", (0, -0.18, 0), (0.28, 0.2, 0.22), s["tail"])
-        hips.mesh("TailTip", "Capsule", (0, -0.33, 0.02), (0.18, 0.08, 0.15), s["tail"])
-        hips.mesh("FinL", "Sphere", (-0.09, -0.39, 0.05), (0.2, 0.05, 0.13), s.get("fin", s["tail"]), rot=(0, 0, 25))
-        hips.mesh("FinR", "Sphere", (0.09, -0.39, 0.05), (0.2, 0.05, 0.13), s.get("fin", s["tail"]), rot=(0, 0, -25))
+        hips.mesh("TailTip", "Capsule", (0, -0.3, 0.02), (0.18, 0.08, 0.15), s["tail"])
+        hips.mesh("FinL", "Sphere", (-0.09, -0.335, 0.05), (0.2, 0.05, 0.13), s.get("fin", s["tail"]), rot=(0, 0, 25))
+        hips.mesh("FinR", "Sphere", (0.09, -0.335, 0.05), (0.2, 0.05, 0.13), s.get("fin", s["tail"]), rot=(0, 0, -25))
 
     for (where, name, prim, pos, scale, color, *rest) in s.get("extras", []):
         parts[where].mesh(name, prim, pos, scale, color, rot=rest[0] if rest else None)
@@ -346,8 +346,8 @@ GUYS = {
     "guy_robot": dict(skin="#aab4c0", top="#8c98a8", pants="#6f7a8a", shoes="#4b5563", glove="#5b6675",
                       head_shape="box", hair="none", eye="#23d8ff", mouth=None, ears=False, hat_y=0.3,
                       extras=[("head", "Grille", "Cube", (0, 0.1, 0.17), (0.16, 0.045, 0.02), "#333a44"),
-                              ("head", "Antenna", "Cylinder", (0, 0.42, 0), (0.025, 0.06, 0.025), "#4b5563"),
-                              ("head", "AntennaTip", "Sphere", (0, 0.49, 0), (0.07, 0.07, 0.07), "#ff3b3b"),
+                              ("head", "Antenna", "Cylinder", (0, 0.38, 0), (0.025, 0.04, 0.025), "#4b5563"),
+                              ("head", "AntennaTip", "Sphere", (0, 0.43, 0), (0.065, 0.065, 0.065), "#ff3b3b"),
                               ("head", "BoltL", "Cylinder", (-0.2, 0.18, 0), (0.07, 0.02, 0.07), "#4b5563", (0, 0, 90)),
                               ("head", "BoltR", "Cylinder", (0.2, 0.18, 0), (0.07, 0.02, 0.07), "#4b5563", (0, 0, 90)),
                               ("spine", "Panel", "Cube", (0, 0.22, 0.12), (0.18, 0.14, 0.04), "#2f80ed"),
