@@ -2,6 +2,10 @@
 // landing, the state machine's change rule and the contact rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "games/pullthepin/core/Level.h"
 #include "minigame/helpers/EmojiHandler.h"
 #include "platform/physics2d/CapsuleCollider2D.h"
@@ -14,7 +18,7 @@ using PullThePinGame::Water2D::DROP_TYPE;
 
 constexpr float kFloorTop = -6.0f;
 
-class pullthepin_core_Characters : public ::testing::Test {
+class Characters : public ::testing::Test {
  protected:
   Level level;
   GameObject* floor = nullptr;
@@ -24,7 +28,7 @@ class pullthepin_core_Characters : public ::testing::Test {
   static Vector3 Facing(const Character* c) { return c->nextRotation * Vector3::forward(); }
 };
 
-TEST_F(pullthepin_core_Characters, WalkerTurnsWithinOneStepOfBeingStoppedByAWall) {
+TEST_F(Characters, WalkerTurnsWithinOneStepOfBeingStoppedByAWall) {
   Wall(2.0f);
   Character* c = level.AddCharacter({0.0f, kFloorTop}, 1.0f);
   level.Begin();
@@ -50,7 +54,7 @@ TEST_F(pullthepin_core_Characters, WalkerTurnsWithinOneStepOfBeingStoppedByAWall
   EXPECT_LT(c->transform()->position().x, lastX - 0.1f);
 }
 
-TEST_F(pullthepin_core_Characters, StandingCharacterNeverTurns) {
+TEST_F(Characters, StandingCharacterNeverTurns) {
   Wall(0.5f);  // right against it
   Character* c = level.AddCharacter({0.05f, kFloorTop}, 0.0f);
   level.Begin();
@@ -60,7 +64,7 @@ TEST_F(pullthepin_core_Characters, StandingCharacterNeverTurns) {
   EXPECT_NEAR(Facing(c).z, -1.0f, 1e-4f);  // towards the camera
 }
 
-TEST_F(pullthepin_core_Characters, FallFromARemovedLedgeEndsOnTheFloorWithALook) {
+TEST_F(Characters, FallFromARemovedLedgeEndsOnTheFloorWithALook) {
   GameObject* ledge = level.Box("Ledge", "Ground", {0.0f, -0.25f}, {2.0f, 0.5f});
   ProbeCharacter* watcher = level.AddProbe({3.5f, kFloorTop}, ROLE::BAD_BOY, false);
   Character* c = level.AddCharacter({0.0f, 0.0f}, 0.0f);
@@ -84,11 +88,15 @@ struct LandingCase {
   int landsAfter;           // steps after the fall began
 };
 
-class pullthepin_core_Landing : public ::testing::TestWithParam<LandingCase> {};
+void PrintTo(const LandingCase& c, std::ostream* os) {
+  *os << c.nudges.size() << " nudges, lands after " << c.landsAfter;
+}
+
+class Landing : public ::testing::TestWithParam<LandingCase> {};
 
 // A settled character is moved down by a hair: that alone starts a fall, which
 // ends after six steps in a row without descent; another hair starts the count again.
-TEST_P(pullthepin_core_Landing, SixStillStepsInARowEndAFall) {
+TEST_P(Landing, SixStillStepsInARowEndAFall) {
   const LandingCase c = GetParam();
   Level level;
   level.Box("Floor", "Ground", {0.0f, kFloorTop - 0.25f}, {9.0f, 0.5f});
@@ -112,11 +120,16 @@ TEST_P(pullthepin_core_Landing, SixStillStepsInARowEndAFall) {
   EXPECT_EQ(landed, c.landsAfter);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, pullthepin_core_Landing,
+INSTANTIATE_TEST_SUITE_P(Table, Landing,
                          ::testing::Values(LandingCase{{}, 6}, LandingCase{{3}, 9}, LandingCase{{3, 7}, 13},
-                                           LandingCase{{6}, 12}));
+                                           LandingCase{{6}, 12}),
+                         [](const auto& info) {
+                           std::string name = "Nudges";
+                           for (int n : info.param.nudges) name += "_" + std::to_string(n);
+                           return info.param.nudges.empty() ? std::string("NoNudge") : name;
+                         });
 
-TEST_F(pullthepin_core_Characters, SettingTheSameStateAgainDoesNothing) {
+TEST_F(Characters, SettingTheSameStateAgainDoesNothing) {
   Character* c = level.AddCharacter({0.0f, kFloorTop}, 0.0f);
   level.Begin();
   ASSERT_EQ(c->GetState(), STATE::IDLE);
@@ -133,7 +146,7 @@ TEST_F(pullthepin_core_Characters, SettingTheSameStateAgainDoesNothing) {
   EXPECT_EQ(c->lastState, STATE::IDLE);
 }
 
-TEST_F(pullthepin_core_Characters, SealedAndDeadCharactersIgnoreLaterStates) {
+TEST_F(Characters, SealedAndDeadCharactersIgnoreLaterStates) {
   Character* c = level.AddCharacter({0.0f, kFloorTop}, 0.0f);
   level.Begin();
   c->SetState(STATE::APPAL);
@@ -155,9 +168,11 @@ struct ContactCase {
   int smokes;
 };
 
-class pullthepin_core_DropContacts : public ::testing::TestWithParam<ContactCase> {};
+void PrintTo(const ContactCase& c, std::ostream* os) { *os << c.name; }
 
-TEST_P(pullthepin_core_DropContacts, DropsHarmByTheirKind) {
+class DropContacts : public ::testing::TestWithParam<ContactCase> {};
+
+TEST_P(DropContacts, DropsHarmByTheirKind) {
   const ContactCase k = GetParam();
   Level level;
   level.Box("Floor", "Ground", {0.0f, kFloorTop - 0.25f}, {9.0f, 0.5f});
@@ -172,14 +187,14 @@ TEST_P(pullthepin_core_DropContacts, DropsHarmByTheirKind) {
   EXPECT_EQ(static_cast<int>(level.game->smokeFXPool->activeGroup.size()), k.smokes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, pullthepin_core_DropContacts,
+INSTANTIATE_TEST_SUITE_P(Table, DropContacts,
                          ::testing::Values(ContactCase{"gas", DROP_TYPE::GAS, true, 0},
                                            ContactCase{"lava", DROP_TYPE::LAVA, true, 1},
                                            ContactCase{"water", DROP_TYPE::WATER, false, 0},
                                            ContactCase{"paper", DROP_TYPE::PAPER, false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(pullthepin_core_Characters, DeadZoneTakesTheCharacterOut) {
+TEST_F(Characters, DeadZoneTakesTheCharacterOut) {
   Character* c = level.AddCharacter({0.0f, kFloorTop}, 0.0f);
   level.Begin();
   level.t.Step(3);
@@ -196,10 +211,12 @@ struct MeetCase {
   int meetings;
 };
 
-class pullthepin_core_Meetings : public ::testing::TestWithParam<MeetCase> {};
+void PrintTo(const MeetCase& c, std::ostream* os) { *os << c.name; }
+
+class Meetings : public ::testing::TestWithParam<MeetCase> {};
 
 // Only a character counts as met; another collider on those layers is nothing.
-TEST_P(pullthepin_core_Meetings, OnlyCharactersAreMet) {
+TEST_P(Meetings, OnlyCharactersAreMet) {
   const MeetCase k = GetParam();
   Level level;
   level.Box("Floor", "Ground", {0.0f, kFloorTop - 0.25f}, {9.0f, 0.5f});
@@ -215,20 +232,20 @@ TEST_P(pullthepin_core_Meetings, OnlyCharactersAreMet) {
   EXPECT_EQ(probe->othersMet, k.meetings);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, pullthepin_core_Meetings,
+INSTANTIATE_TEST_SUITE_P(Table, Meetings,
                          ::testing::Values(MeetCase{"character", "Character", true, 1},
                                            MeetCase{"bare_on_character", "Character", false, 0},
                                            MeetCase{"bare_on_item", "Item", false, 0}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(pullthepin_core_Characters, ContactsWaitForTheLevelToBegin) {
+TEST_F(Characters, ContactsWaitForTheLevelToBegin) {
   Character* c = level.AddCharacter({0.0f, kFloorTop}, 0.0f);
   level.Box("Pit", "DeadZone", {0.0f, kFloorTop + 0.5f}, {2.0f, 1.0f}, true);
   level.t.Step(3);
   EXPECT_TRUE(c->gameObject()->activeSelf());
 }
 
-TEST_F(pullthepin_core_Characters, APortalDownIsNotAFall) {
+TEST_F(Characters, APortalDownIsNotAFall) {
   level.Box("Ledge", "Ground", {3.0f, -0.25f}, {2.0f, 0.5f});
   Character* c = level.AddCharacter({3.0f, 0.0f}, 0.0f);
   level.Begin();

@@ -18,7 +18,7 @@ using Kind = PointerSample::Kind;
 using PullThePinGame::RopeItem;
 using PullThePinGame::SubChar;
 
-class pullthepin_core_Game : public ::testing::Test {
+class LevelController : public ::testing::Test {
  protected:
   Level level;
   // Runs frames of dt until the level is won; the number of frames, or -1.
@@ -31,7 +31,7 @@ class pullthepin_core_Game : public ::testing::Test {
   }
 };
 
-TEST_F(pullthepin_core_Game, LevelWithoutGirlsWinsAtTheFirstTarget) {
+TEST_F(LevelController, LevelWithoutGirlsWinsAtTheFirstTarget) {
   level.AddProbe({0, 0}, ROLE::BAD_BOY, false);
   level.Begin();
   EXPECT_EQ(level.game->maxTarget, 0);
@@ -43,7 +43,7 @@ TEST_F(pullthepin_core_Game, LevelWithoutGirlsWinsAtTheFirstTarget) {
   EXPECT_FLOAT_EQ(level.cam->orthographicSize, Game::WinSize);
 }
 
-TEST_F(pullthepin_core_Game, WithTwoGirlsTheSecondMeetingAimsTheCamera) {
+TEST_F(LevelController, WithTwoGirlsTheSecondMeetingAimsTheCamera) {
   level.AddProbe({-2, 0}, ROLE::GIRL, false);
   level.AddProbe({2, 0}, ROLE::GIRL, false);
   level.AddProbe({0, 0}, ROLE::GUY, false);
@@ -68,10 +68,12 @@ struct WinFrameCase {
   int frames;
 };
 
-class pullthepin_core_WinFrame : public ::testing::TestWithParam<WinFrameCase> {};
+void PrintTo(const WinFrameCase& c, std::ostream* os) { *os << "frames of " << c.dt << " s"; }
+
+class WinFrame : public ::testing::TestWithParam<WinFrameCase> {};
 
 // The move lasts 0.5 s; the frame that reaches it wins, however long it is.
-TEST_P(pullthepin_core_WinFrame, WinComesInTheFrameThatEndsTheMove) {
+TEST_P(WinFrame, WinComesInTheFrameThatEndsTheMove) {
   const WinFrameCase c = GetParam();
   Level level;
   level.Begin();
@@ -88,11 +90,14 @@ TEST_P(pullthepin_core_WinFrame, WinComesInTheFrameThatEndsTheMove) {
   EXPECT_FLOAT_EQ(level.cam->orthographicSize, Game::WinSize);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, pullthepin_core_WinFrame,
+INSTANTIATE_TEST_SUITE_P(Table, WinFrame,
                          ::testing::Values(WinFrameCase{0.125f, 4}, WinFrameCase{0.25f, 2}, WinFrameCase{0.3f, 2},
-                                           WinFrameCase{0.5f, 1}, WinFrameCase{1.0f, 1}));
+                                           WinFrameCase{0.5f, 1}, WinFrameCase{1.0f, 1}),
+                         [](const auto& info) {
+                           return "Frame" + std::to_string(static_cast<int>(info.param.dt * 1000)) + "ms";
+                         });
 
-TEST_F(pullthepin_core_Game, CameraMoveEasesOutAndLevelsTheCamera) {
+TEST_F(LevelController, CameraMoveEasesOutAndLevelsTheCamera) {
   level.Begin();
   level.cam->transform()->SetLocalEulerAngles({0.0f, 0.0f, 10.0f});
   level.game->InitCameras();
@@ -103,7 +108,7 @@ TEST_F(pullthepin_core_Game, CameraMoveEasesOutAndLevelsTheCamera) {
   EXPECT_NEAR(level.cam->orthographicSize, 8.0f + (2.5f - 8.0f) * 0.4375f, 1e-4f);
 }
 
-TEST_F(pullthepin_core_Game, WinCameraTakesOverARunningZoom) {
+TEST_F(LevelController, WinCameraTakesOverARunningZoom) {
   level.Begin();
   level.game->TriggerZoomCam({-2.0f, 0.0f, 0.0f});
   level.game->TriggerZoomCam({5.0f, 5.0f, 0.0f});  // a second zoom does not move the aim
@@ -115,7 +120,7 @@ TEST_F(pullthepin_core_Game, WinCameraTakesOverARunningZoom) {
   EXPECT_EQ(level.cam->transform()->position(), Vector3(2.0f, 0.5f, -10.0f));
 }
 
-TEST_F(pullthepin_core_Game, WinCameraAfterAFinishedZoomNeverWins) {
+TEST_F(LevelController, WinCameraAfterAFinishedZoomNeverWins) {
   level.Begin();
   level.game->TriggerZoomCam({-2.0f, 0.0f, 0.0f});
   level.t.Step(2, 0.25f);
@@ -126,7 +131,7 @@ TEST_F(pullthepin_core_Game, WinCameraAfterAFinishedZoomNeverWins) {
   EXPECT_EQ(level.cam->transform()->position(), Vector3(-2.0f, 0.5f, -10.0f));
 }
 
-TEST_F(pullthepin_core_Game, BadBoyIdsAreAShuffleThatComesRound) {
+TEST_F(LevelController, BadBoyIdsAreAShuffleThatComesRound) {
   level.Begin();
   std::vector<int32_t> ids;
   for (int i = 0; i < 7; ++i) ids.push_back(level.game->GetRandomBadBoyID());
@@ -136,7 +141,7 @@ TEST_F(pullthepin_core_Game, BadBoyIdsAreAShuffleThatComesRound) {
   EXPECT_LT(level.game->randomizeBGID, Game::MAX_BG);
 }
 
-TEST_F(pullthepin_core_Game, PooledEffectsPlayAndComeBack) {
+TEST_F(LevelController, PooledEffectsPlayAndComeBack) {
   level.Begin();
   ASSERT_TRUE(level.game->hitFXPool);
   level.game->GenerateHitFXAt({1.0f, 2.0f, 0.0f});
@@ -153,7 +158,7 @@ TEST_F(pullthepin_core_Game, PooledEffectsPlayAndComeBack) {
 }
 
 // A figure that stands for a girl loses the level once it has dissolved.
-TEST_F(pullthepin_core_Game, FatGuyPoolIsMadeByTheFirstFigure) {
+TEST_F(LevelController, FatGuyPoolIsMadeByTheFirstFigure) {
   level.game->fatGuyPref = Level::Template("Prefabs/PullThePin/BadBoys/FatGuy");
   level.Begin();
   EXPECT_FALSE(level.game->fatGuyPool);
@@ -166,7 +171,7 @@ TEST_F(pullthepin_core_Game, FatGuyPoolIsMadeByTheFirstFigure) {
   EXPECT_TRUE(level.game->fatGuyPool->activeGroup.empty());
 }
 
-TEST_F(pullthepin_core_Game, DuckWithoutItsPoolShowsNothing) {
+TEST_F(LevelController, DuckWithoutItsPoolShowsNothing) {
   level.Begin();
   level.game->SpawnDuckAt({0, 0, 0}, Quaternion::identity(), true);
   EXPECT_FALSE(level.game->duckPool);
@@ -175,7 +180,7 @@ TEST_F(pullthepin_core_Game, DuckWithoutItsPoolShowsNothing) {
 
 // ---------------------------------------------------------------- the swipe cutter
 
-class pullthepin_core_Cutter : public ::testing::Test {
+class Cutter : public ::testing::Test {
  protected:
   Level level;
   RopeItem* rope = nullptr;
@@ -220,7 +225,7 @@ class pullthepin_core_Cutter : public ::testing::Test {
   }
 };
 
-TEST_F(pullthepin_core_Cutter, RopeMakesTheCutterAndTheFirstFingerCuts) {
+TEST_F(Cutter, RopeMakesTheCutterAndTheFirstFingerCuts) {
   ASSERT_TRUE(level.game->cutter);
   EXPECT_FALSE(level.game->cutter->gameObject()->activeSelf());
   EXPECT_EQ(level.game->ropesItem.size(), 1u);
@@ -231,14 +236,14 @@ TEST_F(pullthepin_core_Cutter, RopeMakesTheCutterAndTheFirstFingerCuts) {
   EXPECT_NEAR(level.game->cutter->transform()->position().x, 2.0f, 1e-3f);
 }
 
-TEST_F(pullthepin_core_Cutter, SecondFingerNeverCuts) {
+TEST_F(Cutter, SecondFingerNeverCuts) {
   Swipe(1);
   EXPECT_FALSE(rope->IsRopeCut());
   EXPECT_FALSE(level.game->cutter->gameObject()->activeSelf());
   EXPECT_EQ(level.game->cutter->transform()->position(), level.game->transform()->position());
 }
 
-TEST_F(pullthepin_core_Cutter, RopesRegisterOnce) {
+TEST_F(Cutter, RopesRegisterOnce) {
   level.game->AddRopeItem(rope);
   EXPECT_EQ(level.game->ropesItem.size(), 1u);
 }

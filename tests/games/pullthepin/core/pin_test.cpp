@@ -22,7 +22,7 @@ int Cues(LumaFox::UIFeedbackType type) {
   return n;
 }
 
-class pullthepin_core_Pins : public ::testing::Test {
+class Pins : public ::testing::Test {
  protected:
   Level level;
 };
@@ -31,7 +31,7 @@ class pullthepin_core_Pins : public ::testing::Test {
 constexpr Vector2 kPinAt{0.0f, -2.0f};
 constexpr Vector3 kOnBar{0.0f, -4.0f, 0.0f};
 
-TEST_F(pullthepin_core_Pins, AnotherPinAcrossThePathLocksUntilItIsPulledOut) {
+TEST_F(Pins, AnotherPinAcrossThePathLocksUntilItIsPulledOut) {
   Pin* a = level.AddPin(kPin, kPinAt);
   // Across a's path above its head, pulled out to the left.
   Pin* b = level.AddPin(kPin, {-1.5f, 2.0f}, 90.0f);
@@ -56,9 +56,17 @@ struct UnlockCase {
   STATE after;
 };
 
-class pullthepin_core_PinUnlock : public ::testing::TestWithParam<UnlockCase> {};
+std::string UnlockName(const ::testing::TestParamInfo<UnlockCase>& info) {
+  const char* names[] = {"Active", "Locked", "Done"};
+  return std::string(names[static_cast<int>(info.param.before)]) + (info.param.obstructed ? "Obstructed" : "Free");
+}
+void PrintTo(const UnlockCase& c, std::ostream* os) {
+  *os << "state " << static_cast<int>(c.before) << (c.obstructed ? ", obstructed" : ", free");
+}
 
-TEST_P(pullthepin_core_PinUnlock, TriggerUnlockedFollowsThePath) {
+class PinUnlock : public ::testing::TestWithParam<UnlockCase> {};
+
+TEST_P(PinUnlock, TriggerUnlockedFollowsThePath) {
   const UnlockCase c = GetParam();
   Level level;
   Pin* pin = level.AddPin(kPin, kPinAt);
@@ -72,15 +80,16 @@ TEST_P(pullthepin_core_PinUnlock, TriggerUnlockedFollowsThePath) {
   EXPECT_EQ(pin->GetState(), c.after);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, pullthepin_core_PinUnlock,
+INSTANTIATE_TEST_SUITE_P(Table, PinUnlock,
                          ::testing::Values(UnlockCase{STATE::ACTIVE, true, STATE::LOCKED},
                                            UnlockCase{STATE::LOCKED, false, STATE::ACTIVE},
                                            UnlockCase{STATE::ACTIVE, false, STATE::ACTIVE},
                                            UnlockCase{STATE::LOCKED, true, STATE::LOCKED},
                                            UnlockCase{STATE::DONE, true, STATE::DONE},
-                                           UnlockCase{STATE::DONE, false, STATE::DONE}));
+                                           UnlockCase{STATE::DONE, false, STATE::DONE}),
+                         UnlockName);
 
-TEST_F(pullthepin_core_Pins, LockedPinPressedTwiceClanksTwiceAndShakesOnce) {
+TEST_F(Pins, LockedPinPressedTwiceClanksTwiceAndShakesOnce) {
   Pin* pin = level.AddPin(kPin, kPinAt);
   Bar(level, {0.0f, 0.5f});
   level.Begin();
@@ -104,7 +113,7 @@ TEST_F(pullthepin_core_Pins, LockedPinPressedTwiceClanksTwiceAndShakesOnce) {
   EXPECT_EQ(pin->transform()->position(), Vector3(kPinAt.x, kPinAt.y, 0));
 }
 
-TEST_F(pullthepin_core_Pins, TapWithAnObstructedPathJumpsAndEasesBack) {
+TEST_F(Pins, TapWithAnObstructedPathJumpsAndEasesBack) {
   Pin* pin = level.AddPin(kPin, kPinAt);
   GameObject* bar = Bar(level, {0.0f, 0.5f});
   bar->SetActive(false);
@@ -125,7 +134,7 @@ TEST_F(pullthepin_core_Pins, TapWithAnObstructedPathJumpsAndEasesBack) {
   EXPECT_NEAR(pin->transform()->position().y, kPinAt.y, 1e-4f);
 }
 
-TEST_F(pullthepin_core_Pins, TapWithAFreePathSlidesToTheTarget) {
+TEST_F(Pins, TapWithAFreePathSlidesToTheTarget) {
   Pin* pin = level.AddPin(kPin, kPinAt);
   level.Begin();
   level.Tap(kOnBar);
@@ -138,7 +147,7 @@ TEST_F(pullthepin_core_Pins, TapWithAFreePathSlidesToTheTarget) {
   EXPECT_NEAR(pin->transform()->position().y, kPinAt.y + 3.5f, 1e-4f);
 }
 
-TEST_F(pullthepin_core_Pins, DragPastHalfAUnitLaunchesThePin) {
+TEST_F(Pins, DragPastHalfAUnitLaunchesThePin) {
   Pin* pin = level.AddPin(kPin, kPinAt);
   level.Begin();
   level.Pointer(Kind::Down, kOnBar);
@@ -154,7 +163,7 @@ TEST_F(pullthepin_core_Pins, DragPastHalfAUnitLaunchesThePin) {
   EXPECT_EQ(pin->GetState(), STATE::DONE);
 }
 
-TEST_F(pullthepin_core_Pins, RunningPinTouchedByAnotherPinGoesBackToRest) {
+TEST_F(Pins, RunningPinTouchedByAnotherPinGoesBackToRest) {
   Pin* a = level.AddPin(kPin, kPinAt);
   Pin* b = level.AddPin(kPin, {6.0f, 6.0f}, 90.0f);  // out of the way
   level.Begin();
@@ -170,7 +179,7 @@ TEST_F(pullthepin_core_Pins, RunningPinTouchedByAnotherPinGoesBackToRest) {
   EXPECT_NEAR(a->transform()->position().y, kPinAt.y, 1e-4f);
 }
 
-TEST_F(pullthepin_core_Pins, ElevatorPinTurnsRoundAndComesBack) {
+TEST_F(Pins, ElevatorPinTurnsRoundAndComesBack) {
   Pin* pin = level.AddPin(kElevatorPin, kPinAt);
   level.Begin();
   level.Tap(kOnBar);
@@ -195,10 +204,14 @@ struct ReachCase {
   STATE state;
 };
 
-class pullthepin_core_PinReach : public ::testing::TestWithParam<ReachCase> {};
+void PrintTo(const ReachCase& c, std::ostream* os) {
+  *os << "target " << c.targetDistance << ", bar " << c.obstacleAbove;
+}
+
+class PinReach : public ::testing::TestWithParam<ReachCase> {};
 
 // The head's ray starts 0.6 above the origin and reaches `RaycastLength` further.
-TEST_P(pullthepin_core_PinReach, ObstructionIsLookedForUpToTheTarget) {
+TEST_P(PinReach, ObstructionIsLookedForUpToTheTarget) {
   const ReachCase c = GetParam();
   Level level;
   Pin* pin = level.AddPin(kPin, {0.0f, -4.0f});
@@ -209,11 +222,15 @@ TEST_P(pullthepin_core_PinReach, ObstructionIsLookedForUpToTheTarget) {
   EXPECT_EQ(pin->GetState(), c.state);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, pullthepin_core_PinReach,
+INSTANTIATE_TEST_SUITE_P(Table, PinReach,
                          ::testing::Values(ReachCase{3.0f, 4.5f, 3.0f, STATE::ACTIVE},
                                            ReachCase{6.0f, 4.5f, 5.0f, STATE::LOCKED},
                                            ReachCase{3.0f, 2.5f, 3.0f, STATE::LOCKED},
-                                           ReachCase{8.0f, 6.5f, 5.0f, STATE::ACTIVE}));
+                                           ReachCase{8.0f, 6.5f, 5.0f, STATE::ACTIVE}),
+                         [](const auto& info) {
+                           return "Target" + std::to_string(static_cast<int>(info.param.targetDistance * 10)) + "Bar" +
+                                  std::to_string(static_cast<int>(info.param.obstacleAbove * 10));
+                         });
 
 }  // namespace
 }  // namespace core_test
