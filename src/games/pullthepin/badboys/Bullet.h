@@ -39,6 +39,9 @@ class Bullet : public GameItem {
   void UpdateGame(float dt) override;
   void OnTriggerEnter2D(platform::Collider2D* other) override;
   void Fields(platform::FieldVisitor& v) override;
+
+ protected:
+  void LookUpLayers();
 };
 
 class PoisonBottle : public Bullet {

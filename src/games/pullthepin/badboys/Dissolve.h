@@ -10,10 +10,10 @@
 
 namespace PullThePinGame {
 
-// The renderer's own material copies, set up for dissolving at amount 0.
-// None without a renderer.
-std::vector<platform::Ref<platform::Material>> SetUpDissolve(platform::Renderer* meshRenderer,
-                                                             platform::Texture* dissolveTexture);
+// Takes the renderer's own material copies into `materials` the first time
+// (nothing without a renderer), then sets every one up for dissolving at amount 0.
+void SetUpDissolve(std::vector<platform::Ref<platform::Material>>& materials, platform::Renderer* meshRenderer,
+                   platform::Texture* dissolveTexture);
 // Sets "_Amount" on every material still alive (nothing for an empty list).
 void SetDissolveAmount(const std::vector<platform::Ref<platform::Material>>& materials, float amount);
 

@@ -1,0 +1,31 @@
+#include "games/pullthepin/badboys/Dissolve.h"
+
+namespace PullThePinGame {
+
+namespace {
+constexpr const char* kKeyword = "ENABLE_DISSOLVE";
+constexpr const char* kTexture = "_DissolveTex";
+constexpr const char* kAmount = "_Amount";
+}  // namespace
+
+void SetUpDissolve(std::vector<platform::Ref<platform::Material>>& materials, platform::Renderer* meshRenderer,
+                   platform::Texture* dissolveTexture) {
+  // The renderer's own copies: a shared material would dissolve every model that uses it.
+  if (materials.empty() && meshRenderer)
+    for (platform::Material* m : meshRenderer->materials())
+      if (m) materials.emplace_back(m);
+  for (const auto& ref : materials) {
+    platform::Material* m = ref.get();
+    if (!m) continue;
+    m->EnableKeyword(kKeyword);
+    m->SetTexture(kTexture, dissolveTexture);
+    m->SetFloat(kAmount, 0.0f);
+  }
+}
+
+void SetDissolveAmount(const std::vector<platform::Ref<platform::Material>>& materials, float amount) {
+  for (const auto& ref : materials)
+    if (platform::Material* m = ref.get()) m->SetFloat(kAmount, amount);
+}
+
+}  // namespace PullThePinGame
