@@ -28,6 +28,10 @@ constexpr LiquidSound kSounds[4] = {
     /* GAS   */ {&LumaFox::SoundSystem::PlaySingleGasAmb, &LumaFox::SoundSystem::StopSingleGas},
 };
 
+constexpr int kNudgeCount = 5;
+const platform::Vector3 kNudges[kNudgeCount] = {
+    {0.0f, 0.0f, 0.0f}, {0.004f, 0.0f, 0.0f}, {-0.004f, 0.0f, 0.0f}, {0.008f, 0.0f, 0.0f}, {-0.008f, 0.0f, 0.0f}};
+
 const LiquidSound* SoundOf(DROP_TYPE t) {
   const auto i = static_cast<int32_t>(t);
   return i >= 0 && i < 4 ? &kSounds[i] : nullptr;
@@ -53,6 +57,10 @@ platform::Routine LiquidSpawner::Pour() {
   platform::Ref<LiquidSpawner> self = this;
   for (int32_t i = 0; i < DropCount; ++i) {
     if (platform::GameObject* go = platform::Instantiate(dropPrefab.get(), transform())) {
+      // Drops poured on one spot would stack in a perfect column (the physics
+      // has no noise); a nudge of a few millimetres lets them roll off each
+      // other and spread like a liquid.
+      go->transform()->SetLocalPosition(go->transform()->localPosition() + kNudges[i % kNudgeCount]);
       if (auto* drop = go->GetComponent<DropItem>()) {
         if (Game* g = game.get()) g->AddObject(drop);
         drop->itemDeadEvent = [self] {

@@ -1,0 +1,25 @@
+// Liquid blur: the average of four taps of the source, at the offsets the
+// blob effect passes in _Tap01 and _Tap23 (texture coordinates). Run a few
+// times with growing offsets it spreads each drop into a soft cone, so that
+// neighbouring drops melt into one body.
+// @ztest Always
+// @zwrite off
+// @cull off
+uniform sampler2D _MainTex;
+uniform vec4 _Tap01 = vec4(0.0);
+uniform vec4 _Tap23 = vec4(0.0);
+#ifdef VERTEX
+out vec2 v_UV;
+void main() {
+  v_UV = a_UV;
+  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec2 v_UV;
+void main() {
+  vec4 c = texture(_MainTex, v_UV + _Tap01.xy) + texture(_MainTex, v_UV + _Tap01.zw) +
+           texture(_MainTex, v_UV + _Tap23.xy) + texture(_MainTex, v_UV + _Tap23.zw);
+  o_Color = c * 0.25;
+}
+#endif
