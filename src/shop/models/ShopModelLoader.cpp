@@ -22,6 +22,12 @@ LoadedModel LoadActiveModel(std::string_view category) {
   GameApplication* app = GameApplication::Instance();
   if (!app) return {};
   const std::string name(category);
+  if (!app->IsShopInit()) {
+    // A level run on its own (tools, headless runs) starts before any boot
+    // loaded the catalogue: the authored one is all a model needs.
+    platform::Log::Warning("Shop catalogue not loaded yet: loading it for the " + name + " model");
+    app->InitShop();
+  }
   ShopItemPtr active = app->GetShopActiveItem(category);
   if (active) {
     if (platform::Prefab* prefab = LoadItemPrefab(active)) return {active, prefab};

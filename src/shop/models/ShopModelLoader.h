@@ -17,7 +17,8 @@ struct LoadedModel {
   explicit operator bool() const { return item && prefab; }
 };
 
-// The active item of `category` with its template, or the start item's.
+// The active item of `category` with its template, or the start item's. A
+// catalogue that is not loaded yet is loaded first.
 LoadedModel LoadActiveModel(std::string_view category);
 
 // The template of `item`; none (and a logged error) for an empty item or a missing template.

@@ -70,8 +70,18 @@ TEST(Model, AnActiveItemWhoseTemplateIsMissingFallsBackToTheStartItem) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "guy_default"));
 }
 
-TEST(Model, WithoutACatalogueTheCharactersPlayWithoutAModel) {
+TEST(Model, ALevelRunOnItsOwnLoadsTheCatalogueForItsModels) {
   HeroLevel level(/*loadShop=*/false);
+  Guy* hero = level.AddGuy(0.0f);
+  level.Begin();
+  ASSERT_NE(ModelOf(hero), nullptr);
+  EXPECT_EQ(ModelOf(hero)->GetComponent<ShopCharacter>()->ItemName(), "guy_default");
+  EXPECT_TRUE(level.app->IsShopInit());
+}
+
+TEST(Model, WithNoModelToBeHadTheCharactersPlayWithoutOne) {
+  HeroLevel level;
+  for (const char* name : {"guy_default", "girl_default"}) level.app->FindShopItemData(name)->prefabPath = "";
   LogCapture log;
   Guy* hero = level.AddGuy(-2.0f, 1.0f);
   Girl* girl = level.AddGirl(2.0f);
@@ -81,11 +91,12 @@ TEST(Model, WithoutACatalogueTheCharactersPlayWithoutAModel) {
   EXPECT_EQ(ModelOf(hero), nullptr);
   EXPECT_EQ(hero->animator, nullptr);
   EXPECT_EQ(girl->catcher, nullptr);
-  EXPECT_TRUE(log.Contains(LogLevel::Error, "has no active item"));
-  // Nothing is missed that the rules need: the meeting and the death still work.
+  EXPECT_TRUE(log.Contains(LogLevel::Error, "guy_default names no template"));
+  // The rules still work without a model: the meeting, and the girl's death.
   hero->TriggerHitOtherCharacter(girl);
   EXPECT_EQ(girl->GetState(), STATE::WIN);
   girl->TriggerDead();
+  EXPECT_TRUE(level.Lost());
 }
 
 // ---------------------------------------------------------------- the clips' events
