@@ -4,7 +4,10 @@
 // (paper) spawner loses the level. Holds its liquid's sound while it pours.
 //
 //   {"$type": "PullThePinGame.Water2D.LiquidSpawner", "dropPrefab": {"$asset": "Prefabs/PullThePin/Liquids/WaterDrop"},
-//    "DropCount": 50, "Direction": [0, -20], "dropType": 0}
+//    "DropCount": 50, "Direction": [5, 0], "dropType": 0}
+//
+// Direction is a force for one physics step of 0.02 s: the shipped drops
+// weigh 0.1, so [5, 0] sends each one off at 1 unit per second.
 #include <cstdint>
 
 #include "games/pullthepin/core/GameItem.h"

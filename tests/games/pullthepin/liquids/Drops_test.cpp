@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "LiquidsFixture.h"
+#include "foundation/pool/ParticleSystemLifeCheck.h"
 #include "ui/sound/HapticFeedback.h"
 
 namespace liquids_test {
@@ -14,7 +15,16 @@ class Drops : public LiquidsFixture {
  protected:
   void SetUp() override {
     MakeGame();
+    game->smokeFXPrefab = platform::Resources::Load<platform::Prefab>("Prefabs/PullThePin/Core/SmokeFX");
     game->BeginGame(false);
+  }
+  // The smoke effects playing now, from the game's pool.
+  std::vector<Vector3> SmokeAt() const {
+    std::vector<Vector3> out;
+    for (auto* fx : game->GetComponentsInChildren<LumaFox::ParticleSystemLifeCheck>())
+      if (fx->gameObject()->activeInHierarchy() && fx->gameObject()->name.find("Smoke") != std::string::npos)
+        out.push_back(fx->transform()->position());
+    return out;
   }
 };
 
@@ -77,6 +87,23 @@ TEST_F(Drops, KindsThatReactDestroyEachOtherAndTheOthersMeetUnharmed) {
   const auto& cues = LumaFox::HapticFeedback::LastCues();
   EXPECT_EQ(std::count(cues.begin(), cues.end(), LumaFox::UIFeedbackType::ImpactLight), 2 * reacting)
       << "a light haptic for each burned drop";
+}
+
+TEST_F(Drops, LavaAndWaterThatMeetGoUpInSmoke) {
+  DropItem* lava = Drop(DROP_TYPE::LAVA, {0.0f, 0.0f});
+  DropItem* water = Drop(DROP_TYPE::WATER, {0.0f, 1.0f});
+  ASSERT_TRUE(lava && water);
+  lava->GetComponent<platform::Rigidbody2D>()->SetGravityScale(0.0f);
+  platform::Ref<DropItem> a = lava, b = water;
+  LumaFox::HapticFeedback::ClearCues();
+  for (int frame = 0; frame < 50 && a && b; ++frame) Step();
+  ASSERT_FALSE(a);
+  ASSERT_FALSE(b);
+  std::vector<Vector3> smoke = SmokeAt();
+  ASSERT_EQ(smoke.size(), 2u) << "one puff for each drop";
+  for (const Vector3& p : smoke) EXPECT_LT(Vector3::Distance(p, Vector3(0.0f, 0.13f, 0.0f)), 0.3f) << "where they met";
+  EXPECT_EQ(LumaFox::HapticFeedback::LastCues(),
+            (std::vector<LumaFox::UIFeedbackType>{LumaFox::UIFeedbackType::ImpactLight, LumaFox::UIFeedbackType::ImpactLight}));
 }
 
 TEST_F(Drops, EachDropReportsItsDeathOnce) {
