@@ -42,7 +42,9 @@ class HeroLevel {
   Transform* characters = nullptr;
 
   explicit HeroLevel(bool loadShop = true) {
-    if (loadShop) EXPECT_TRUE(app->InitShop());
+    if (loadShop) {
+      EXPECT_TRUE(app->InitShop());
+    }
     GameObject* g = GameObject::Create("Game");
     game = g->AddComponent<Game>();
     characters = GameObject::Create("Characters")->transform();
