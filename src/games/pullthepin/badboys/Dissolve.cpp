@@ -1,5 +1,7 @@
 #include "games/pullthepin/badboys/Dissolve.h"
 
+#include "platform/core/GameObject.h"
+
 namespace PullThePinGame {
 
 namespace {
@@ -9,11 +11,18 @@ constexpr const char* kAmount = "_Amount";
 }  // namespace
 
 void SetUpDissolve(std::vector<platform::Ref<platform::Material>>& materials, platform::Renderer* meshRenderer,
-                   platform::Texture* dissolveTexture) {
-  // The renderer's own copies: a shared material would dissolve every model that uses it.
-  if (materials.empty() && meshRenderer)
-    for (platform::Material* m : meshRenderer->materials())
+                   platform::Texture* dissolveTexture, platform::Transform* modelRoot) {
+  // The renderers' own copies: a shared material would dissolve every model that uses it.
+  auto take = [&materials](platform::Renderer* r) {
+    for (platform::Material* m : r->materials())
       if (m) materials.emplace_back(m);
+  };
+  if (materials.empty() && meshRenderer) {
+    take(meshRenderer);
+    if (modelRoot)
+      for (platform::MeshRenderer* part : modelRoot->gameObject()->GetComponentsInChildren<platform::MeshRenderer>(true))
+        if (part != meshRenderer) take(part);
+  }
   for (const auto& ref : materials) {
     platform::Material* m = ref.get();
     if (!m) continue;

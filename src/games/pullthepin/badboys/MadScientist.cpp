@@ -24,7 +24,7 @@ void MadScientist::Awake() {
 
 void MadScientist::BeginGame() {
   Character::BeginGame();
-  SetUpDissolve(materials, meshRenderer.get(), dissolveTexture.get());
+  SetUpDissolve(materials, meshRenderer.get(), dissolveTexture.get(), animator ? animator->transform() : nullptr);
   if (Game* g = game.get()) {
     g->InitializePoisonPool();
     g->InitializeExplosionPool();

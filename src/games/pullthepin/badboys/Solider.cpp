@@ -28,7 +28,7 @@ HumanAnimationCatcher* Solider::Catcher() {
 
 void Solider::BeginGame() {
   Character::BeginGame();
-  SetUpDissolve(materials, meshRenderer.get(), dissolveTexture.get());
+  SetUpDissolve(materials, meshRenderer.get(), dissolveTexture.get(), animator ? animator->transform() : nullptr);
   // A level may begin again: never listen twice.
   if (HumanAnimationCatcher* old = boundCatcher_.get()) {
     old->CatchedEvent -= catchedToken_;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the one-piece figure meshes of the bad boys, the duck and fat-guy
-figures and the laser duck: boxes and ellipsoids with vertex colours, joined
-into one mesh each so that one material can dissolve the whole figure.
+"""Writes the one-piece figure meshes of the duck and fat-guy figures and the
+laser duck: boxes and ellipsoids with vertex colours, joined into one mesh
+each so that one material can dissolve the whole figure.
 
 Run from the repository root: python3 resources/Prefabs/PullThePin/BadBoys/Meshes/make_meshes.py
 Figures stand on y = 0 and face +z (their forward vector)."""
@@ -92,46 +92,7 @@ class Mesh:
 
 SKIN = (1.0, 0.8, 0.62, 1)
 DARK = (0.12, 0.12, 0.14, 1)
-WHITE = (0.97, 0.97, 0.97, 1)
 EYE = (0.05, 0.05, 0.08, 1)
-
-
-def humanoid(m, shirt, trousers, boots):
-    # legs, body, arms reaching forward, head with eyes
-    for x in (-0.12, 0.12):
-        m.box((x, 0.06, 0.02), (0.16, 0.12, 0.24), boots)
-        m.box((x, 0.3, 0), (0.15, 0.38, 0.17), trousers)
-    m.box((0, 0.68, 0), (0.46, 0.44, 0.28), shirt)
-    for x in (-0.29, 0.29):
-        m.box((x, 0.7, 0.08), (0.12, 0.36, 0.13), shirt, rot_x=-0.5)
-        m.ellipsoid((x, 0.56, 0.2), (0.07, 0.07, 0.07), SKIN)
-    m.ellipsoid((0, 1.02, 0), (0.2, 0.2, 0.19), SKIN)
-    for x in (-0.07, 0.07):
-        m.ellipsoid((x, 1.05, 0.17), (0.03, 0.04, 0.02), EYE)
-
-
-def soldier(path, camo, helmet, trousers, band):
-    m = Mesh()
-    humanoid(m, camo, trousers, DARK)
-    m.box((0, 0.52, 0), (0.48, 0.06, 0.3), DARK)  # belt
-    m.ellipsoid((0, 1.12, -0.01), (0.24, 0.14, 0.23), helmet)  # helmet dome
-    m.box((0, 1.08, 0), (0.5, 0.04, 0.48), helmet)  # helmet rim
-    m.box((0, 1.13, 0.2), (0.36, 0.05, 0.06), band)  # band across the helmet
-    m.box((0, 0.9, 0.02), (0.26, 0.05, 0.3), DARK)  # chin strap shadow
-    m.box((0.05, 0.6, 0.3), (0.1, 0.1, 0.4), DARK)  # rifle across the arms
-    m.write(path)
-
-
-def scientist(path):
-    m = Mesh()
-    humanoid(m, WHITE, (0.25, 0.25, 0.3, 1), (0.3, 0.18, 0.1, 1))
-    m.box((0, 0.5, 0), (0.5, 0.3, 0.3), WHITE)  # coat tail
-    m.box((0, 0.68, 0.145), (0.1, 0.36, 0.02), (0.35, 0.75, 0.95, 1))  # shirt under the coat
-    for x, y, r in ((-0.17, 1.12, 0.1), (0.17, 1.12, 0.1), (0, 1.2, 0.11), (-0.1, 1.22, 0.08), (0.1, 1.22, 0.08)):
-        m.ellipsoid((x, y, -0.03), (r, r, r), (0.85, 0.85, 0.9, 1))  # wild hair
-    m.box((0, 1.06, 0.18), (0.32, 0.08, 0.03), (0.2, 0.9, 0.3, 1))  # goggles
-    m.ellipsoid((0.3, 0.56, 0.26), (0.07, 0.09, 0.07), (0.45, 1.0, 0.2, 1))  # poison flask in hand
-    m.write(path)
 
 
 def duck(path, body, beak, laser_eye=False):
@@ -162,11 +123,6 @@ def fat_guy(path):
     m.write(path)
 
 
-soldier(os.path.join(HERE, "SoldierGreen.mesh.json"), (0.3, 0.5, 0.22, 1), (0.22, 0.38, 0.16, 1),
-        (0.25, 0.3, 0.18, 1), (0.14, 0.22, 0.1, 1))
-soldier(os.path.join(HERE, "SoldierDesert.mesh.json"), (0.82, 0.68, 0.42, 1), (0.64, 0.5, 0.3, 1),
-        (0.55, 0.45, 0.3, 1), (0.85, 0.15, 0.12, 1))
-scientist(os.path.join(HERE, "Scientist.mesh.json"))
 duck(os.path.join(HERE, "Duck.mesh.json"), (1.0, 0.86, 0.15, 1), (1.0, 0.5, 0.1, 1))
 fat_guy(os.path.join(HERE, "FatGuy.mesh.json"))
 os.makedirs(TRAPS, exist_ok=True)
