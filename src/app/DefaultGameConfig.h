@@ -1,6 +1,7 @@
 #pragma once
-// The game configuration the game plays with until a configured one is
-// fetched: the record's defaults with the build's level list.
+// The game configuration played when none can be had at all (no backend
+// answer, no cached copy and no readable built-in file): the record's
+// defaults with the build's pin levels, the same list the built-in file ships.
 #include "online/backend/GameConfig.h"
 
 LumaFox::GameConfig DefaultGameConfig();

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "app/AppTestUtil.h"
-#include "app/DefaultGameConfig.h"
 #include "foundation/OfflineData.h"
 
 using LumaFox::OfflineData;
@@ -12,6 +11,15 @@ using LumaFox::OfflineData;
 namespace {
 
 class StartupTest : public app_test::AppTest {};
+
+// Two test levels, then fifteen pin levels.
+LumaFox::GameConfig ConfigWithLevels() {
+  LumaFox::GameConfig config;
+  std::vector<std::string> levels{"TestWin_2", "TestWin_3"};
+  for (int i = 1; i <= 15; ++i) levels.push_back("PullThePin_" + std::to_string(i));
+  config.levelsData = std::move(levels);
+  return config;
+}
 
 platform::Routine MarkWhenReady(GameApplication* app, bool* done) {
   co_await app->WaitForData();
@@ -31,7 +39,7 @@ TEST_F(StartupTest, TheLevelListWaitsForTheConfiguration) {
   EXPECT_FALSE(platform::FileExists(SaveFile()));
   EXPECT_EQ(app->cashEarnPerVideo, 2000) << "the asset's amount, before any configuration";
 
-  app->ApplyGameConfig(DefaultGameConfig());
+  app->ApplyGameConfig(ConfigWithLevels());
   t.Step(2);
   ASSERT_TRUE(app->IsLevelListReady());
   EXPECT_TRUE(waited);
@@ -51,7 +59,7 @@ TEST_F(StartupTest, APlayedConfiguredLevelIsSkippedFromTheStart) {
   file.U16(1).U16(1).Digest("TestWin_2").I32(50).U16(0);
   WriteSaveFile(file.data);
   app->Init();
-  app->ApplyGameConfig(DefaultGameConfig());
+  app->ApplyGameConfig(ConfigWithLevels());
   t.Step(2);
   ASSERT_TRUE(app->IsLevelListReady());
   app->BeginLevel();
@@ -64,7 +72,7 @@ TEST_F(StartupTest, APlayedConfiguredLevelIsSkippedFromTheStart) {
 TEST_F(StartupTest, AListTakenBeforeIsNotReplaced) {
   app->GenerateLevelList({"TestWin_3"});
   app->Init();
-  app->ApplyGameConfig(DefaultGameConfig());
+  app->ApplyGameConfig(ConfigWithLevels());
   t.Step(2);
   ASSERT_TRUE(app->IsLevelListReady());
   EXPECT_EQ(app->Levels().Names(), std::vector<std::string>{"TestWin_3"});

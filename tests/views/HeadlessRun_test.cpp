@@ -1,6 +1,8 @@
-// The game binary started headless on its start scene plays the configured
-// levels one after another: each win adds its level to "game.bin", so a
-// longer run holds more of the list, in list order.
+// The game binary started headless boots against a loopback backend (named
+// by the settings file in its data folder), which configures a list of
+// self-winning test levels, and plays them one after another: each win adds
+// its level to "game.bin", so a longer run holds more of the list, in list
+// order.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -11,10 +13,16 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/DefaultGameConfig.h"
 #include "app/ProgressFile.h"
+#include "platform/core/Json.h"
+#include "support/FakeBackend.h"
 
 namespace {
+
+using testing_support::FakeBackend;
+
+// The build's levels that win by themselves.
+const std::vector<std::string> kLevels{"TestWin_2", "TestWin_3", "TestWin_1"};
 
 struct GameRun {
   int status = -1;
@@ -23,10 +31,12 @@ struct GameRun {
   bool hasFile = false;
 };
 
-GameRun RunGame(double seconds) {
+GameRun RunGame(FakeBackend& backend, double seconds) {
   auto dir = std::filesystem::temp_directory_path() /
              ("lumafox-headless-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(seconds)));
   std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "deployment.json") << platform::Json{{"backendAddress", backend.BaseUrl()}}.dump();
   std::string cmd = std::string(LUMAFOX_GAME_BINARY) + " --headless --seconds " + std::to_string(seconds) +
                     " --data-dir " + dir.string() + " 2>&1";
   GameRun run;
@@ -45,23 +55,32 @@ GameRun RunGame(double seconds) {
 
 // How many entries of the list, from its start, the played set holds.
 size_t PlayedFromTheStart(const ProgressFile::Contents& progress) {
-  const std::vector<std::string> list = *DefaultGameConfig().levelsData;
   size_t n = 0;
-  while (n < list.size() && progress.playedLevels.count(LevelHash::Of(list[n]))) ++n;
+  while (n < kLevels.size() && progress.playedLevels.count(LevelHash::Of(kLevels[n]))) ++n;
   return n;
 }
 
-TEST(HeadlessRun, TheStartScenePlaysTheConfiguredLevelsOneAfterAnother) {
-  GameRun shorter = RunGame(10);
-  GameRun longer = RunGame(40);
+TEST(HeadlessRun, TheBootedGamePlaysTheConfiguredLevelsOneAfterAnother) {
+  FakeBackend backend;
+  backend.On("game/config", FakeBackend::Reply::Ok(platform::Json{{"message", backend.Url("configs/headless.json")}}.dump()));
+  backend.On("configs/headless.json",
+             FakeBackend::Reply::Ok(platform::Json{{"cfgId", "headless"},
+                                                   {"reviewLevel", 1000},
+                                                   {"pushNotificationMinLevel", 1000},
+                                                   {"levelsData", kLevels}}
+                                        .dump()));
+  GameRun shorter = RunGame(backend, 8);
+  GameRun longer = RunGame(backend, 20);
   ASSERT_EQ(shorter.status, 0) << shorter.output;
   ASSERT_EQ(longer.status, 0) << longer.output;
+  ASSERT_GE(backend.CountTo("configs/headless.json"), 2u) << "each run fetched the configured document";
   ASSERT_TRUE(shorter.hasFile && longer.hasFile);
   EXPECT_TRUE(longer.progress.error.empty()) << longer.progress.error;
   EXPECT_EQ(longer.output.find("ERROR: AddressSanitizer"), std::string::npos) << longer.output;
 
-  EXPECT_GE(PlayedFromTheStart(shorter.progress), 2u) << shorter.output;
-  EXPECT_GE(PlayedFromTheStart(longer.progress), PlayedFromTheStart(shorter.progress) + 5) << longer.output;
+  EXPECT_GE(PlayedFromTheStart(shorter.progress), 1u) << shorter.output;
+  EXPECT_EQ(PlayedFromTheStart(longer.progress), kLevels.size()) << longer.output;
+  EXPECT_GT(PlayedFromTheStart(longer.progress), PlayedFromTheStart(shorter.progress)) << shorter.output;
   EXPECT_EQ(longer.progress.playedLevels.size(), PlayedFromTheStart(longer.progress))
       << "levels are played in list order, none skipped";
 }
