@@ -18,6 +18,7 @@
 #include "online/backend/GameInfo.h"
 #include "online/backend/LumaFoxSDK.h"
 #include "online/backend/TrackingManager.h"
+#include "online/config/RemoteConfig.h"
 #include "platform/core/Log.h"
 #include "platform/core/Scene.h"
 #include "platform/core/Time.h"
@@ -39,6 +40,7 @@ class BootFixture : public ::testing::Test {
   void SetUp() override {
     platform::Log::SetStderrEnabled(false);
     LumaFox::SDK::DeviceInfo::Instance()->Reset();
+    *LumaFox::RemoteConfig::Instance() = LumaFox::RemoteConfig();  // as in a new process
     LumaFox::SDK::LumaFoxSDK::SetNative(nullptr);
     gameInfo = LumaFox::GameInfo::Load();
     ASSERT_NE(gameInfo, nullptr);

@@ -359,6 +359,29 @@ TEST_F(OnlineBootTest, TheDeviceRegistersAndTheBackendsConfigurationIsPlayed) {
   EXPECT_LT(IndexOf(sent(), "loading_start"), IndexOf(sent(), "loading_end"));
 }
 
+TEST_F(OnlineBootTest, AnOfflineStartThatFindsTheBackendOnAFocusGainRegistersAndChecksTheConfiguration) {
+  gameInfo->SetBackendAddress("");
+  backend.On("game/config", FakeBackend::Reply::Ok(Names(backend.Url(kDocPath))));
+  backend.On(kDocPath, FakeBackend::Reply::Ok(Document({"TestWin_2"})));
+  LoadBoot();
+  ASSERT_TRUE(StepUntil([&] { return Booted(); }));
+  EXPECT_FALSE(boot->IsInternetConnected());
+  t->SetFocused(false);
+  t->SetFocused(true);
+  EXPECT_EQ(backend.Count(), 0u) << "still no backend address";
+
+  Online();
+  t->SetFocused(false);
+  t->SetFocused(true);
+  EXPECT_TRUE(boot->IsInternetConnected());
+  ASSERT_TRUE(StepWithNetworkUntil([&] { return backend.CountTo(kDocPath) == 1; }, 5.0f));
+  Settle();
+  EXPECT_EQ(backend.CountTo("player/auth/v2"), 1u);
+  EXPECT_EQ(backend.CountTo("rc/build"), 1u);
+  EXPECT_EQ(LumaFox::SDK::TrackingManager::Instance()->cfgId, "remote-7");
+  EXPECT_EQ(GameApplication::Instance()->Levels().Names(), kBuiltInLevels) << "the level list in play stays";
+}
+
 // When the configuration arrives decides how much longer the splash stays.
 struct ArrivalCase {
   float arrivesAt;   // seconds after the start
