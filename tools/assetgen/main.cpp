@@ -70,6 +70,15 @@ Sdf IconShape(const std::string& shape, float w, float h) {
   }
   if (shape == "lock") return Union(RoundRect({cx, cy + s * 0.12f}, {s * 0.3f, s * 0.22f}, s * 0.06f),
                                     Intersect(Ring({cx, cy - s * 0.1f}, s * 0.2f, s * 0.08f), [=](Vec p) { return p.y - (cy - s * 0.02f); }));
+  if (shape == "hand") {
+    // A hand pointing up: the index finger, the folded fingers, the palm and the thumb.
+    Sdf finger = Capsule({cx - s * 0.08f, cy - s * 0.38f}, {cx - s * 0.08f, cy + s * 0.02f}, s * 0.085f);
+    Sdf folded = Union(Capsule({cx + s * 0.08f, cy - s * 0.04f}, {cx + s * 0.08f, cy + s * 0.06f}, s * 0.08f),
+                       Capsule({cx + s * 0.23f, cy + s * 0.0f}, {cx + s * 0.23f, cy + s * 0.1f}, s * 0.075f));
+    Sdf palm = RoundRect({cx + s * 0.06f, cy + s * 0.22f}, {s * 0.24f, s * 0.2f}, s * 0.1f);
+    Sdf thumb = Capsule({cx - s * 0.16f, cy + s * 0.24f}, {cx - s * 0.32f, cy + s * 0.04f}, s * 0.075f);
+    return Union(Union(finger, folded), Union(palm, thumb));
+  }
   return Circle({cx, cy}, s * 0.4f);
 }
 
