@@ -23,11 +23,12 @@ using platform::Color32;
 struct Frame {
   platform::ImageData image;
   float aspect = 1.0f;
-  // The mean colour of a small patch around a world point (camera at the
-  // origin, orthographic size 8).
+  // The level camera rig's view: centred at (0, 0.8), orthographic size 10.
+  static constexpr float kCameraY = 0.8f, kHeight = 20.0f;
+  // The mean colour of a small patch around a world point.
   Color32 At(float x, float y) const {
-    const int cx = static_cast<int>((x / (16.0f * aspect) + 0.5f) * image.width);
-    const int cy = static_cast<int>((y / 16.0f + 0.5f) * image.height);
+    const int cx = static_cast<int>((x / (kHeight * aspect) + 0.5f) * image.width);
+    const int cy = static_cast<int>(((y - kCameraY) / kHeight + 0.5f) * image.height);
     int r = 0, g = 0, b = 0, n = 0;
     for (int dy = -3; dy <= 3; ++dy)
       for (int dx = -3; dx <= 3; ++dx) {
@@ -92,13 +93,13 @@ TEST_F(LiquidsGpu, EachTankShowsItsLiquid) {
     const Color32 backdrop = f.At(0.0f, 0.0f);  // between the tanks
     EXPECT_GT(backdrop.r, 200) << Describe(backdrop);
 
-    const Color32 water = f.At(-2.0f, 1.5f);
+    const Color32 water = f.At(-2.0f, 1.9f);
     EXPECT_GT(water.b, water.r + 100) << "water is blue " << Describe(water);
-    const Color32 lava = f.At(2.0f, 1.5f);
+    const Color32 lava = f.At(2.0f, 1.9f);
     EXPECT_GT(lava.r, 230) << "lava glows orange " << Describe(lava);
     EXPECT_LT(lava.b, 90) << Describe(lava);
     EXPECT_GT(lava.r, lava.g + 40) << Describe(lava);
-    const Color32 paper = f.At(-2.0f, -5.5f);
+    const Color32 paper = f.At(-2.0f, -5.1f);
     EXPECT_GT(paper.r, 200) << "treasure is gold " << Describe(paper);
     EXPECT_GT(paper.g, 150) << Describe(paper);
     EXPECT_LT(paper.b, 90) << Describe(paper);
