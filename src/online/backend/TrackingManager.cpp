@@ -212,6 +212,11 @@ void TrackingManager::SendImpressionData(const TrackingImpressionEvent& eventDat
 
 platform::Routine TrackingManager::ImpressionUpload(TrackingImpressionEvent record) {
   if (!gameInfo) co_return;
+  if (!gameInfo->HasBackend()) {
+    // Without an address the path alone would be taken for a host name.
+    Logger::Error("0 - Send event Error: no backend address is configured", Logger::TAG);
+    co_return;
+  }
   const std::string url = gameInfo->Endpoint(impressionURL);
   const std::string token = gameInfo->lumafoxToken;
   const std::vector<uint8_t> raw = Utils::GetBodyRawFromSerializeClass(record);

@@ -121,6 +121,7 @@ platform::Routine CrossPromo::LoadDefaultData() {
 void CrossPromo::CheckCrossPromoLink(const GameInfo& gameInfo) {
   if (IsFetching()) return;
   FetchInfo info;
+  info.hasBackend = gameInfo.HasBackend();
   info.url = gameInfo.Endpoint(PROMO_API);
   info.token = gameInfo.lumafoxToken;
   info.lxUid = SDK::DeviceInfo::Instance()->LXUID();
@@ -142,20 +143,24 @@ std::optional<std::vector<CrossPromoResponse>> CrossPromo::ParseReply(const std:
 }
 
 platform::Routine CrossPromo::CheckingCrossPromoURL(FetchInfo info) {
-  CrossPromoRequest body{info.lxUid, info.platform, info.bundleId};
-  auto op = platform::Http::Send(
-      Utils::GetRequest(info.url, "POST", info.token, Utils::GetBodyRawFromSerializeClass(body), REQUEST_TIMEOUT));
-  co_await op;
-
   std::optional<std::vector<CrossPromoResponse>> responses;
-  if (Failed(op->response)) {
-    Logger::Error("Error: " + op->response.errorText, TAG);
-  } else if (op->response.statusCode == 200) {
-    const std::string text = op->response.text();
-    responses = ParseReply(text);
-    if (responses) OfflineData::SetString(PROMO_SAVE, text);
+  if (!info.hasBackend) {
+    // Offline by configuration: the path alone would be taken for a host
+    // name, so nothing is sent and the stored reply stands in.
+    Logger::Error("Error: no backend address is configured", TAG);
+  } else {
+    CrossPromoRequest body{info.lxUid, info.platform, info.bundleId};
+    auto op = platform::Http::Send(
+        Utils::GetRequest(info.url, "POST", info.token, Utils::GetBodyRawFromSerializeClass(body), REQUEST_TIMEOUT));
+    co_await op;
+    if (Failed(op->response)) {
+      Logger::Error("Error: " + op->response.errorText, TAG);
+    } else if (op->response.statusCode == 200) {
+      const std::string text = op->response.text();
+      responses = ParseReply(text);
+      if (responses) OfflineData::SetString(PROMO_SAVE, text);
+    }
   }
-  op.reset();
   if (!responses || responses->empty()) {
     // Offline, or the backend had nothing: the last reply that parsed stands in.
     const std::string stored = OfflineData::GetString(PROMO_SAVE, "");

@@ -89,6 +89,7 @@ class CrossPromo : public Utilities::SingletonPersistent<CrossPromo> {
 
  private:
   struct FetchInfo {
+    bool hasBackend = false;  // false: no address is configured, nothing is sent
     std::string url;
     std::string token;
     std::string lxUid;

@@ -20,6 +20,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Json.h"
 #include "platform/core/Log.h"
+#include "platform/net/FakeHttpTransport.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/Files.h"
 #include "platform/ui/Image.h"
@@ -420,3 +421,33 @@ TEST_F(CrossPromoTest, ATileWhoseSheetWasDestroyedDrawsNothing) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- no backend
+
+// A build without a backend address sends no fetch (its path alone would be
+// taken for a host name); the stored reply stands in as when offline.
+TEST(CrossPromoWithoutBackend, NothingIsSentAndTheStoredReplyStandsIn) {
+  auto transport = std::make_shared<platform::FakeHttpTransport>();
+  transport->SetFallback(platform::FakeHttpTransport::Reply::Ok("[]"));
+  platform::EngineOptions options;
+  options.httpTransport = transport;
+  testing_support::TestEngine t(options);
+  SDK::DeviceInfo::Instance()->Reset();
+  SDK::DeviceInfo::Instance()->lxUID = "uid-1";
+  GameInfo info;
+  info.lumafoxToken = "t0k";
+  ASSERT_FALSE(info.HasBackend());
+  OfflineData::SetString(CrossPromo::PROMO_SAVE, R"([{"name": "Stored", "campaignId": "s"}])");
+  auto* promo = platform::GameObject::Create("CrossPromo")->AddComponent<CrossPromo>();
+  platform::LogCapture log;
+
+  promo->CheckCrossPromoLink(info);
+  for (int i = 0; i < 100 && promo->IsFetching(); ++i) t.Step(1, 0.0f);
+
+  EXPECT_FALSE(promo->IsFetching());
+  EXPECT_TRUE(transport->requests().empty()) << transport->requests().front().url;
+  ASSERT_EQ(promo->campaigns().size(), 1u);
+  EXPECT_EQ(promo->campaigns()[0].response.campaignId, "s");
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "[CrossPromo]"));
+  SDK::DeviceInfo::Instance()->Reset();
+}
