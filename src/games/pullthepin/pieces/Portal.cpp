@@ -40,9 +40,19 @@ void PortalItem::TriggerActiveFX() {
 }
 
 void PortalItem::OnTriggerEnter2D(platform::Collider2D* other) {
+  if (!other) return;
+  platform::GameObject* obj = other->gameObject();
+  std::erase_if(inside_, [](const Inside& i) { return !i.object; });
+  for (Inside& i : inside_) {
+    if (i.object.get() == obj) {
+      ++i.count;  // another collider of something already inside
+      return;
+    }
+  }
+  inside_.push_back({obj, 1});
   PortalLinker* l = linker.get();
-  if (!l || !other || other->gameObject()->layer != characterLayer) return;
-  auto* c = other->gameObject()->GetComponent<Character>();
+  if (!l || obj->layer != characterLayer) return;
+  auto* c = obj->GetComponent<Character>();
   if (!c) return;
   if (l->IsCharacterTransportFromOtherSide(c, this)) {
     // It has just arrived here from the other side: let it walk out.
@@ -51,6 +61,14 @@ void PortalItem::OnTriggerEnter2D(platform::Collider2D* other) {
   }
   l->StartTransportCharacter(c, this);
 }
+
+void PortalItem::OnTriggerExit2D(platform::Collider2D* other) {
+  platform::GameObject* obj = other ? other->gameObject() : nullptr;
+  std::erase_if(inside_, [obj](Inside& i) { return !i.object || (i.object.get() == obj && --i.count <= 0); });
+}
+
+// An inactive portal hears no exits: whatever was inside enters afresh.
+void PortalItem::OnDisable() { inside_.clear(); }
 
 // ---------------------------------------------------------------- PortalLinker
 

@@ -25,7 +25,19 @@ class PortalItem : public GameItem {
 
   void Fields(platform::FieldVisitor& v) override;
   void Awake() override;
+  // A character counts once while any of its colliders is inside: the
+  // character templates carry a body capsule and a wider contact sensor, and
+  // an arrival puts both inside at once.
   void OnTriggerEnter2D(platform::Collider2D* other) override;
+  void OnTriggerExit2D(platform::Collider2D* other) override;
+  void OnDisable() override;
+
+ private:
+  struct Inside {
+    platform::Ref<platform::GameObject> object;
+    int count = 0;
+  };
+  std::vector<Inside> inside_;
 };
 
 class PortalLinker : public GameItem {

@@ -61,6 +61,31 @@ TEST_F(PortalTest, AFigureGoesThroughAndBackWithoutBeingSentStraightBack) {
   EXPECT_TRUE(linker->BPortalHit.empty());
 }
 
+// The level's character templates carry a body capsule and a wider contact
+// sensor: the arrival puts both inside the other portal at once, and that
+// must not send the character back.
+TEST_F(PortalTest, ATemplateCharacterGoesThroughOnceEachWay) {
+  Prefab* prefab = Resources::Load<Prefab>("Prefabs/PullThePin/Core/CharacterBase");
+  ASSERT_NE(prefab, nullptr);
+  GameObject* go = Instantiate(prefab, Vector3(-3.2f, 0.0f, 0.0f), Quaternion::identity(), characters);
+  Character* character = go->GetComponent<Character>();
+  ASSERT_NE(character, nullptr);
+  character->speed = 2.0f;
+  Begin();
+  std::vector<float> xs;
+  for (int i = 0; i < 100; ++i) {  // 2 s: in at A, back from the right wall, in at B
+    Step();
+    xs.push_back(character->transform()->position().x);
+  }
+  const std::vector<float> jumps = Jumps(xs);
+  ASSERT_EQ(jumps.size(), 2u);
+  EXPECT_NEAR(jumps[0], 2.0f, 0.1f);
+  EXPECT_NEAR(jumps[1], -2.0f, 0.1f);
+  EXPECT_LT(xs.back(), -2.2f);
+  EXPECT_TRUE(linker->APortalHit.empty());
+  EXPECT_TRUE(linker->BPortalHit.empty());
+}
+
 TEST_F(PortalTest, WhileOnTheWayTheFigureIsListedUnderItsEntryPortal) {
   Figure* figure = MakeFigure(Vector2(-3.2f, 0.0f), 2.0f);
   Begin();
