@@ -15,6 +15,11 @@
 // Settle and WaitForRequests step frames of zero length, so a manual clock
 // does not move while the test waits for the network; between frames they
 // wait only for network activity, never for a fixed time.
+//
+// A developer's shell may hold the settings of a real deployment
+// ("LUMAFOX_BACKEND_ADDRESS", the token, ...), which the game reads over its
+// settings file. Constructing the backend clears them for the test process,
+// and so for every game binary the test starts.
 #include <httplib.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -24,6 +29,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -32,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include "online/backend/GameInfo.h"
 #include "platform/core/Json.h"
 #include "platform/net/Http.h"
 #include "support/TestEngine.h"
@@ -92,6 +99,7 @@ class FakeBackend {
   };
 
   FakeBackend() {
+    ClearDeploymentEnvironment();
     auto handler = [this](const httplib::Request& req, httplib::Response& res) { Handle(req, res); };
     server_.Get(".*", handler);
     server_.Post(".*", handler);
@@ -114,6 +122,13 @@ class FakeBackend {
   }
   FakeBackend(const FakeBackend&) = delete;
   FakeBackend& operator=(const FakeBackend&) = delete;
+
+  // Removes the deployment settings from the environment (see above).
+  static void ClearDeploymentEnvironment() {
+    for (const char* variable : {LumaFox::GameInfo::ENV_BACKEND_ADDRESS, LumaFox::GameInfo::ENV_TOKEN,
+                                 LumaFox::GameInfo::ENV_AD_MEDIATION_KEY, LumaFox::GameInfo::ENV_FACEBOOK_APP_ID})
+      ::unsetenv(variable);
+  }
 
   // "http://127.0.0.1:<port>/": every backend path is appended to it.
   std::string BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_) + "/"; }

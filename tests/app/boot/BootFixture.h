@@ -41,6 +41,10 @@ class BootFixture : public ::testing::Test {
     platform::Log::SetStderrEnabled(false);
     LumaFox::SDK::DeviceInfo::Instance()->Reset();
     *LumaFox::RemoteConfig::Instance() = LumaFox::RemoteConfig();  // as in a new process
+    // A document host that fails is retried through the loopback, never the real proxy.
+    std::string loopback = backend.BaseUrl();
+    loopback.pop_back();  // the proxy path begins with "/"
+    LumaFox::RemoteConfig::Instance()->PROXY_URL = loopback + LumaFox::RemoteConfig::PROXY_PATH;
     LumaFox::SDK::LumaFoxSDK::SetNative(nullptr);
     gameInfo = LumaFox::GameInfo::Load();
     ASSERT_NE(gameInfo, nullptr);

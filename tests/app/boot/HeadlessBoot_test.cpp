@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "foundation/Utils.h"
+#include "online/backend/GameInfo.h"
 #include "online/backend/TrackingEvent.h"
 #include "platform/core/Json.h"
 #include "support/FakeBackend.h"
@@ -32,6 +34,8 @@ struct GameRun {
 class HeadlessBoot : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The shell names a backend of its own; the game under test must never see it.
+    ::setenv(LumaFox::GameInfo::ENV_BACKEND_ADDRESS, shellBackend.BaseUrl().c_str(), 1);
     static int counter = 0;
     dir = std::filesystem::temp_directory_path() /
           ("lumafox-boot-run-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
@@ -39,11 +43,14 @@ class HeadlessBoot : public ::testing::Test {
     std::filesystem::create_directories(dir);  // fresh: nothing in it
   }
   void TearDown() override {
+    EXPECT_EQ(shellBackend.Count(), 0u) << "the game took the backend of the shell's environment";
+    ::unsetenv(LumaFox::GameInfo::ENV_BACKEND_ADDRESS);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
   }
 
   GameRun Start(double seconds) {
+    FakeBackend::ClearDeploymentEnvironment();
     const std::string cmd = std::string(LUMAFOX_GAME_BINARY) + " --headless --seconds " + std::to_string(seconds) +
                             " --data-dir " + dir.string() + " --log-file " + (dir / "log").string() + " 2>&1";
     GameRun run;
@@ -69,6 +76,7 @@ class HeadlessBoot : public ::testing::Test {
 
   static size_t At(const std::string& text, const std::string& what) { return text.find(what); }
 
+  FakeBackend shellBackend;
   std::filesystem::path dir;
 };
 
