@@ -125,8 +125,9 @@ class FakeBackend {
 
   // Removes the deployment settings from the environment (see above).
   static void ClearDeploymentEnvironment() {
-    for (const char* variable : {LumaFox::GameInfo::ENV_BACKEND_ADDRESS, LumaFox::GameInfo::ENV_TOKEN,
-                                 LumaFox::GameInfo::ENV_AD_MEDIATION_KEY, LumaFox::GameInfo::ENV_FACEBOOK_APP_ID})
+    for (const char* variable : {LumaFox::GameInfo::ENV_BACKEND_ADDRESS, LumaFox::GameInfo::ENV_PROXY_ADDRESS,
+                                 LumaFox::GameInfo::ENV_TOKEN, LumaFox::GameInfo::ENV_AD_MEDIATION_KEY,
+                                 LumaFox::GameInfo::ENV_FACEBOOK_APP_ID})
       ::unsetenv(variable);
   }
 

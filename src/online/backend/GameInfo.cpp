@@ -27,6 +27,7 @@ struct DeploymentSetting {
 
 const DeploymentSetting kSettings[] = {
     {"backendAddress", GameInfo::ENV_BACKEND_ADDRESS, [](GameInfo& g, const std::string& v) { g.SetBackendAddress(v); }},
+    {"proxyAddress", GameInfo::ENV_PROXY_ADDRESS, [](GameInfo& g, const std::string& v) { g.SetProxyAddress(v); }},
     {"lumafoxToken", GameInfo::ENV_TOKEN, [](GameInfo& g, const std::string& v) { g.lumafoxToken = v; }},
     {"adMediationKey", GameInfo::ENV_AD_MEDIATION_KEY, [](GameInfo& g, const std::string& v) { g.adMediationKey = v; }},
     {"facebookAppID", GameInfo::ENV_FACEBOOK_APP_ID, [](GameInfo& g, const std::string& v) { g.facebookAppID = v; }},
@@ -70,6 +71,11 @@ void GameInfo::SetBackendAddress(std::string_view address) {
   std::string a(address);
   if (!a.empty() && a.back() != '/') a += '/';
   apiURL = a.empty() ? std::string() : Utils::EncodeBase64(a);
+}
+
+void GameInfo::SetProxyAddress(std::string_view address) {
+  while (!address.empty() && address.back() == '/') address.remove_suffix(1);
+  proxyAddress = std::string(address);
 }
 
 std::string GameInfo::Endpoint(std::string_view path) const { return BaseURL() + std::string(path); }

@@ -17,10 +17,12 @@ class GameInfo : public platform::DataAsset {
   static constexpr const char* ASSET_PATH = "Data/GameInfo";
   // The deployment settings file in the persistent data folder: a JSON object
   // with any of the keys "backendAddress" (plain text, for example
-  // "https://api.example.com/"), "lumafoxToken", "adMediationKey",
-  // "facebookAppID". The environment wins over the file.
+  // "https://api.example.com/"), "proxyAddress" (the configuration proxy's
+  // base address, for example "https://proxy.example.com"), "lumafoxToken",
+  // "adMediationKey", "facebookAppID". The environment wins over the file.
   static constexpr const char* DEPLOYMENT_FILE = "deployment.json";
   static constexpr const char* ENV_BACKEND_ADDRESS = "LUMAFOX_BACKEND_ADDRESS";
+  static constexpr const char* ENV_PROXY_ADDRESS = "LUMAFOX_PROXY_ADDRESS";
   static constexpr const char* ENV_TOKEN = "LUMAFOX_TOKEN";
   static constexpr const char* ENV_AD_MEDIATION_KEY = "LUMAFOX_AD_MEDIATION_KEY";
   static constexpr const char* ENV_FACEBOOK_APP_ID = "LUMAFOX_FACEBOOK_APP_ID";
@@ -39,6 +41,10 @@ class GameInfo : public platform::DataAsset {
   std::string skAdNetworkID;       // the iOS ad-network id; nothing reads it here
   std::string facebookAppID;       // the social-network app id (deployment setting)
   std::string bundleId;            // empty: the project's bundle id
+  // The base address of the operator's proxy that retries a configuration
+  // document whose host failed, without the final "/" (deployment setting);
+  // empty: no proxy, a failed document falls back at once.
+  std::string proxyAddress;
 
   // The shared asset of this engine with the deployment settings applied;
   // none (logged once by the resource cache) when the build lacks it.
@@ -54,6 +60,8 @@ class GameInfo : public platform::DataAsset {
   bool HasBackend() const;
   // Sets the base address from plain text, adding the final "/" when missing.
   void SetBackendAddress(std::string_view address);
+  // Sets the proxy's base address from plain text, dropping a final "/".
+  void SetProxyAddress(std::string_view address);
   // The base address followed by `path`, as every backend request is built.
   std::string Endpoint(std::string_view path) const;
 

@@ -32,7 +32,8 @@ struct RequestingFlag {
 
 RemoteConfig::Endpoint RemoteConfig::ConfigEndpoint(const GameInfo& gameInfo) {
   return {gameInfo.Endpoint(gameInfo.remoteConfigAPI), gameInfo.lumafoxToken, gameInfo.buildNumber,
-          gameInfo.BuildNumberValue(), gameInfo.BundleId()};
+          gameInfo.BuildNumberValue(), gameInfo.BundleId(),
+          gameInfo.proxyAddress.empty() ? std::string() : gameInfo.proxyAddress + PROXY_PATH};
 }
 
 GameConfig RemoteConfig::ParseDocument(const std::string& text) {
@@ -77,6 +78,7 @@ platform::Routine RemoteConfig::Loading(Endpoint endpoint, ConfigCallback callba
   if (isRequestingConfig) co_return;
   isRequestingConfig = true;
   RequestingFlag running{isRequestingConfig};
+  if (!endpoint.proxyURL.empty()) PROXY_URL = endpoint.proxyURL;
 
   const bool forceLoadDefault = OfflineData::GetString(BUILD_NUMBER_KEY, "") != endpoint.buildNumber;
 
@@ -153,6 +155,12 @@ platform::Routine RemoteConfig::LoadOnlineConfig(std::string url, ConfigCallback
 }
 
 platform::Routine RemoteConfig::RetryingWithProxyURL(std::string URL, TextCallback callbackDone) {
+  if (PROXY_URL.empty()) {
+    // No proxy is configured: nobody else is asked for the document.
+    Logger::Error("no proxy address is configured", PROXY_TAG);
+    if (callbackDone) callbackDone("");
+    co_return;
+  }
   auto op = platform::Http::Send(Utils::GetRequest(PROXY_URL + PercentEncode(URL), "GET", std::nullopt, {}, DOCUMENT_TIMEOUT));
   co_await op;
   if (Failed(op->response)) {

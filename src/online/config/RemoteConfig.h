@@ -52,8 +52,6 @@ class RemoteConfig : public Utilities::Singleton<RemoteConfig> {
   static constexpr const char* CONFIG_URL_KEY = "ConfigURL";
   static constexpr const char* BUILD_NUMBER_KEY = "BUILD_NUMBER";
   static constexpr const char* PROXY_PATH = "/game/proxy?link=";
-  // The proxy operator's address; a deployment setting.
-  static constexpr const char* DEFAULT_PROXY_BASE = "https://proxy.lumafox.co";
   static constexpr int REQUEST_TIMEOUT = 5;
   // A document host (or the proxy) that never answers is given up after this.
   static constexpr int DOCUMENT_TIMEOUT = 10;
@@ -63,8 +61,9 @@ class RemoteConfig : public Utilities::Singleton<RemoteConfig> {
   // A loading routine is running.
   bool isRequestingConfig = false;
   // The proxy base followed by PROXY_PATH; the document URL is appended
-  // percent-encoded.
-  std::string PROXY_URL = std::string(DEFAULT_PROXY_BASE) + PROXY_PATH;
+  // percent-encoded. The base is a deployment setting (GameInfo's
+  // proxyAddress), taken when a load begins; empty: no proxy is asked.
+  std::string PROXY_URL;
 
   // The full online road: ask the backend for the document URL, fetch it, and
   // fall back to the cache or the built-in file. Ends at once, without a
@@ -95,6 +94,7 @@ class RemoteConfig : public Utilities::Singleton<RemoteConfig> {
     std::string buildNumber;  // as text, compared with "BUILD_NUMBER"
     int32_t buildNumberValue = 0;
     std::string bundleId;
+    std::string proxyURL;  // PROXY_URL of the settings; empty when they name no proxy
   };
   static Endpoint ConfigEndpoint(const GameInfo& gameInfo);
   platform::Routine Loading(Endpoint endpoint, ConfigCallback callbackRes);

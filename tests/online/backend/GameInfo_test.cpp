@@ -16,8 +16,8 @@ using LumaFox::GameInfo;
 
 namespace {
 
-const char* const kVariables[] = {GameInfo::ENV_BACKEND_ADDRESS, GameInfo::ENV_TOKEN, GameInfo::ENV_AD_MEDIATION_KEY,
-                                  GameInfo::ENV_FACEBOOK_APP_ID};
+const char* const kVariables[] = {GameInfo::ENV_BACKEND_ADDRESS, GameInfo::ENV_PROXY_ADDRESS, GameInfo::ENV_TOKEN,
+                                  GameInfo::ENV_AD_MEDIATION_KEY, GameInfo::ENV_FACEBOOK_APP_ID};
 
 class GameInfoTest : public ::testing::Test {
  protected:
@@ -45,18 +45,21 @@ TEST_F(GameInfoTest, TheShippedAssetHasPathsAndBuildButNoSecretsAndNoBackend) {
   EXPECT_EQ(info->BundleId(), "com.lumafox.game");
   EXPECT_EQ(info->lumafoxToken, "");
   EXPECT_EQ(info->adMediationKey, "");
+  EXPECT_EQ(info->proxyAddress, "") << "no proxy unless the deployment names one";
   EXPECT_FALSE(info->HasBackend());
   EXPECT_FALSE(LumaFox::SDK::LumaFoxSDK::IsInternetConnected()) << "no address: the offline route";
 }
 
 TEST_F(GameInfoTest, TheDeploymentFileSuppliesTokenKeysAndAddress) {
   WriteDeploymentFile(R"({"backendAddress": "http://127.0.0.1:9/api", "lumafoxToken": "file-token",
-                          "adMediationKey": "file-key", "facebookAppID": "fb-1"})");
+                          "adMediationKey": "file-key", "facebookAppID": "fb-1",
+                          "proxyAddress": "http://127.0.0.1:9/proxy/"})");
   GameInfo* info = GameInfo::Load();
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->lumafoxToken, "file-token");
   EXPECT_EQ(info->adMediationKey, "file-key");
   EXPECT_EQ(info->facebookAppID, "fb-1");
+  EXPECT_EQ(info->proxyAddress, "http://127.0.0.1:9/proxy") << "the proxy path begins with its own slash";
   EXPECT_EQ(info->BaseURL(), "http://127.0.0.1:9/api/") << "the final slash is added";
   EXPECT_EQ(info->apiURL, "aHR0cDovLzEyNy4wLjAuMTo5L2FwaS8=") << "kept as Base64, like the shipped field";
   EXPECT_EQ(info->Endpoint("player/auth/v2"), "http://127.0.0.1:9/api/player/auth/v2");
@@ -67,9 +70,11 @@ TEST_F(GameInfoTest, TheEnvironmentWinsOverTheFile) {
   WriteDeploymentFile(R"({"lumafoxToken": "file-token", "adMediationKey": "file-key"})");
   ::setenv(GameInfo::ENV_TOKEN, "env-token", 1);
   ::setenv(GameInfo::ENV_BACKEND_ADDRESS, "https://backend.example/", 1);
+  ::setenv(GameInfo::ENV_PROXY_ADDRESS, "https://proxy.example", 1);
   GameInfo* info = GameInfo::Load();
   ASSERT_NE(info, nullptr);
   EXPECT_EQ(info->lumafoxToken, "env-token");
+  EXPECT_EQ(info->proxyAddress, "https://proxy.example");
   EXPECT_EQ(info->adMediationKey, "file-key");
   EXPECT_EQ(info->BaseURL(), "https://backend.example/");
 }

@@ -463,4 +463,51 @@ TEST_F(RemoteConfigTimeoutTest, TheQuestionTimesOutAfterFiveSeconds) {
   EXPECT_EQ(fake->requests()[0].timeoutSeconds, RemoteConfig::REQUEST_TIMEOUT);
 }
 
+// The proxy is the deployment's: without one configured nobody else is asked
+// for a document whose host failed; with one, that one is asked.
+class ProxySettingTest : public RemoteConfigTimeoutTest {
+ protected:
+  void SetUp() override {
+    RemoteConfigTimeoutTest::SetUp();
+    h.config = RemoteConfig();  // as in a new process
+    fake->On(kDoc, platform::FakeHttpTransport::Reply::Fail(platform::HttpError::ConnectionError, "host down"));
+    h.PrimeCache("cached", "http://old/doc");
+  }
+};
+
+TEST_F(ProxySettingTest, OnlyTheConfiguredProxyIsAskedForAFailedDocument) {
+  struct Case {
+    const char* name;
+    const char* proxyAddress;  // the deployment setting, "" for none
+    const char* expectCfg;
+  };
+  const Case cases[] = {
+      {"no proxy configured", "", "cached"},
+      {"the deployment's proxy", "http://proxy.test/", "via-proxy"},
+  };
+  fake->On(platform::FakeHttpTransport::UrlStartsWith("http://proxy.test/"),
+           platform::FakeHttpTransport::Reply::Ok(Document("via-proxy")));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake->ClearRequests();
+    h.delivered.clear();
+    h.info.SetProxyAddress(c.proxyAddress);
+    platform::LogCapture log;
+
+    ASSERT_TRUE(h.Load());
+
+    ASSERT_EQ(h.delivered.size(), 1u);
+    EXPECT_EQ(h.delivered[0].cfgId, c.expectCfg);
+    std::vector<std::string> urls;
+    for (const auto& r : fake->requests()) urls.push_back(r.url);
+    std::vector<std::string> expected{std::string(kBase) + kConfigPath, kDoc};
+    if (*c.proxyAddress)
+      expected.push_back(std::string("http://proxy.test") + RemoteConfig::PROXY_PATH + RemoteConfig::PercentEncode(kDoc));
+    EXPECT_EQ(urls, expected);
+    if (!*c.proxyAddress) {
+      EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "[ProxyRetry-RemoteConfig]"));
+    }
+  }
+}
+
 }  // namespace
