@@ -78,7 +78,7 @@ void MetaballCameraEffect::ReleaseBackgroundTexture() {
 platform::Material* MetaballCameraEffect::material() {
   if (!m_Material && blurShader) {
     platform::Material* m = platform::Material::Create(blurShader.get());
-    m->name = "MetaballBlur (instance)";
+    m->name = "Metaball blur (instance)";
     m_Material = m;
   }
   return m_Material.get();

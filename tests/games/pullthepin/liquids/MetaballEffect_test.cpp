@@ -155,7 +155,7 @@ TEST(MetaballEffect, AFrameBlursAQuarterSizeImageAndCutsItOverTheBackground) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE("blur pass " + std::to_string(i));
     const auto& b = blits[i];
-    EXPECT_EQ(b.shader, "Custom/MetaballBlur");
+    EXPECT_EQ(b.shader, "Hidden/BlurTap4");
     EXPECT_EQ(b.targetWidth, 135);
     EXPECT_EQ(b.targetHeight, 240);
     const float tx = offsets[i] / (i == 0 ? 540.0f : 135.0f), ty = offsets[i] / (i == 0 ? 960.0f : 240.0f);
