@@ -107,9 +107,9 @@ void Writer::ClassHead(int32_t id, std::string_view className, std::string_view 
 
 void Writer::WriteDeferred() {
   while (!deferred_.empty()) {
-    auto write = std::move(deferred_.front());
+    const Deferred next = deferred_.front();
     deferred_.pop_front();
-    write();
+    next.write(*this, next.object, next.id);
   }
 }
 

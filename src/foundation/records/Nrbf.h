@@ -132,7 +132,13 @@ class Writer {
                  const std::vector<std::string_view>& memberNames, const std::vector<MemberType>& memberTypes);
 
   // Objects referred to by a MemberReference are written after the current one.
-  void Defer(std::function<void()> write) { deferred_.push_back(std::move(write)); }
+  // A deferred write is a plain function with the object and its id, not a
+  // closure: GCC 12 at -O2 and above may move a closure's invoker, which only a
+  // template's inline code refers to, into that template's COMDAT group while a
+  // vectorised store still points at it from outside the group; the linker then
+  // keeps another object file's copy of the group and the reference dangles.
+  using DeferredWrite = void (*)(Writer& w, const void* object, int32_t id);
+  void Defer(DeferredWrite write, const void* object, int32_t id) { deferred_.push_back({write, object, id}); }
   void WriteDeferred();
 
  private:
@@ -140,7 +146,12 @@ class Writer {
   int32_t nextId_ = 1;
   std::unordered_map<std::string, int32_t> libraries_;
   std::unordered_map<std::string, int32_t> classMetadata_;  // class name -> object id of its description
-  std::deque<std::function<void()>> deferred_;
+  struct Deferred {
+    DeferredWrite write;
+    const void* object;
+    int32_t id;
+  };
+  std::deque<Deferred> deferred_;
 };
 
 // ---------------------------------------------------------------- reading

@@ -173,6 +173,9 @@ struct NrbfCodec<R> {
       NrbfCodec<std::decay_t<decltype(record.*(field.member))>>::WriteMember(w, record.*(field.member));
     });
   }
+  static void DeferredObject(nrbf::Writer& w, const void* record, int32_t id) {
+    WriteObject(w, *static_cast<const R*>(record), id);
+  }
   static void WriteMember(nrbf::Writer& w, const R& record) {
     if (Info().valueType) {
       // Value types sit inline, under an id of their own that nothing refers to.
@@ -181,7 +184,7 @@ struct NrbfCodec<R> {
     }
     const int32_t id = w.NewId();
     w.Reference(id);
-    w.Defer([&w, &record, id] { WriteObject(w, record, id); });
+    w.Defer(&DeferredObject, &record, id);
   }
   static void Decode(const nrbf::Graph& g, const nrbf::Value& v, R& out, const DecodeContext& ctx) {
     if (std::holds_alternative<nrbf::Null>(v)) return;
@@ -234,12 +237,18 @@ struct NrbfCodec<std::vector<E>> {
     w.Reference(items);
     w.I32(static_cast<int32_t>(list.size()));
     w.I32(0);
-    w.Defer([&w, &list, items] { Element::WriteArray(w, list, items); });
+    w.Defer(&DeferredArray, &list, items);
+  }
+  static void DeferredArray(nrbf::Writer& w, const void* list, int32_t id) {
+    Element::WriteArray(w, *static_cast<const std::vector<E>*>(list), id);
+  }
+  static void DeferredObject(nrbf::Writer& w, const void* list, int32_t id) {
+    WriteObject(w, *static_cast<const std::vector<E>*>(list), id);
   }
   static void WriteMember(nrbf::Writer& w, const std::vector<E>& list) {
     const int32_t id = w.NewId();
     w.Reference(id);
-    w.Defer([&w, &list, id] { WriteObject(w, list, id); });
+    w.Defer(&DeferredObject, &list, id);
   }
   static void Decode(const nrbf::Graph& g, const nrbf::Value& v, std::vector<E>& out, const DecodeContext& ctx) {
     out.clear();
