@@ -10,6 +10,8 @@
 class HeadlessAutoPlay : public platform::MonoBehaviour {
  public:
   float tapDelay = 0.5f;
+  // Set from the command line (--autoplay); nothing is played without it.
+  inline static bool enabled = false;
 
   void Update() override;
   void Fields(platform::FieldVisitor& v) override;
