@@ -108,7 +108,7 @@ void Game::UpdateGame(float dt) {
   Base::UpdateGame(dt);
   // The win camera is looked at first: it takes over a running zoom.
   if (isTriggerWinCamera) {
-    if (ticker < WIN_TIMER && CameraStep(dt)) SetWin();
+    if (ticker < WIN_TIMER && CameraStep(dt) && !LosingUnderWay()) SetWin();
   } else if (isTriggerZoomCamera) {
     if (ticker < WIN_TIMER) CameraStep(dt);
   }
@@ -129,6 +129,13 @@ bool Game::CameraStep(float dt) {
     cam->orthographicSize = defaultOthorSize[i] + (WinSize - defaultOthorSize[i]) * t;
   }
   return t >= 1.0f;
+}
+
+bool Game::LosingUnderWay() const {
+  if (shouldLose) return true;
+  for (const auto& c : characters)
+    if (Character* ch = c.get(); ch && ch->IsLosing()) return true;
+  return false;
 }
 
 void Game::CheckTarget(Vector3 winPos) {

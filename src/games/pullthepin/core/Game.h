@@ -136,6 +136,9 @@ class Game : public BaseGame::Game<Game, GameItem> {
   platform::Rect LevelFrame() const;
   // Whether a world point lies in the frame; everywhere when there is no frame.
   bool InLevelFrame(platform::Vector2 world) const;
+  // A figure stands for a girl or the hero, or a character's loss is under way:
+  // the win camera then ends without a win.
+  bool LosingUnderWay() const;
 
  private:
   // One step of the running camera move; true once it has arrived.
