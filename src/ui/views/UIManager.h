@@ -42,8 +42,9 @@ class UIManager : public Utilities::SingletonPersistent<UIManager> {
   static constexpr float transitionTime = 0.25f;
   // Unscaled seconds after which a show or hide animation that never sent its
   // end event is finished by the manager (with a logged error naming the view),
-  // so that a broken animation cannot freeze the UI.
-  static constexpr float animationTimeout = 3.0f;
+  // so that a broken animation cannot freeze the UI. Longer than any view's
+  // own animation (the splash waits for its jingle before it fades).
+  static constexpr float animationTimeout = 10.0f;
 
   // A request waiting for the manager to become free.
   class MenuCommand {
