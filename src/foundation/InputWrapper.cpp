@@ -1,9 +1,8 @@
 #include "foundation/InputWrapper.h"
 
-#include <utility>
-
 #include "foundation/Logger.h"
 #include "platform/core/Transform.h"
+#include "platform/events/EventSystem.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 
@@ -14,11 +13,6 @@ using platform::TouchPhase;
 using platform::Vector3;
 
 namespace {
-
-InputWrapper::PointerOverUiQuery& OverUiQuery() {
-  static InputWrapper::PointerOverUiQuery query;
-  return query;
-}
 
 bool HasTouch(int index) { return index >= 0 && index < Input::touchCount(); }
 
@@ -58,10 +52,18 @@ Vector3 InputWrapper::GetWorldTouchPosition(int index) { return ConvertToWorldPo
 
 bool InputWrapper::IsPointerOverGameObject(int index) {
   if (!HasTouch(index)) return false;
-  const PointerOverUiQuery& query = OverUiQuery();
-  return query && query(Input::GetTouch(index).fingerId);
+  const platform::EventSystem* events = platform::EventSystem::current();
+  if (!events) return false;
+  const platform::Touch touch = Input::GetTouch(index);
+  // The mouse feeds touch 0; the event system tracks it as pointer -1.
+  const int pointer = touch.fingerId == 0 && !events->GetPointerData(0) ? -1 : touch.fingerId;
+  if (events->IsPointerOverGameObject(pointer)) return true;
+  // In the frame it begins, a touch pressed on UI counts as over UI even when
+  // its press already removed what it pressed (a button that closes its view).
+  if (touch.phase != TouchPhase::Began) return false;
+  const platform::PointerEventData* data = events->GetPointerData(pointer);
+  const platform::BaseRaycaster* caster = data ? data->pointerPressRaycast.module.get() : nullptr;
+  return caster && caster->isUI();
 }
-
-void InputWrapper::SetPointerOverUiQuery(PointerOverUiQuery query) { OverUiQuery() = std::move(query); }
 
 }  // namespace LumaFox

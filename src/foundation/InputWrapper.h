@@ -3,8 +3,6 @@
 // touches (the mouse counts as touch 0). Every caller passes index 0.
 // An index outside the current touches reads as no touch: no position (zero)
 // and no release.
-#include <functional>
-
 #include "platform/math/Math.h"
 
 namespace LumaFox {
@@ -25,14 +23,9 @@ class InputWrapper {
   static platform::Vector3 ConvertToWorldPoint(platform::Vector3 screenPos);
   static platform::Vector3 GetWorldTouchPosition(int index);
   // At least one touch exists and the UI event system reports touch
-  // `index`'s finger over a UI element.
+  // `index`'s finger over a UI element. A touch fed by the mouse is asked for
+  // as the mouse pointer (-1), as the event system knows it.
   static bool IsPointerOverGameObject(int index);
-
-  // How the UI event system answers "is this pointer over a UI element";
-  // the UI module sets it when its event system starts. Without it nothing
-  // is over UI.
-  using PointerOverUiQuery = std::function<bool(int pointerId)>;
-  static void SetPointerOverUiQuery(PointerOverUiQuery query);
 };
 
 }  // namespace LumaFox

@@ -5,6 +5,7 @@
 // spawns items from templates that it caches by name.
 #include <map>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "minigame/BaseGame.h"
@@ -71,24 +72,37 @@ class Game : public BaseGame {
   }
   void EndGame(bool) override {}
 
+  // The item pass walks the items listed when it began. An item's update may
+  // add items (they first update next frame), remove items (a removed item is
+  // neither updated nor written back, wherever it stood), flag or destroy them.
   void UpdateGame(float dt) override {
     const size_t count = gameItems.size();
     if (count < 1) return;
-    size_t write = 0;
-    for (size_t i = 0; i < count; ++i) {
-      C* item = gameItems[i].get();
-      if (!item) continue;  // destroyed behind the game's back: drop it
+    const std::vector<platform::Ref<C>> pass(gameItems.begin(), gameItems.begin() + static_cast<std::ptrdiff_t>(count));
+    std::unordered_set<const C*> ended;
+    std::unordered_set<const C*> removed;
+    auto* outer = removedInPass_;
+    removedInPass_ = &removed;
+    for (const auto& ref : pass) {
+      C* item = ref.get();
+      if (!item || removed.count(item)) continue;  // destroyed or removed behind the pass's back
       if (item->IsDeleted()) {
         item->SetGame(nullptr);
         item->EndGame();
         item->Destroy();
+        ended.insert(item);
         continue;
       }
       item->UpdateGame(dt);
-      gameItems[write++] = item;
     }
-    // Items appended during the pass lie beyond `count` and move down.
-    if (write < count) gameItems.erase(gameItems.begin() + write, gameItems.begin() + count);
+    removedInPass_ = outer;
+    if (outer) outer->insert(removed.begin(), removed.end());
+    // Ended items and handles of destroyed ones leave; the rest keep their order,
+    // items added during the pass behind the survivors.
+    std::erase_if(gameItems, [&ended](const platform::Ref<C>& r) {
+      const C* item = r.get();
+      return !item || ended.count(item) != 0;
+    });
   }
 
   void FixedUpdateGame(float dt) override {
@@ -120,6 +134,7 @@ class Game : public BaseGame {
 
   void RemoveObject(C* item) {
     if (!item) return;
+    if (removedInPass_) removedInPass_->insert(item);
     item->SetGame(nullptr);
     std::erase_if(gameItems, [item](const platform::Ref<C>& r) { return r.get() == item; });
   }
@@ -171,6 +186,8 @@ class Game : public BaseGame {
   }
 
  private:
+  std::unordered_set<const C*>* removedInPass_ = nullptr;  // while the item pass runs
+
   // No shipped level relies on a missing template or component: it is a
   // fault of the level's data, reported as such.
   bool Faulty(platform::Prefab* prefab) {

@@ -5,6 +5,7 @@
 
 #include "app/GameApplication.h"
 #include "foundation/DelayRun.h"
+#include "foundation/InputWrapper.h"
 #include "foundation/Logger.h"
 #include "minigame/BaseGame.h"
 #include "online/ads/MaxMediation.h"
@@ -506,6 +507,9 @@ bool GameView::FirstTouchBeganOffUI() {
   if (platform::Input::touchCount() < 1) return false;
   platform::Touch touch = platform::Input::GetTouch(0);
   if (touch.phase != platform::TouchPhase::Began) return false;
+  // A touch that begins over UI (the age gate's button, the play button) is
+  // not a touch on the level, also when its press already closed that UI.
+  if (LumaFox::InputWrapper::IsPointerOverGameObject(0)) return false;
   platform::EventSystem* events = platform::EventSystem::current();
   if (!events) return true;
   testHitEventData.position = touch.position;

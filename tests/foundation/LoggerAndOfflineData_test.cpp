@@ -7,6 +7,7 @@
 #include "online/backend/DeviceInfo.h"
 #include "platform/core/Log.h"
 #include "platform/core/PlayerPrefs.h"
+#include "platform/storage/KeyValueStore.h"
 #include "support/TestEngine.h"
 
 using namespace platform;
@@ -101,6 +102,11 @@ TEST(OfflineData, ValuesReachTheFileWhenTheGamePauses) {
     testing_support::TestEngine t(o, true);
     OfflineData::SetInt("LEVEL", 5);
     t->SetPaused(true);
+    // On the disk while the game is still running (as if it were killed now),
+    // not only once the engine shuts down.
+    auto onDisk = KeyValueStore::OpenFile(dir / "preferences.sqlite");
+    ASSERT_NE(onDisk, nullptr);
+    EXPECT_EQ(onDisk->GetInt("LEVEL", 0), 5);
   }
   {
     testing_support::TestEngine t(o, true);

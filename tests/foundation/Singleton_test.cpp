@@ -19,10 +19,6 @@ class Keeper : public SingletonPersistent<Keeper> {};
 class Local : public SingletonMonoBehavior<Local> {};
 class GameApplication : public SingletonPersistentAutoCreate<GameApplication> {};
 class LocalAuto : public SingletonMonoAutoCreate<LocalAuto> {};
-struct Plain {
-  int created = ++count;
-  static inline int count = 0;
-};
 
 TEST(Singletons, PersistentKeepsTheFirstAndTheDuplicateDestroysItsObject) {
   testing_support::TestEngine t;
@@ -89,23 +85,58 @@ TEST(Singletons, AutoCreateWithTwoPresentRecordsTheFirstAndLogsOneError) {
   EXPECT_FALSE(late);
 }
 
+// Reads the scene-local find-or-create slot from its OnDestroy, which runs
+// after the instance's own in the same destroy point: the instance is still in
+// memory there, so only a cleared slot makes the read look again.
+LocalAuto* gReadInOnDestroy = nullptr;
+class SlotReader : public MonoBehaviour {
+ public:
+  void OnDestroy() override { gReadInOnDestroy = LocalAuto::Instance(); }
+};
+
 TEST(Singletons, SceneLocalAutoCreateClearsItsSlotWhenDestroyed) {
   testing_support::TestEngine t;
   LocalAuto* x = LocalAuto::Instance();
+  ASSERT_NE(x, nullptr);
   EXPECT_NE(x->gameObject()->scene(), SceneManager::PersistentScene());
+  GameObject* reader = GameObject::Create("reader");
+  reader->AddComponent<SlotReader>();
+  gReadInOnDestroy = nullptr;
   Destroy(x->gameObject());
+  Destroy(reader);
   t.Step(1);
-  LocalAuto* y = LocalAuto::Instance();
-  EXPECT_NE(y, nullptr);
-  EXPECT_EQ(y->gameObject()->name, "LocalAuto");
+  ASSERT_NE(gReadInOnDestroy, nullptr);
+  EXPECT_NE(gReadInOnDestroy, x) << "the slot still held the destroyed instance";
+  EXPECT_EQ(LocalAuto::Instance(), gReadInOnDestroy);
+  EXPECT_EQ(LocalAuto::Instance()->gameObject()->name, "LocalAuto");
 }
 
+TEST(Singletons, SceneLocalAutoCreateClearsItsSlotWhenTheApplicationQuits) {
+  testing_support::TestEngine t;
+  LocalAuto* x = LocalAuto::Instance();
+  ASSERT_NE(x, nullptr);
+  t->Shutdown();
+  // The slot is empty, so the next read looks the type up again (and finds
+  // the live instance); the look-up writes its line in debug builds.
+  LogCapture cap;
+  EXPECT_EQ(LocalAuto::Instance(), x);
+  EXPECT_EQ(cap.Contains("Don't have LocalAuto on Scene"), LumaFox::Logger::kDebugLines);
+}
+
+struct FreshPlain {
+  int created = ++count;
+  static inline int count = 0;
+};
+
 TEST(Singletons, PlainSingletonIsCreatedOnceOnFirstRead) {
-  int before = Plain::count;
-  Plain* a = Singleton<Plain>::Instance();
-  Plain* b = Singleton<Plain>::Instance();
+  EXPECT_EQ(FreshPlain::count, 0) << "nothing is made before the first read";
+  FreshPlain* a = Singleton<FreshPlain>::Instance();
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(FreshPlain::count, 1);
+  EXPECT_EQ(a->created, 1);
+  FreshPlain* b = Singleton<FreshPlain>::Instance();
   EXPECT_EQ(a, b);
-  EXPECT_LE(Plain::count, before + 1);
+  EXPECT_EQ(FreshPlain::count, 1);
 }
 
 }  // namespace

@@ -26,21 +26,21 @@ class GameEvent : public platform::DataAsset {
   // never lists any.
   std::vector<platform::Ref<ListenerT>> eventListeners;
 
-  // Calls every registered listener synchronously. The list is read again
-  // before each call, so a listener may unregister itself (or others) from its
-  // callback; a raise never reads past the current end of the list.
+  // Calls every registered listener synchronously. The raise walks the list
+  // as it was when the raise began: a listener added meanwhile waits for the
+  // next raise, and one that a callback disabled (unregistered) is skipped, so
+  // no listener runs twice and none is skipped because another left the list.
   void Raise(Payload... value) {
+    if (eventListeners.empty()) return;
+    const std::vector<platform::Ref<ListenerT>> snapshot = eventListeners;
+    auto deliver = [&](const platform::Ref<ListenerT>& ref) {
+      ListenerT* l = ref.get();
+      if (l && Contains(l)) Deliver(*l, value...);
+    };
     if (order_ == RaiseOrder::LastToFirst) {
-      for (int i = Count() - 1; i >= 0; --i) {
-        if (i >= Count()) return;
-        if (ListenerT* l = eventListeners[static_cast<size_t>(i)].get()) Deliver(*l, value...);
-      }
+      for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) deliver(*it);
     } else {
-      const int begun = Count();  // listeners added during the raise wait for the next one
-      for (int i = 0; i < begun; ++i) {
-        if (i >= Count()) return;
-        if (ListenerT* l = eventListeners[static_cast<size_t>(i)].get()) Deliver(*l, value...);
-      }
+      for (const auto& ref : snapshot) deliver(ref);
     }
   }
 
@@ -67,7 +67,6 @@ class GameEvent : public platform::DataAsset {
   explicit GameEvent(RaiseOrder order = RaiseOrder::LastToFirst) : order_(order) {}
 
  private:
-  int Count() const { return static_cast<int>(eventListeners.size()); }
   static void Deliver(ListenerT& listener, const Payload&... value) {
     if constexpr (sizeof...(Payload) == 0) {
       listener.Response.Invoke();  // the plain channel runs the callback list directly

@@ -31,6 +31,8 @@ void Component::OnRenderImage(RenderTexture*, RenderTexture*) {}
 RoutineHandle Component::StartCoroutine(Routine routine) {
   Engine* e = Engine::Current();
   if (!e) return {};
+  // A component on its way out starts nothing (the routine is dropped).
+  if (IsDestroyPending() || (gameObject_ && gameObject_->IsDestroyPending())) return {};
   if (!gameObject_ || !gameObject_->activeInHierarchy()) {
     Log::Error("Coroutine couldn't be started because the game object '" + (gameObject_ ? gameObject_->name : std::string()) +
                "' is inactive!", this);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unordered_set>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -123,16 +124,22 @@ void Engine::ScheduleDestroy(Object* obj, float delaySeconds) {
     Log::Error("Destroying the transform component is not allowed; destroy the game object instead", obj);
     return;
   }
-  obj->destroyPending_ = true;
   if (auto* go = dynamic_cast<GameObject*>(obj)) {
-    // The object and everything below it stop taking part at once.
-    auto mark = [](auto&& self, GameObject* g) -> void {
+    // The object and everything below it stop taking part at once. Each marked
+    // object is queued on its own, so a child moved out of the tree before the
+    // destroy point still goes (a child already marked was queued with its own
+    // tree).
+    auto mark = [this](auto&& self, GameObject* g) -> void {
       g->destroyPending_ = true;
       for (auto& c : g->components()) c->destroyPending_ = true;
-      for (Transform* child : g->transform()->children()) self(self, child->gameObject());
+      destroyQueue_.push_back(g);
+      for (Transform* child : g->transform()->children())
+        if (!child->gameObject()->destroyPending_) self(self, child->gameObject());
     };
     mark(mark, go);
+    return;
   }
+  obj->destroyPending_ = true;
   destroyQueue_.push_back(obj);
 }
 
@@ -174,6 +181,15 @@ void Engine::FreeObject(GameObject* go) {
 }
 
 void Engine::RunDestroyPoint() {
+  // Asked for from inside a hook walk (or from a hook run by this destroy
+  // point): the walk's raw pointers must stay valid, so the marked objects wait
+  // for the next destroy point, which the frame always reaches.
+  if (walkDepth_ > 0) return;
+  DestroyPointNow();
+}
+
+void Engine::DestroyPointNow() {
+  HookWalk walk(*this);
   ++destroyPoints_;
   if (!delayed_.empty()) {
     auto due = std::move(delayed_);
@@ -203,13 +219,17 @@ void Engine::RunDestroyPoint() {
         objects_.Invalidate(o->slot_);
       }
     }
+    std::unordered_set<GameObject*> batch(objects.begin(), objects.end());
     // A component whose object also goes is handled with its object.
-    std::erase_if(components, [&](Component* c) { return c->gameObject_ && c->gameObject_->destroyPending_ &&
-                                                          std::find(queue.begin(), queue.end(), c->gameObject_) != queue.end(); });
-    // Children whose ancestor is in the batch are freed with it.
+    std::erase_if(components, [&](Component* c) { return c->gameObject_ && batch.count(c->gameObject_) != 0; });
+    // Objects whose ancestor is in the batch are torn down and freed with it;
+    // the rest (roots of the batch, and marked children moved out of their
+    // tree since) on their own.
+    std::unordered_set<GameObject*> seen;
     std::erase_if(objects, [&](GameObject* go) {
+      if (!seen.insert(go).second) return true;
       for (Transform* p = go->transform_->parent_; p; p = p->parent_)
-        if (std::find(objects.begin(), objects.end(), p->gameObject()) != objects.end()) return true;
+        if (batch.count(p->gameObject()) != 0) return true;
       return false;
     });
     for (Component* c : components) {
@@ -226,8 +246,12 @@ void Engine::RunDestroyPoint() {
       if (c->gameObject_) c->gameObject_->RemoveComponent(c);
     }
     for (GameObject* go : objects) FreeObject(go);
+    // No walk is in progress here; drop the old order so that nothing can
+    // read a freed component from it before it is rebuilt.
+    ordered_.clear();
     orderDirty_ = true;
   }
+  if (scenes_) scenes_->ReleaseUnloadedScenes();
 }
 
 // ---------------------------------------------------------------- order
@@ -246,11 +270,14 @@ void Engine::RebuildOrder() {
 }
 
 const std::vector<Component*>& Engine::OrderedComponents() {
-  if (orderDirty_) RebuildOrder();
+  // A walk in progress keeps reading the list it began with (nothing in it is
+  // freed until the walk ends); the next walk sees the new order.
+  if (orderDirty_ && walkDepth_ == 0) RebuildOrder();
   return ordered_;
 }
 
 void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool activeOnly) {
+  HookWalk walk(*this);
   std::vector<Component*> all;
   auto visit = [&](auto&& self, GameObject* go) -> void {
     if (activeOnly && !go->activeInHierarchy_) return;
@@ -299,13 +326,16 @@ void Engine::RunFixedSteps() {
   while (time_.fixedAccumulator + 1e-9 >= fdt && steps < time_.maxFixedSteps) {
     time_.inFixedStep = true;
     routines_.currentTime = time_.time;
-    const auto& list = OrderedComponents();
-    for (size_t i = 0; i < list.size(); ++i) {
-      Component* c = list[i];
-      if (CanTick(c, Component::kHookFixedUpdate)) c->FixedUpdate();
+    {
+      const auto& list = OrderedComponents();
+      HookWalk walk(*this);
+      for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (CanTick(c, Component::kHookFixedUpdate)) c->FixedUpdate();
+      }
+      for (auto& sys : systems_) sys->OnFixedStep(time_.fixedDeltaTime);
+      for (auto& sys : systems_) sys->OnAfterFixedStep();
     }
-    for (auto& sys : systems_) sys->OnFixedStep(time_.fixedDeltaTime);
-    for (auto& sys : systems_) sys->OnAfterFixedStep();
     time_.inFixedStep = false;
     time_.fixedTime += fdt;
     time_.fixedAccumulator -= fdt;
@@ -327,17 +357,27 @@ void Engine::Step(float dt) {
   routines_.currentTime = time_.time;
   routines_.currentUnscaledTime = time_.unscaledTime;
 
+  // Every phase walks its hooks inside a HookWalk: a destroy point asked for
+  // from a hook (a scene load, a pause) waits for the one after the phase.
+
   // 1. Platform events, input, pointer events.
-  for (auto& sys : systems_) sys->OnPlatformEvents();
-  for (auto& sys : systems_) sys->OnPointerEvents();
+  {
+    HookWalk walk(*this);
+    for (auto& sys : systems_) sys->OnPlatformEvents();
+    for (auto& sys : systems_) sys->OnPointerEvents();
+  }
   RunDestroyPoint();
 
-  // 2. Scene activation.
+  // 2. Scene activation (unloads free their objects at once; builds walk their
+  // own hooks).
   scenes_->ActivatePending();
   RunDestroyPoint();
 
   // 3. First run.
-  RunPhaseStart();
+  {
+    HookWalk walk(*this);
+    RunPhaseStart();
+  }
   RunDestroyPoint();
 
   // 4. Fixed steps (each followed by its own destroy point).
@@ -346,6 +386,7 @@ void Engine::Step(float dt) {
   // 5. Update.
   {
     const auto& list = OrderedComponents();
+    HookWalk walk(*this);
     for (size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
       if (CanTick(c, Component::kHookUpdate)) c->Update();
@@ -354,16 +395,23 @@ void Engine::Step(float dt) {
   RunDestroyPoint();
 
   // 6. Routines.
-  routines_.TickFrame(time_.frameCount, time_.time, time_.unscaledTime);
+  {
+    HookWalk walk(*this);
+    routines_.TickFrame(time_.frameCount, time_.time, time_.unscaledTime);
+  }
   RunDestroyPoint();
 
   // 7. Animation.
-  for (auto& sys : systems_) sys->OnAnimate(time_.deltaTime);
+  {
+    HookWalk walk(*this);
+    for (auto& sys : systems_) sys->OnAnimate(time_.deltaTime);
+  }
   RunDestroyPoint();
 
   // 8. LateUpdate.
   {
     const auto& list = OrderedComponents();
+    HookWalk walk(*this);
     for (size_t i = 0; i < list.size(); ++i) {
       Component* c = list[i];
       if (CanTick(c, Component::kHookLateUpdate)) c->LateUpdate();
@@ -372,12 +420,18 @@ void Engine::Step(float dt) {
   RunDestroyPoint();
 
   // 9. Rendering.
-  for (auto& sys : systems_) sys->OnRender();
+  {
+    HookWalk walk(*this);
+    for (auto& sys : systems_) sys->OnRender();
+  }
   RunDestroyPoint();
 
   // 10. End of frame.
-  routines_.TickEndOfFrame(time_.frameCount);
-  for (auto& sys : systems_) sys->OnEndOfFrame();
+  {
+    HookWalk walk(*this);
+    routines_.TickEndOfFrame(time_.frameCount);
+    for (auto& sys : systems_) sys->OnEndOfFrame();
+  }
   RunDestroyPoint();
 }
 
@@ -386,7 +440,10 @@ void Engine::Step(float dt) {
 void Engine::SetPaused(bool paused) {
   if (paused_ == paused) return;
   paused_ = paused;
-  for (auto& sys : systems_) sys->OnPause(paused);
+  {
+    HookWalk walk(*this);
+    for (auto& sys : systems_) sys->OnPause(paused);
+  }
   ForEachComponent([paused](Component* c) { c->OnApplicationPause(paused); }, true);
   if (paused && preferences_) preferences_->Flush();
   RunDestroyPoint();
@@ -406,7 +463,10 @@ void Engine::Shutdown() {
   shutDown_ = true;
   SetPaused(true);
   ForEachComponent([](Component* c) { c->OnApplicationQuit(); }, true);
-  for (auto& sys : systems_) sys->OnQuit();
+  {
+    HookWalk walk(*this);
+    for (auto& sys : systems_) sys->OnQuit();
+  }
   RunDestroyPoint();
   if (preferences_) preferences_->Flush();
 }

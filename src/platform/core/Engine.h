@@ -138,8 +138,26 @@ class Engine {
   void ScheduleDestroy(Object* obj, float delaySeconds);
   void HierarchyChanged() { orderDirty_ = true; }
   void QueueStart(Component* c);
-  // Runs the destroy point now: everything scheduled is torn down and freed.
+  // Runs a destroy point: everything scheduled is torn down and freed. Asked
+  // for while hooks are being walked (a scene load from an `Update`, a pause
+  // sent from a hook) it does nothing: the objects stay marked, take no part in
+  // hooks, and are freed at the next destroy point of the frame.
   void RunDestroyPoint();
+  // True while a phase, a pause, focus or quit broadcast, a scene build or a
+  // destroy point is calling hooks; destroy points wait until it ends.
+  bool walkingHooks() const { return walkDepth_ > 0; }
+  // Marks a stretch of code that calls hooks over objects it holds as raw
+  // pointers: no destroy point frees anything inside it.
+  class HookWalk {
+   public:
+    explicit HookWalk(Engine& e) : e_(e) { ++e_.walkDepth_; }
+    ~HookWalk() { --e_.walkDepth_; }
+    HookWalk(const HookWalk&) = delete;
+    HookWalk& operator=(const HookWalk&) = delete;
+
+   private:
+    Engine& e_;
+  };
   // Every live component with a frame hook, in stable order (scenes in load
   // order, hierarchy order within a scene).
   const std::vector<Component*>& OrderedComponents();
@@ -149,6 +167,7 @@ class Engine {
   int destroyPointCount() const { return destroyPoints_; }
 
  private:
+  void DestroyPointNow();
   void RunPhaseStart();
   void RunFixedSteps();
   void RebuildOrder();
@@ -187,6 +206,7 @@ class Engine {
   int destroyPoints_ = 0;
   int32_t nextInstanceId_ = 1;
   bool tearingDown_ = false;
+  int walkDepth_ = 0;
 };
 
 }  // namespace platform

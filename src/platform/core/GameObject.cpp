@@ -1,6 +1,7 @@
 #include "platform/core/GameObject.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -9,6 +10,17 @@
 #include "platform/core/SceneLoader.h"
 
 namespace platform {
+
+namespace {
+// Hooks called below may ask for a destroy point (a scene load from `Awake`):
+// it waits until this object's hooks have run.
+struct WalkIfEngine {
+  std::optional<Engine::HookWalk> walk;
+  WalkIfEngine() {
+    if (Engine* e = Engine::Current()) walk.emplace(*e);
+  }
+};
+}  // namespace
 
 GameObject::GameObject(std::string objectName, const std::string& transformType) : Object(std::move(objectName)) {
   std::unique_ptr<Transform> t;
@@ -76,6 +88,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Engine* e = Engine::Current();
   if (e) e->HierarchyChanged();
   if (building_ || !activeInHierarchy_ || IsDestroyPending()) return;
+  WalkIfEngine walk;
   c->awakened_ = true;
   c->Awake();
   if (c->IsDestroyPending() || !activeInHierarchy_) return;
@@ -104,6 +117,7 @@ void GameObject::SetActive(bool value) {
 
 void GameObject::SetActiveInHierarchy(bool value) {
   Engine* e = Engine::Current();
+  WalkIfEngine walk;
   if (value) {
     activeInHierarchy_ = true;
     for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {

@@ -5,6 +5,7 @@
 
 #include "platform/core/Component.h"
 #include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 
 namespace platform {
@@ -109,8 +110,16 @@ bool RoutineScheduler::HostAlive(const RoutineRecord& rec) const {
   return e && e->objects().Resolve(rec.hostSlot, rec.hostGen) == rec.hostRaw;
 }
 
+namespace {
+// A host marked for destruction takes no further part, as in the hooks: its
+// routines neither start nor resume (they are stopped at the destroy point).
+bool HostPending(const Component* host) {
+  return host && (host->IsDestroyPending() || (host->gameObject() && host->gameObject()->IsDestroyPending()));
+}
+}  // namespace
+
 RoutineHandle RoutineScheduler::Start(Component* host, Routine routine) {
-  if (!routine.valid()) return {};
+  if (!routine.valid() || HostPending(host)) return {};
   auto rec = std::make_unique<RoutineRecord>();
   rec->id = nextId_++;
   if (host) {
@@ -198,6 +207,7 @@ void RoutineScheduler::TickFrame(int64_t frame, double time, double unscaledTime
       Kill(rec);
       continue;
     }
+    if (rec.hasHost && HostPending(rec.hostRaw)) continue;
     auto& p = rec.leaf.promise();
     bool ready = false;
     switch (p.wait) {
@@ -224,6 +234,7 @@ void RoutineScheduler::TickEndOfFrame(int64_t frame) {
       Kill(rec);
       continue;
     }
+    if (rec.hasHost && HostPending(rec.hostRaw)) continue;
     if (rec.leaf.promise().wait == RoutinePromise::Wait::EndOfFrame) Resume(rec);
   }
   --ticking_;

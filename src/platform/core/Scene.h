@@ -69,8 +69,9 @@ class SceneManager {
   static bool HasScene(const std::string& name);
   static int GetBuildIndex(const std::string& name);
 
-  // Drops cached resources that no live object uses (kept simple: nothing is
-  // dropped while anything may still point at it).
+  // Frees nothing: resources loaded by path stay cached for the engine's
+  // lifetime (views and levels reload their templates from the cache), so the
+  // operation completes at once. Callers may wait for it as for any operation.
   static std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
 };
 

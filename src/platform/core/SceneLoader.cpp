@@ -464,13 +464,26 @@ void SceneLoader::UnloadNow(Scene* scene) {
   if (!scene || !scene->isLoaded || scene->isPersistent) return;
   auto roots = scene->roots_;
   for (GameObject* go : roots) Destroy(go);
+  // Frees the objects at once, unless hooks are being walked (an unload asked
+  // for from a hook): then they go at the next destroy point, and the scene
+  // record with them.
   engine_.RunDestroyPoint();
   scene->isLoaded = false;
   std::erase(loaded_, scene);
   if (active_ == scene) active_ = loaded_.empty() ? nullptr : loaded_.front();
   engine_.HierarchyChanged();
-  auto it = std::find_if(owned_.begin(), owned_.end(), [&](auto& p) { return p.get() == scene; });
-  if (it != owned_.end()) owned_.erase(it);
+  unloaded_.push_back(scene);
+  ReleaseUnloadedScenes();
+}
+
+void SceneLoader::ReleaseUnloadedScenes() {
+  if (unloaded_.empty()) return;
+  std::erase_if(unloaded_, [&](Scene* scene) {
+    if (!scene->roots_.empty()) return false;
+    auto it = std::find_if(owned_.begin(), owned_.end(), [&](auto& p) { return p.get() == scene; });
+    if (it != owned_.end()) owned_.erase(it);
+    return true;
+  });
 }
 
 void SceneLoader::DestroyAll() {
@@ -482,6 +495,7 @@ void SceneLoader::DestroyAll() {
   engine_.RunDestroyPoint();
   loaded_.clear();
   active_ = nullptr;
+  unloaded_.clear();
   owned_.clear();
   persistent_ = nullptr;
 }

@@ -48,6 +48,9 @@ class SceneLoader {
   void ActivatePending();
   // Engine shutdown: every scene goes.
   void DestroyAll();
+  // After a destroy point: frees the records of unloaded scenes whose objects
+  // are all gone.
+  void ReleaseUnloadedScenes();
 
   // Builds a scene from JSON text (tests and tools).
   Scene* LoadFromJson(const Json& tree, const std::string& name, const std::string& path);
@@ -70,6 +73,7 @@ class SceneLoader {
   std::unordered_map<std::string, std::filesystem::path> files_;
   std::vector<Scene*> loaded_;
   std::vector<std::unique_ptr<Scene>> owned_;
+  std::vector<Scene*> unloaded_;  // unloaded, objects not yet freed
   Scene* persistent_ = nullptr;
   Scene* active_ = nullptr;
   std::vector<std::shared_ptr<SceneLoadOperation>> pendingLoads_;

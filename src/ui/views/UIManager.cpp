@@ -45,7 +45,7 @@ void UIManager::PushMenuCommand::Run(UIManager& manager) {
 }
 
 void UIManager::PopMenuCommand::Run(UIManager& manager) {
-  manager.StartCoroutine(manager.PopRoutine(layer, callback));
+  manager.StartCoroutine(manager.PopRoutine(layer, callback, view, byView));
 }
 
 void UIManager::GetTopMenuCommand::Run(UIManager& manager) { manager.RunGetTop(layer, callback); }
@@ -98,7 +98,7 @@ void UIManager::PopView(UIView* view, DoneCallback callback) {
     Logger::Error("PopView was given no view", kTag);
     return;
   }
-  PopView(view->layer, std::move(callback));
+  Submit(std::make_unique<PopMenuCommand>(view, std::move(callback)));
 }
 
 void UIManager::GetTopView(UILayer layer, ViewCallback callback) {
@@ -175,7 +175,7 @@ Routine UIManager::PushRoutine(std::string path, UILayer layer, ViewCallback cal
   view->SetLayer(layer);
   view->OnLoaded();
   if (view) view->PlayShowAnimation();
-  while (view && !view->IsDestroyPending() && view->IsInAnimation()) co_await platform::NextFrame{};
+  co_await WaitForAnimation(view, true, path);
   if (!view || view->IsDestroyPending()) {
     Logger::Error("The view \"" + path + "\" was destroyed before it was shown", kTag);
     isInTransition = false;
@@ -200,30 +200,52 @@ Routine UIManager::PushRoutine(std::string path, UILayer layer, ViewCallback cal
   if (callback) callback(view.get());
 }
 
-Routine UIManager::PopRoutine(UILayer layer, DoneCallback callback) {
+Routine UIManager::PopRoutine(UILayer layer, DoneCallback callback, Ref<UIView> target, bool byView) {
   if (!IsValidLayer(layer)) {
     Logger::Error("Cannot pop the layer " + LayerName(layer), kTag);
     co_return;
   }
   DropDeadViews(layer);
   auto& stack = Stack(layer);
-  // Nothing to pop: no transition and no callback.
-  if (stack.empty()) co_return;
+  size_t index = stack.size();
+  if (byView) {
+    for (size_t i = 0; i < stack.size(); ++i)
+      if (target && stack[i].get() == target.get()) index = i;
+    if (index == stack.size()) {
+      // Popped or destroyed meanwhile (a second tap on a close button).
+      Logger::Warning("PopView: the view is no longer on the layer " + LayerName(layer), kTag);
+      co_return;
+    }
+  } else {
+    // Nothing to pop: no transition and no callback.
+    if (stack.empty()) co_return;
+    index = stack.size() - 1;
+  }
   isInTransition = true;
-  Ref<UIView> removed = stack.back();
-  stack.pop_back();
-  if (!stack.empty() && stack.back()) stack.back()->OnActivated();
-  removed->OnDeactivated();
-  if (removed && removed->isFullscreen) {
+  Ref<UIView> removed = stack[index];
+  const bool wasTop = index + 1 == stack.size();
+  stack.erase(stack.begin() + static_cast<std::ptrdiff_t>(index));
+  if (wasTop) {
+    if (!stack.empty() && stack.back()) stack.back()->OnActivated();
+    removed->OnDeactivated();
+  }
+  // A view below the top had its OnDeactivated when it was covered.
+  bool coveredFromAbove = false;
+  for (size_t i = index; i < stack.size(); ++i)
+    if (stack[i] && stack[i]->isFullscreen) coveredFromAbove = true;
+  if (removed && removed->isFullscreen && !coveredFromAbove) {
     // Show again what the removed view covered, top first.
-    for (auto it = stack.rbegin(); it != stack.rend(); ++it) {
-      if (!*it) continue;
-      (*it)->SetActive(true);
-      if ((*it)->isFullscreen) break;
+    for (size_t i = index; i-- > 0;) {
+      if (!stack[i]) continue;
+      stack[i]->SetActive(true);
+      if (stack[i]->isFullscreen) break;
     }
   }
-  if (removed) removed->PlayHideAnimation();
-  while (removed && !removed->IsDestroyPending() && removed->IsInAnimation()) co_await platform::NextFrame{};
+  // A covered view is inactive: its animator does not run, so it goes at once.
+  if (removed && removed->gameObject()->activeInHierarchy()) {
+    removed->PlayHideAnimation();
+    co_await WaitForAnimation(removed, false, removed->gameObject()->name);
+  }
   if (removed) {
     removed->OnUnloaded();
     removed->Destroy();
@@ -232,6 +254,25 @@ Routine UIManager::PopRoutine(UILayer layer, DoneCallback callback) {
   platform::SceneManager::UnloadUnusedAssets();
   isInTransition = false;
   if (callback) callback();
+}
+
+Routine UIManager::WaitForAnimation(Ref<UIView> view, bool show, std::string what) {
+  const double until = platform::Time::unscaledTime() + animationTimeout;
+  while (view && !view->IsDestroyPending() && view->IsInAnimation()) {
+    if (platform::Time::unscaledTime() >= until) {
+      Logger::Error(std::string("The ") + (show ? "show" : "hide") + " animation of the view \"" + what +
+                        "\" sent no end event within " + std::to_string(static_cast<int>(animationTimeout)) +
+                        " s; the view manager finishes it",
+                    kTag);
+      if (show)
+        view->OnEndPlayingAnimShow();
+      else
+        view->OnEndPlayingAnimHide();
+      if (view) view->isInMenuTransision = false;
+      co_return;
+    }
+    co_await platform::NextFrame{};
+  }
 }
 
 void UIManager::RunGetTop(UILayer layer, const ViewCallback& callback) {

@@ -40,6 +40,11 @@ class UIManager : public Utilities::SingletonPersistent<UIManager> {
 
   // Seconds of a fade.
   static constexpr float transitionTime = 0.25f;
+  // Unscaled seconds after which a show or hide animation that never sent its
+  // end event is finished by the manager (with a logged error naming the view),
+  // so that a broken animation cannot freeze the UI. Longer than any view's
+  // own animation (the splash waits for its jingle before it fades).
+  static constexpr float animationTimeout = 10.0f;
 
   // A request waiting for the manager to become free.
   class MenuCommand {
@@ -58,9 +63,13 @@ class UIManager : public Utilities::SingletonPersistent<UIManager> {
   class PopMenuCommand final : public MenuCommand {
    public:
     PopMenuCommand(UILayer l, DoneCallback cb) : layer(l), callback(std::move(cb)) {}
+    // Pops that view wherever it stands in its layer's stack.
+    PopMenuCommand(UIView* v, DoneCallback cb) : layer(v->layer), callback(std::move(cb)), view(v), byView(true) {}
     void Run(UIManager& manager) override;
     UILayer layer;
     DoneCallback callback;
+    platform::Ref<UIView> view;
+    bool byView = false;
   };
   class GetTopMenuCommand final : public MenuCommand {
    public:
@@ -89,7 +98,9 @@ class UIManager : public Utilities::SingletonPersistent<UIManager> {
   void PushView(const std::string& path, UILayer layer, ViewCallback callback = {});
   // `callback` runs after the view is gone; never for an empty layer.
   void PopView(UILayer layer, DoneCallback callback = {});
-  // Pops the top of that view's layer, whichever view it is.
+  // Pops that view from its layer, also when other views lie on top of it;
+  // `callback` runs after it is gone. A view that is no longer on its layer's
+  // stack when the request runs is left alone and `callback` is not called.
   void PopView(UIView* view, DoneCallback callback = {});
   // `callback` gets the layer's top view, or none when the layer is empty.
   void GetTopView(UILayer layer, ViewCallback callback);
@@ -132,7 +143,9 @@ class UIManager : public Utilities::SingletonPersistent<UIManager> {
  private:
   platform::Prefab* GetPrefab(const std::string& path);
   platform::Routine PushRoutine(std::string path, UILayer layer, ViewCallback callback);
-  platform::Routine PopRoutine(UILayer layer, DoneCallback callback);
+  platform::Routine PopRoutine(UILayer layer, DoneCallback callback, platform::Ref<UIView> target, bool byView);
+  // Waits while the view animates, at most `animationTimeout` unscaled seconds.
+  platform::Routine WaitForAnimation(platform::Ref<UIView> view, bool show, std::string what);
   void RunGetTop(UILayer layer, const ViewCallback& callback);
   static platform::Routine FadeOutRoutine(platform::Ref<UIManager> manager);
   static platform::Routine FadeInRoutine(platform::Ref<UIManager> manager);

@@ -48,7 +48,7 @@ void UIView::OnActivated() {}
 void UIView::OnDeactivated() {}
 
 void UIView::OnClose() {
-  if (UIManager* manager = UIManager::Instance()) manager->PopView(layer);
+  if (UIManager* manager = UIManager::Instance()) manager->PopView(this);
 }
 
 bool UIView::IsActive() const { return gameObject() && gameObject()->activeSelf(); }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -309,6 +310,55 @@ TEST_F(EventChannels, AListenerAddedToTheStringChannelDuringARaiseWaitsForTheNex
   heard.clear();
   channel->Raise("two");
   EXPECT_EQ(heard, (std::vector<std::string>{"A:two", "B:two", "D:two"}));
+}
+
+// A listener's callback switches listeners off (and on again): each listener
+// registered when the raise began runs at most once, in the channel's order,
+// and only while it is still registered.
+struct ListChange {
+  const char* name;
+  bool strings;                                      // string channel (first to last)
+  const char* actor;                                 // whose callback changes the list
+  std::vector<std::pair<const char*, bool>> toggles;  // objects switched, in order
+  std::vector<std::string> expected;
+};
+
+TEST_F(EventChannels, ARaiseWalksTheListAsItWasWhenTheRaiseBegan) {
+  const ListChange cases[] = {
+      {"the first called disables the next", false, "C", {{"B", false}}, {"C", "A"}},
+      {"the first called moves the next to the end", false, "C", {{"B", false}, {"B", true}}, {"C", "B", "A"}},
+      {"the first called disables itself", true, "A", {{"A", false}}, {"A", "B", "C"}},
+      {"the first called moves itself to the end", true, "A", {{"A", false}, {"A", true}}, {"A", "B", "C"}},
+      {"the first called disables the one after next", true, "A", {{"C", false}}, {"A", "B"}},
+      {"a middle one moves the last called to the end", false, "B", {{"A", false}, {"A", true}}, {"C", "B", "A"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::map<std::string, GameObject*> objects;
+    std::map<std::string, std::vector<EventBinding>*> responses;
+    BoolEvent* flags = NewChannel<BoolEvent>();
+    StringEvent* strings = NewChannel<StringEvent>();
+    for (const char* n : {"A", "B", "C"}) {
+      if (c.strings) {
+        auto* l = MakeListener<StringEventListener>(n, strings, "OnString");
+        objects[n] = l->gameObject();
+        responses[n] = &l->Response.bindings;
+      } else {
+        auto* l = MakeListener<BoolEventListener>(n, flags, "OnBool");
+        objects[n] = l->gameObject();
+        responses[n] = &l->Response.bindings;
+      }
+    }
+    for (auto& [who, on] : c.toggles) responses[c.actor]->push_back(Bind(objects[who], "SetActive", on));
+    heard.clear();
+    if (c.strings)
+      strings->Raise("x");
+    else
+      flags->Raise(true);
+    std::vector<std::string> names;
+    for (auto& h : heard) names.push_back(h.substr(0, h.find(':')));
+    EXPECT_EQ(names, c.expected);
+  }
 }
 
 // ---- dispatchers

@@ -1,12 +1,16 @@
 // First-touch queries over injected touches, including indexes outside the
-// current touches, and the screen-to-world conversion onto the plane z = 0.
+// current touches, whether a touch is over UI as the event system sees it, and
+// the screen-to-world conversion onto the plane z = 0.
 #include <gtest/gtest.h>
 
 #include "foundation/InputWrapper.h"
 #include "platform/core/GameObject.h"
+#include "platform/events/EventInterfaces.h"
+#include "platform/events/EventSystem.h"
 #include "platform/input/Input.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/UiTestUtil.h"
 #include "support/TestEngine.h"
 
 using namespace LumaFox;
@@ -22,7 +26,6 @@ class Touches : public ::testing::Test {
     Input::InjectPointer({pointer, kind, at});
     t.Step(1);
   }
-  void TearDown() override { InputWrapper::SetPointerOverUiQuery(nullptr); }
   testing_support::TestEngine t;
 };
 
@@ -108,21 +111,82 @@ TEST_F(Touches, WorldPositionsLieOnThePlaneZZero) {
   EXPECT_NEAR(top.y, 4 + 10 * std::tan(cam->fieldOfView * 0.5f * 3.14159265f / 180.0f), 1e-2);
 }
 
-TEST_F(Touches, PointerOverUiAsksTheEventSystemForTheTouchsFinger) {
-  Send(0, Kind::Down, {1, 1});
-  EXPECT_FALSE(InputWrapper::IsPointerOverGameObject(0)) << "no event system: nothing is over UI";
+// A panel on an overlay canvas covers the top half of the screen; touches and
+// the mouse land on it or below it.
+struct OverUiCase {
+  const char* name;
+  int pointer;       // -1: the mouse
+  Vector2 at;
+  int index;         // the InputWrapper index asked
+  bool expected;
+};
 
-  std::vector<int> asked;
-  InputWrapper::SetPointerOverUiQuery([&](int pointer) {
-    asked.push_back(pointer);
-    return true;
-  });
-  EXPECT_TRUE(InputWrapper::IsPointerOverGameObject(0));
-  EXPECT_FALSE(InputWrapper::IsPointerOverGameObject(1)) << "no such touch";
-  Send(0, Kind::Up, {1, 1});
+TEST_F(Touches, PointerOverUiAsksTheEventSystemAboutTheTouchOrTheMouse) {
+  Canvas* canvas = ui_test::MakeCanvas();
+  ui_test::MakeImage("Panel", canvas->transform(), {0, 480, 540, 480});
   t.Step(1);
-  EXPECT_FALSE(InputWrapper::IsPointerOverGameObject(0)) << "no touch at all";
-  EXPECT_EQ(asked, std::vector<int>{0});
+  const OverUiCase cases[] = {
+      {"a finger on the panel", 0, {270, 700}, 0, true},
+      {"a finger below the panel", 0, {270, 100}, 0, false},
+      {"the mouse on the panel", -1, {270, 700}, 0, true},
+      {"the mouse below the panel", -1, {270, 100}, 0, false},
+      {"an index past the touches", 0, {270, 700}, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Send(c.pointer, Kind::Down, c.at);
+    EXPECT_EQ(InputWrapper::IsPointerOverGameObject(c.index), c.expected);
+    Send(c.pointer, Kind::Up, c.at);
+    t.Step(1);
+    EXPECT_FALSE(InputWrapper::IsPointerOverGameObject(0)) << "no touch at all";
+  }
+  // A second finger on the panel while the first is below it: each touch is
+  // asked about its own finger.
+  Send(0, Kind::Down, {270, 100});
+  Send(1, Kind::Down, {270, 700});
+  EXPECT_FALSE(InputWrapper::IsPointerOverGameObject(0));
+  EXPECT_TRUE(InputWrapper::IsPointerOverGameObject(1));
+}
+
+// Asks in its Update, as the games do, whether a touch that just began is over UI.
+class FirstTouchProbe : public MonoBehaviour {
+ public:
+  int began = 0, overUi = 0;
+  void Update() override {
+    if (!InputWrapper::GetTouchDown(0)) return;
+    ++began;
+    overUi += InputWrapper::IsPointerOverGameObject(0);
+  }
+};
+
+// Closes the panel it sits on when clicked.
+class ClosingButton : public MonoBehaviour, public IPointerClickHandler {
+ public:
+  void OnPointerClick(PointerEventData*) override { Destroy(gameObject()); }
+};
+
+TEST_F(Touches, ATapOnAButtonThatClosesItsPanelIsOverUiInTheFrameItBegan) {
+  for (int pointer : {-1, 0}) {
+    SCOPED_TRACE(pointer);
+    Canvas* canvas = ui_test::MakeCanvas();
+    ui_test::MakeImage("Close", canvas->transform(), {0, 480, 540, 480})->gameObject()->AddComponent<ClosingButton>();
+    auto* probe = GameObject::Create("probe")->AddComponent<FirstTouchProbe>();
+    t.Step(1);
+    Input::InjectPointer({pointer, Kind::Down, {270, 700}});
+    Input::InjectPointer({pointer, Kind::Up, {270, 700}});
+    t.Step(3);
+    EXPECT_EQ(canvas->transform()->childCount(), 0) << "the click closed the panel";
+    EXPECT_EQ(probe->began, 1);
+    EXPECT_EQ(probe->overUi, 1);
+    // A touch that begins where nothing is left is not over UI.
+    Send(pointer, Kind::Down, {270, 700});
+    Send(pointer, Kind::Up, {270, 700});
+    EXPECT_EQ(probe->began, 2);
+    EXPECT_EQ(probe->overUi, 1);
+    Destroy(canvas->gameObject());
+    Destroy(probe->gameObject());
+    t.Step(1);
+  }
 }
 
 }  // namespace

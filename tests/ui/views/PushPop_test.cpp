@@ -132,15 +132,14 @@ TEST_F(PushPop, PopOfAnEmptyLayerDoesNothing) {
   EXPECT_FALSE(called);
 }
 
-TEST_F(PushPop, PopByViewPopsTheTopOfItsLayer) {
+TEST_F(PushPop, PopByViewPopsThatViewNotTheTopOfItsLayer) {
   JournalView* bottom = PushNow(MakeTemplate("Bottom", {.fullscreen = false}));
   JournalView* top = PushNow(MakeTemplate("Top", {.fullscreen = false}));
   PushNow(MakeTemplate("Elsewhere"), UILayer::BACKGROUND);
   manager->PopView(bottom);
   t.Step();
-  EXPECT_THAT(manager->GetViews(UILayer::FOREGROUND), ElementsAre(bottom));
+  EXPECT_THAT(manager->GetViews(UILayer::FOREGROUND), ElementsAre(top));
   EXPECT_EQ(manager->GetTopMenuName(UILayer::BACKGROUND), "Elsewhere(Clone)");
-  (void)top;
 }
 
 TEST_F(PushPop, CloseHookPopsTheViewsLayer) {
