@@ -183,7 +183,7 @@ platform::Routine CrossPromo::CheckingCrossPromoURL(FetchInfo info) {
 
   // The downloads run side by side, each bounded by its own time-out: a
   // campaign host that hangs delays no other campaign.
-  std::vector<platform::RoutineHandle> downloads;
+  std::vector<std::pair<int, platform::RoutineHandle>> downloads;
   for (const CrossPromoResponse& response : cpResponses) {
     if (SDK::LumaFoxSDK::IsAppInstalled(response.bundleId)) continue;
     const int index = static_cast<int>(cpData.size());
@@ -191,26 +191,25 @@ platform::Routine CrossPromo::CheckingCrossPromoURL(FetchInfo info) {
     data.response = response;
     cpData.push_back(std::move(data));
     if (!response.imageLink.empty()) {
-      downloads.push_back(StartCoroutine(DownloadingPromoAsset(index, response.imageLink)));
+      downloads.emplace_back(index, StartCoroutine(DownloadingPromoAsset(index, response.imageLink)));
     } else {
       // An older list's image at this position is not this campaign's.
       DeletePromoFile(index);
     }
     co_await platform::NextFrame{};
   }
-  // The first campaign is shown as soon as its own image is in.
+  // The first campaign's image is preloaded as soon as it is in, while slower
+  // hosts are still being waited for.
   bool preloaded = false;
   for (;;) {
-    if (!preloaded && !cpData.empty() && (downloads.empty() || !downloads.front().IsRunning() ||
-                                          cpData.front().response.imageLink.empty())) {
+    const bool firstDone = downloads.empty() || downloads.front().first != 0 || !downloads.front().second.IsRunning();
+    if (!preloaded && firstDone && !cpData.empty()) {
       PreloadingImage(0);
       preloaded = true;
     }
-    if (std::none_of(downloads.begin(), downloads.end(), [](const platform::RoutineHandle& h) { return h.IsRunning(); }))
-      break;
+    if (std::none_of(downloads.begin(), downloads.end(), [](const auto& d) { return d.second.IsRunning(); })) break;
     co_await platform::NextFrame{};
   }
-  if (!preloaded && !cpData.empty()) PreloadingImage(0);
 }
 
 platform::Routine CrossPromo::DownloadingPromoAsset(int index, std::string imageLink) {
