@@ -377,7 +377,7 @@ HttpSystem* Http::System() {
 
 std::shared_ptr<HttpOperation> Http::Send(HttpRequest request, std::function<void(HttpOperation&)> onDone) {
   if (HttpSystem* sys = System()) return sys->Send(std::move(request), std::move(onDone));
-  Log::Error("HTTP: no engine with a network system; the request to " + request.url + " fails");
+  Log::Error("HTTP: no engine with a network system; the request to " + UrlForLog(request.url) + " fails");
   auto op = std::make_shared<HttpOperation>();
   op->request = std::move(request);
   op->response = Failure(HttpError::ConnectionError, "No network system");

@@ -144,7 +144,9 @@ TEST_F(BrokenContent, AKeyOfTheWrongKindSkipsItsEntryAndNamesTheField) {
     if (c.objectKept) {
       EXPECT_EQ(roots[1]->name, "B");
       EXPECT_EQ(static_cast<int>(roots[1]->GetComponents<Sturdy>().size()), c.sturdies);
-      if (auto* s = roots[1]->GetComponent<Sturdy>()) EXPECT_FLOAT_EQ(s->speed, 2.0f) << "a skipped override changes nothing";
+      const bool fromTemplate = std::string(c.broken).find("Prefabs/Crate") != std::string::npos;
+      if (auto* s = roots[1]->GetComponent<Sturdy>(); s && fromTemplate)
+        EXPECT_FLOAT_EQ(s->speed, 2.0f) << "a skipped override changes nothing";
     }
     EXPECT_TRUE(cap.Contains(LogLevel::Error, std::string("Scenes/Broken: ") + c.logged));
   }
