@@ -1,5 +1,7 @@
 #include "foundation/ToFileDownloadHandler.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -12,19 +14,22 @@ namespace LumaFox {
 ToFileDownloadHandler::ToFileDownloadHandler(size_t receiveBufferSize, std::string path)
     : filepath(std::move(path)), bufferSize_(receiveBufferSize), tempPath_(filepath + ".download") {
   // A temporary left by an earlier, interrupted download is simply replaced.
-  auto stream = std::make_unique<std::ofstream>(tempPath_, std::ios::binary | std::ios::trunc);
-  if (!stream->is_open()) {
+  fileStream.reset(std::fopen(tempPath_.c_str(), "wb"));
+  if (!fileStream) {
     Logger::Error("Cannot create file " + tempPath_.string() + ": " + std::strerror(errno), TAG);
     tempPath_.clear();
     return;
   }
-  fileStream = std::move(stream);
+  created_ = true;
   Logger::Warning("Create new file : " + filepath, TAG);
 }
 
 ToFileDownloadHandler::~ToFileDownloadHandler() {
   // Neither completed nor cancelled (the request never ended): drop the temporary.
-  if (!finished_) RemoveTemporary();
+  if (!finished_) {
+    fileStream.reset();
+    RemoveTemporary();
+  }
 }
 
 std::shared_ptr<ToFileDownloadHandler> ToFileDownloadHandler::InFolder(const std::filesystem::path& folder,
@@ -36,44 +41,56 @@ std::shared_ptr<ToFileDownloadHandler> ToFileDownloadHandler::InFolder(const std
 }
 
 bool ToFileDownloadHandler::ReceiveData(std::span<const uint8_t> chunk) {
-  if (chunk.empty() || !fileStream) return false;
-  received += static_cast<int32_t>(chunk.size());
-  if (canceled) return true;
-  fileStream->write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size()));
-  if (!*fileStream) {
-    Logger::Error("Cannot write " + tempPath_.string(), TAG);
+  if (chunk.empty() || !created_) return false;
+  received += static_cast<int64_t>(chunk.size());
+  if (canceled || !fileStream) return true;
+  if (std::fwrite(chunk.data(), 1, chunk.size(), fileStream.get()) != chunk.size()) {
+    Logger::Error("Cannot write " + tempPath_.string() + ": " + std::strerror(errno), TAG);
     Cancel();
     return false;
   }
   return true;
 }
 
+void ToFileDownloadHandler::FailCompletion(const std::string& why) {
+  error_ = why;
+  Logger::Error(why, TAG);
+  RemoveTemporary();
+}
+
 void ToFileDownloadHandler::CompleteContent() {
   if (finished_) return;
   finished_ = true;
-  if (!fileStream || canceled) return;
-  fileStream->close();
-  if (fileStream->fail()) {
-    Logger::Error("Cannot write " + tempPath_.string(), TAG);
-    RemoveTemporary();
+  if (!fileStream || canceled) {
+    if (!canceled) error_ = "Cannot write " + filepath + ": the file could not be created";
+    return;
+  }
+  // The bytes reach the disk before the name points at them, so a crash
+  // leaves either the old file or the whole new one.
+  std::FILE* f = fileStream.get();
+  bool written = std::fflush(f) == 0 && ::fsync(::fileno(f)) == 0;
+  const int writeErrno = errno;
+  written = std::fclose(fileStream.release()) == 0 && written;
+  if (!written) {
+    FailCompletion("Cannot write " + tempPath_.string() + ": " + std::strerror(writeErrno));
     return;
   }
   std::error_code ec;
   if (std::filesystem::exists(filepath, ec)) Logger::Warning("Delete old file : " + filepath, TAG);
   std::filesystem::rename(tempPath_, filepath, ec);
   if (ec) {
-    Logger::Error("Cannot replace file " + filepath + ": " + ec.message(), TAG);
-    RemoveTemporary();
+    FailCompletion("Cannot replace file " + filepath + ": " + ec.message());
     return;
   }
   tempPath_.clear();
+  succeeded_ = true;
   Logger::Warning("File completed : " + filepath, TAG);
 }
 
 void ToFileDownloadHandler::Cancel() {
   canceled = true;
   finished_ = true;
-  if (fileStream && fileStream->is_open()) fileStream->close();
+  fileStream.reset();
   RemoveTemporary();
   Logger::Warning("File cancel : " + filepath, TAG);
 }

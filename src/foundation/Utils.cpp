@@ -4,7 +4,11 @@
 #include <system_error>
 
 #include "platform/core/Application.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Time.h"
+#include "platform/render/ImageIO.h"
+#include "platform/render/Texture.h"
+#include "platform/text/FontBundle.h"
 #include "platform/storage/Files.h"
 #include "platform/util/Base64.h"
 #include "platform/util/Digest.h"
@@ -127,6 +131,57 @@ platform::Routine Utils::GetStreamingAssetData(std::string dataPath, DataCallbac
   }
 }
 
+platform::Routine Utils::GetStreamingAssetBundle(std::string dataPath, BundleCallback callback) {
+  platform::FontBundle* bundle = nullptr;
+  try {
+    bundle = platform::FontBundle::LoadFromFile(StreamingAssetPath(dataPath));
+    if (!bundle) Logger::Error("Cannot load the bundle " + StreamingAssetPath(dataPath).string(), BUNDLE_TAG);
+  } catch (const std::exception& e) {
+    Logger::Error(e.what(), BUNDLE_TAG);
+    bundle = nullptr;
+  }
+  try {
+    if (callback) callback(bundle);
+  } catch (const std::exception& e) {
+    Logger::Error(e.what(), BUNDLE_TAG);
+  }
+  co_await platform::NextFrame{};
+}
+
+platform::Routine Utils::GetTextureFromURL(std::string url, TextureCallback callback) {
+  platform::HttpRequest request = GetRequest(url, "GET", std::nullopt, {}, TEXTURE_TIMEOUT);
+  request.redirects = platform::RedirectPolicy::AnyHost;
+  request.maxResponseBytes = MAX_TEXTURE_BYTES;
+  auto op = platform::Http::Send(std::move(request));
+  co_await op;
+  const platform::HttpResponse& response = op->response;
+  if (response.isNetworkError() || response.isHttpError()) {
+    Logger::Error("[Load Texture Error]" + platform::EscapeForLog(response.errorText), Logger::TAG);
+    co_return;
+  }
+  std::string why;
+  platform::ImageInfo info;
+  platform::Texture2D* texture = nullptr;
+  if (platform::ReadImageInfo(response.body.data(), response.body.size(), info, &why)) {
+    texture = platform::Texture2D::Create(2, 2);
+    if (texture && !texture->LoadImage(response.body)) {
+      why = "the image cannot be decoded";
+      platform::Destroy(texture);
+      texture = nullptr;
+    }
+  }
+  if (!texture) {
+    Logger::Error("[Load Texture Error]" + platform::UrlForLog(url) + " is no usable image: " + why, Logger::TAG);
+    co_return;
+  }
+  texture->Apply();
+  try {
+    if (callback) callback(texture);
+  } catch (const std::exception& e) {
+    Logger::Error(e.what(), Logger::TAG);
+  }
+}
+
 // ---------------------------------------------------------------- requests
 
 platform::HttpRequest Utils::GetRequest(const std::string& URL, std::string_view method,
@@ -144,6 +199,8 @@ platform::HttpRequest Utils::GetRequest(const std::string& URL, std::string_view
     req.method = platform::HttpMethod::Get;
   }
   if (token) req.SetHeader("Lumafox-Token", *token);
+  // The backend's replies never move its requests (and their token) elsewhere.
+  req.redirects = platform::RedirectPolicy::SameOrigin;
   if (!bodyRaw.empty()) {
     req.body.assign(bodyRaw.begin(), bodyRaw.end());
     req.SetHeader("Content-Type", "application/json");

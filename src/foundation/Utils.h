@@ -21,6 +21,11 @@
 #include "platform/core/Routine.h"
 #include "platform/net/Http.h"
 
+namespace platform {
+class FontBundle;
+class Texture2D;
+}  // namespace platform
+
 namespace LumaFox {
 
 // The file, request and geometry helpers share one name, as game code expects.
@@ -110,6 +115,26 @@ class Utils : public UtilsGeometry {
   // The read-only data folder combined with `dataPath`.
   static std::filesystem::path StreamingAssetPath(std::string_view dataPath);
 
+  static constexpr const char* BUNDLE_TAG = "[AssetBundle]";
+  using BundleCallback = std::function<void(platform::FontBundle*)>;
+  // Routine: loads the bundle at the read-only data folder combined with
+  // `dataPath` at once (not over the network), calls back with it (none when
+  // it cannot be loaded), waits a frame and ends. Failures in the load or the
+  // callback are logged with the tag "[AssetBundle]".
+  static platform::Routine GetStreamingAssetBundle(std::string dataPath, BundleCallback callback);
+
+  // ---------------------------------------------------------------- textures from the web
+
+  static constexpr int TEXTURE_TIMEOUT = 20;
+  static constexpr uint64_t MAX_TEXTURE_BYTES = 4u * 1024u * 1024u;
+  using TextureCallback = std::function<void(platform::Texture2D*)>;
+  // Routine: downloads an image (a 20 s time-out, at most 4 MiB, redirects to
+  // any web host without backend headers) and calls back with a new texture,
+  // which the callback then owns. A network or HTTP error logs "[Load Texture
+  // Error]" with the error ("[LumaFox]"); bytes that are not a PNG or JPEG image
+  // of at most 4096 x 4096 pixels log an error; in both cases no callback.
+  static platform::Routine GetTextureFromURL(std::string url, TextureCallback callback);
+
   // ---------------------------------------------------------------- requests
 
   // A configured, unsent request. `method` is "GET", "POST" or "PUT". A token,
@@ -144,7 +169,8 @@ class Utils : public UtilsGeometry {
   static bool TryParseShortDateString(std::string_view text, DateTime& out);
   static std::string getTwoDigits(int value);
 
-  // 32 lower-case hexadecimal digits; "" (and an error) for a file that cannot be read.
+  // 32 lower-case hexadecimal digits; "" (and an error) for a file that cannot
+  // be read: never the digest of nothing.
   static std::string GetMD5(const std::filesystem::path& filePath);
   static std::string EncodeMd5(std::string_view text);
 

@@ -52,7 +52,7 @@ platform::Routine NewVersionChecker::CheckRoutine(platform::Ref<NewVersionChecke
 
 void NewVersionChecker::ReadReply(const platform::HttpResponse& response, const std::string& buildNumber) {
   if (!response.succeeded()) {
-    LumaFox::Logger::Error("Error: " + response.errorText, LumaFox::Logger::TAG);
+    LumaFox::Logger::Error("Error: " + platform::EscapeForLog(response.errorText), LumaFox::Logger::TAG);
     return;
   }
   if (response.statusCode != 200) return;
@@ -61,10 +61,11 @@ void NewVersionChecker::ReadReply(const platform::HttpResponse& response, const 
   try {
     data = LumaFox::Records::ParseJson<LumaFox::ResponseData>(text);
   } catch (const std::exception& e) {
-    LumaFox::Logger::Error(std::string("Unreadable reply: ") + e.what(), TAG);
+    LumaFox::Logger::Error("Unreadable reply: " + platform::EscapeForLog(e.what()), TAG);
     return;
   }
-  LumaFox::Logger::Info("Response data: " + text + " vs data: " + data.message, TAG);
+  LumaFox::Logger::Info(
+      "Response data: " + platform::EscapeForLog(text) + " vs data: " + platform::EscapeForLog(data.message), TAG);
   if (data.message.empty()) return;
   const std::optional<int32_t> ours = ParseBuildNumber(buildNumber);
   const std::optional<int32_t> store = ParseBuildNumber(data.message);

@@ -133,6 +133,9 @@ namespace {
 
 constexpr int kMaxDepth = 64;
 constexpr int64_t kMaxElements = 1 << 20;
+// Every value built from one file (members, elements, nulls of null runs)
+// counts against this: a few bytes of null runs must not make gigabytes.
+constexpr int64_t kMaxValuesPerFile = 1 << 20;
 
 struct ClassMeta {
   std::string name;
@@ -173,6 +176,13 @@ class Reader {
     if (bytes_.size() - pos_ < n) throw RecordFileError("the record file ends early (at byte " + std::to_string(pos_) + ")");
   }
   size_t Remaining() const { return bytes_.size() - pos_; }
+
+  // Counts `n` more values against the file's budget.
+  void Spend(int64_t n) {
+    built_ += n;
+    if (n < 0 || built_ > kMaxValuesPerFile)
+      Fail("the record file holds more than " + std::to_string(kMaxValuesPerFile) + " values");
+  }
 
   uint8_t U8() {
     Need(1);
@@ -339,6 +349,7 @@ class Reader {
 
   std::vector<Value> ReadElements(int32_t length, const MemberType& elementType, int depth) {
     if (length > kMaxElements) Fail("an array is too long");
+    Spend(length);
     std::vector<Value> out;
     if (elementType.binary == BinaryType::Primitive) {
       if (static_cast<size_t>(length) > Remaining()) Fail("an array is larger than the file");
@@ -363,6 +374,7 @@ class Reader {
     ClassObject obj;
     obj.className = meta.name;
     obj.memberNames = meta.memberNames;
+    Spend(static_cast<int64_t>(meta.memberTypes.size()));
     obj.values.reserve(meta.memberTypes.size());
     for (const auto& t : meta.memberTypes) obj.values.push_back(ReadMember(t, depth));
     return obj;
@@ -434,6 +446,7 @@ class Reader {
 
   std::span<const uint8_t> bytes_;
   size_t pos_ = 0;
+  int64_t built_ = 0;
   Graph graph_;
   std::unordered_map<int32_t, ClassMeta> metadata_;
 };

@@ -1,5 +1,6 @@
 #include "online/crosspromo/CrossPromo.h"
 
+#include <algorithm>
 #include <charconv>
 #include <exception>
 #include <system_error>
@@ -18,6 +19,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
 #include "platform/net/Http.h"
+#include "platform/render/ImageIO.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/Files.h"
 
@@ -42,11 +44,16 @@ std::optional<int32_t> LeadingNumber(const std::string& resolution) {
   return value;
 }
 
-// A new texture of the decoded bytes; none (and the texture freed) when they are no image.
-platform::Texture2D* DecodeTexture(const std::vector<uint8_t>& bytes) {
+// A new texture of the decoded bytes; none (and the texture freed) when they are
+// no image. The header is checked first: only PNG and JPEG images up to the
+// size cap are decoded; `why` says what was wrong.
+platform::Texture2D* DecodeTexture(const std::vector<uint8_t>& bytes, std::string* why = nullptr) {
+  platform::ImageInfo info;
+  if (!platform::ReadImageInfo(bytes.data(), bytes.size(), info, why)) return nullptr;
   platform::Texture2D* texture = platform::Texture2D::Create(2, 2);
   if (!texture) return nullptr;
   if (!texture->LoadImage(bytes)) {
+    if (why) *why = "the image cannot be decoded";
     platform::Destroy(texture);
     return nullptr;
   }
@@ -93,7 +100,7 @@ platform::Routine CrossPromo::LoadDefaultData() {
       defaultData.response = Records::ParseJson<CrossPromoResponse>(text);
       defaultData.hasResponse = true;
     } catch (const std::exception& e) {
-      Logger::Important(e.what(), IMPORTANT_TAG);
+      Logger::Important(platform::EscapeForLog(e.what()), IMPORTANT_TAG);
     }
   }
   co_await platform::NextFrame{};
@@ -104,11 +111,12 @@ platform::Routine CrossPromo::LoadDefaultData() {
   if (!self) co_return;
   if (!bytes.empty()) {
     DestroyTexture(defaultData.texture);
-    if (platform::Texture2D* texture = DecodeTexture(bytes)) {
+    std::string why;
+    if (platform::Texture2D* texture = DecodeTexture(bytes, &why)) {
       defaultData.texture = texture;
       defaultData.textureSize = platform::Vector2(static_cast<float>(texture->width()), static_cast<float>(texture->height()));
     } else {
-      Logger::Important(std::string(DEFAULT_IMAGE_PATH) + " is no image", IMPORTANT_TAG);
+      Logger::Important(std::string(DEFAULT_IMAGE_PATH) + " is no image: " + why, IMPORTANT_TAG);
     }
   }
   co_await platform::NextFrame{};
@@ -136,7 +144,7 @@ std::optional<std::vector<CrossPromoResponse>> CrossPromo::ParseReply(const std:
   try {
     return JsonHelper::getJsonArray<CrossPromoResponse>(text);
   } catch (const std::exception& e) {
-    Logger::Important(e.what(), IMPORTANT_TAG);
+    Logger::Important(platform::EscapeForLog(e.what()), IMPORTANT_TAG);
     OfflineData::ClearKey(PROMO_SAVE);
     return std::nullopt;
   }
@@ -150,11 +158,13 @@ platform::Routine CrossPromo::CheckingCrossPromoURL(FetchInfo info) {
     Logger::Error("Error: no backend address is configured", TAG);
   } else {
     CrossPromoRequest body{info.lxUid, info.platform, info.bundleId};
-    auto op = platform::Http::Send(
-        Utils::GetRequest(info.url, "POST", info.token, Utils::GetBodyRawFromSerializeClass(body), REQUEST_TIMEOUT));
+    platform::HttpRequest request =
+        Utils::GetRequest(info.url, "POST", info.token, Utils::GetBodyRawFromSerializeClass(body), REQUEST_TIMEOUT);
+    request.maxResponseBytes = MAX_REPLY_BYTES;
+    auto op = platform::Http::Send(std::move(request));
     co_await op;
     if (Failed(op->response)) {
-      Logger::Error("Error: " + op->response.errorText, TAG);
+      Logger::Error("Error: " + platform::EscapeForLog(op->response.errorText), TAG);
     } else if (op->response.statusCode == 200) {
       const std::string text = op->response.text();
       responses = ParseReply(text);
@@ -171,6 +181,9 @@ platform::Routine CrossPromo::CheckingCrossPromoURL(FetchInfo info) {
   if (!responses || responses->empty()) co_return;
   cpResponses = std::move(*responses);
 
+  // The downloads run side by side, each bounded by its own time-out: a
+  // campaign host that hangs delays no other campaign.
+  std::vector<std::pair<int, platform::RoutineHandle>> downloads;
   for (const CrossPromoResponse& response : cpResponses) {
     if (SDK::LumaFoxSDK::IsAppInstalled(response.bundleId)) continue;
     const int index = static_cast<int>(cpData.size());
@@ -178,25 +191,40 @@ platform::Routine CrossPromo::CheckingCrossPromoURL(FetchInfo info) {
     data.response = response;
     cpData.push_back(std::move(data));
     if (!response.imageLink.empty()) {
-      co_await DownloadingPromoAsset(index, response.imageLink);
+      downloads.emplace_back(index, StartCoroutine(DownloadingPromoAsset(index, response.imageLink)));
     } else {
       // An older list's image at this position is not this campaign's.
       DeletePromoFile(index);
     }
     co_await platform::NextFrame{};
   }
-  if (!cpData.empty()) PreloadingImage(0);
+  // The first campaign's image is preloaded as soon as it is in, while slower
+  // hosts are still being waited for.
+  bool preloaded = false;
+  for (;;) {
+    const bool firstDone = downloads.empty() || downloads.front().first != 0 || !downloads.front().second.IsRunning();
+    if (!preloaded && firstDone && !cpData.empty()) {
+      PreloadingImage(0);
+      preloaded = true;
+    }
+    if (std::none_of(downloads.begin(), downloads.end(), [](const auto& d) { return d.second.IsRunning(); })) break;
+    co_await platform::NextFrame{};
+  }
 }
 
 platform::Routine CrossPromo::DownloadingPromoAsset(int index, std::string imageLink) {
   auto handler = ToFileDownloadHandler::InFolder(PromoFolder(), PromoFileName(index), DOWNLOAD_BUFFER);
   if (!handler) co_return;
-  platform::HttpRequest request = Utils::GetRequest(imageLink, "GET", std::nullopt, {}, 0);
+  platform::HttpRequest request = Utils::GetRequest(imageLink, "GET", std::nullopt, {}, IMAGE_TIMEOUT);
+  // Campaign images may live behind a content host's redirects; no backend
+  // header is sent with them.
+  request.redirects = platform::RedirectPolicy::AnyHost;
+  request.maxResponseBytes = MAX_IMAGE_BYTES;
   request.downloadHandler = handler;
   auto op = platform::Http::Send(std::move(request));
   co_await op;
   if (Failed(op->response)) {
-    Logger::Error(op->response.errorText, TAG);
+    Logger::Error(platform::EscapeForLog(op->response.errorText) + " (" + platform::UrlForLog(imageLink) + ")", TAG);
     handler->Cancel();
     // Without its own image the campaign is skipped, not shown with an older one.
     DeletePromoFile(index);
@@ -215,9 +243,12 @@ void CrossPromo::PreloadingImage(int index) {
     Logger::Important("Cannot read " + path->string(), IMPORTANT_TAG);
     return;
   }
-  platform::Texture2D* texture = DecodeTexture(*bytes);
+  std::string why;
+  platform::Texture2D* texture = DecodeTexture(*bytes, &why);
   if (!texture) {
-    Logger::Important(path->string() + " is no image", IMPORTANT_TAG);
+    // Such a file would be read again at every start: it goes.
+    Logger::Important(path->string() + " is no image (" + why + "); removed", IMPORTANT_TAG);
+    DeletePromoFile(index);
     return;
   }
   DestroyTexture(data.texture);
@@ -344,9 +375,12 @@ void CrossPromo::OnCrossPromoTap(int index) {
 void CrossPromo::SendRequest(const std::string& url) {
   // A campaign without this link has nothing to report.
   if (url.empty()) return;
-  platform::Http::Send(Utils::GetRequest(url, "GET", std::nullopt, {}, 0), [](platform::HttpOperation& op) {
+  platform::HttpRequest request = Utils::GetRequest(url, "GET", std::nullopt, {}, LINK_TIMEOUT);
+  request.redirects = platform::RedirectPolicy::AnyHost;
+  request.maxResponseBytes = MAX_REPLY_BYTES;
+  platform::Http::Send(std::move(request), [](platform::HttpOperation& op) {
     Logger::Important("Response code: " + std::to_string(op.response.statusCode), LINK_TAG);
-    if (Failed(op.response)) Logger::Error("Error: " + op.response.errorText, LINK_TAG);
+    if (Failed(op.response)) Logger::Error("Error: " + platform::EscapeForLog(op.response.errorText), LINK_TAG);
   });
 }
 

@@ -48,6 +48,13 @@ class CrossPromo : public Utilities::SingletonPersistent<CrossPromo> {
   static constexpr const char* DEFAULT_DATA_PATH = "cp_def.bin";
   static constexpr const char* DEFAULT_IMAGE_PATH = "cp_def_img.bin";
   static constexpr int REQUEST_TIMEOUT = 5;
+  // Image downloads and link requests go to campaign hosts: each has its own
+  // time-out, so a host that hangs holds only its own campaign.
+  static constexpr int IMAGE_TIMEOUT = 20;
+  static constexpr int LINK_TIMEOUT = 10;
+  // The largest campaign list and campaign image taken.
+  static constexpr uint64_t MAX_REPLY_BYTES = 2u * 1024u * 1024u;
+  static constexpr uint64_t MAX_IMAGE_BYTES = 4u * 1024u * 1024u;
   // The largest chunk a campaign download writes at once.
   static constexpr size_t DOWNLOAD_BUFFER = 64 * 1024;
 

@@ -42,8 +42,14 @@ const int kRegisterBuiltins = [] {
                                 auto text = ReadWhole(file);
                                 if (!text) return nullptr;
                                 try {
+                                  auto tree = std::make_shared<const Json>(Json::parse(*text));
+                                  if (!JsonDepthWithin(*tree)) {
+                                    Log::Error(file.string() + ": the template nests deeper than " +
+                                               std::to_string(kMaxContentJsonDepth) + " levels; not loaded");
+                                    return nullptr;
+                                  }
                                   auto prefab = std::make_unique<Prefab>();
-                                  prefab->tree = std::make_shared<const Json>(Json::parse(*text));
+                                  prefab->tree = std::move(tree);
                                   return prefab;
                                 } catch (const std::exception& e) {
                                   Log::Error(file.string() + ": not valid JSON: " + e.what());
@@ -60,6 +66,19 @@ const int kRegisterBuiltins = [] {
            tree = Json::parse(*text);
          } catch (const std::exception& e) {
            Log::Error(file.string() + ": not valid JSON: " + e.what());
+           return nullptr;
+         }
+         if (!JsonDepthWithin(tree)) {
+           Log::Error(file.string() + ": the data asset nests deeper than " + std::to_string(kMaxContentJsonDepth) +
+                      " levels; not loaded");
+           return nullptr;
+         }
+         if (!tree.is_object()) {
+           Log::Error(file.string() + ": a data asset must be an object, found " + JsonKindName(tree));
+           return nullptr;
+         }
+         if (auto it = tree.find("$type"); it != tree.end() && !it->is_string()) {
+           Log::Error(file.string() + ": $type: expected a text, found " + JsonKindName(*it) + "; not loaded");
            return nullptr;
          }
          std::string type = tree.value("$type", std::string());
@@ -125,7 +144,15 @@ Object* ResourceCache::Load(const std::string& rawPath, std::type_index type) {
   }
   auto file = Locate(path, loader->extensions);
   std::unique_ptr<Object> obj;
-  if (file) obj = loader->load(*file, path);
+  if (file) {
+    // A loader that trips over broken content fails this resource, never the game.
+    try {
+      obj = loader->load(*file, path);
+    } catch (const std::exception& e) {
+      Log::Error(file->string() + ": cannot be loaded: " + e.what());
+      obj = nullptr;
+    }
+  }
   if (!obj) {
     if (missingReported_.insert(path + "|" + type.name()).second)
       Log::Error("Resource \"" + path + "\" could not be loaded");

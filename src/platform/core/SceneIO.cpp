@@ -34,6 +34,32 @@ bool ParseHexColor(const std::string& s, Color& out) {
 
 }  // namespace
 
+bool JsonDepthWithin(const Json& tree, size_t limit) {
+  std::vector<std::pair<const Json*, size_t>> stack{{&tree, 1}};
+  while (!stack.empty()) {
+    auto [node, depth] = stack.back();
+    stack.pop_back();
+    if (!node->is_structured()) continue;
+    if (depth > limit) return false;
+    for (const Json& child : *node)
+      if (child.is_structured()) stack.emplace_back(&child, depth + 1);
+  }
+  return true;
+}
+
+const char* JsonKindName(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "a list";
+    case Json::value_t::string: return "a text";
+    case Json::value_t::boolean: return "true or false";
+    case Json::value_t::binary: return "binary data";
+    case Json::value_t::discarded: return "nothing";
+    default: return "a number";
+  }
+}
+
 JsonReader::JsonReader(const Json& node, ReadContext& ctx, std::string where)
     : node_(node), ctx_(ctx), where_(std::move(where)) {}
 
@@ -57,6 +83,21 @@ std::vector<std::string> JsonReader::UnknownKeys(const std::set<std::string>& re
     if (!visited_.count(it.key()) && !reserved.count(it.key())) out.push_back(it.key());
   return out;
 }
+
+namespace {
+// The number under `key` of an object node, or `fallback` when it is absent;
+// false when it is there but not a number.
+bool MemberFloat(const Json& j, const char* key, float fallback, float& out) {
+  auto it = j.find(key);
+  if (it == j.end()) {
+    out = fallback;
+    return true;
+  }
+  if (!it->is_number()) return false;
+  out = it->get<float>();
+  return true;
+}
+}  // namespace
 
 bool JsonReader::Floats(const Json& j, float* out, size_t n) {
   if (!j.is_array() || j.size() < n) return false;
@@ -146,8 +187,8 @@ void JsonReader::Visit(const char* name, Vector2& v) {
   float f[2];
   if (Floats(*j, f, 2))
     v = Vector2(f[0], f[1]);
-  else if (j->is_object())
-    v = Vector2(j->value("x", v.x), j->value("y", v.y));
+  else if (j->is_object() && MemberFloat(*j, "x", v.x, f[0]) && MemberFloat(*j, "y", v.y, f[1]))
+    v = Vector2(f[0], f[1]);
   else
     Report(name, "expected [x, y]");
 }
@@ -160,8 +201,9 @@ void JsonReader::Visit(const char* name, Vector3& v) {
     v = Vector3(f[0], f[1], f[2]);
   else if (Floats(*j, f, 2))
     v = Vector3(f[0], f[1], 0.0f);
-  else if (j->is_object())
-    v = Vector3(j->value("x", v.x), j->value("y", v.y), j->value("z", v.z));
+  else if (j->is_object() && MemberFloat(*j, "x", v.x, f[0]) && MemberFloat(*j, "y", v.y, f[1]) &&
+           MemberFloat(*j, "z", v.z, f[2]))
+    v = Vector3(f[0], f[1], f[2]);
   else
     Report(name, "expected [x, y, z]");
 }
@@ -272,7 +314,7 @@ void JsonReader::VisitRef(const char* name, RefBase& ref, const RefType& type) {
     }
   } else if (j->is_object() && j->contains("$live") && ctx_.allowLive) {
     const Json& live = (*j)["$live"];
-    if (live.is_array() && live.size() == 2)
+    if (live.is_array() && live.size() == 2 && live[0].is_number_unsigned() && live[1].is_number_unsigned())
       if (Engine* e = Engine::Current())
         target = type.adapt(e->objects().Resolve(live[0].get<uint32_t>(), live[1].get<uint32_t>()));
   } else {
@@ -297,7 +339,8 @@ void JsonReader::Visit(const char* name, EventBinding& binding) {
     } else {
       target = it->second;
     }
-  } else if (j->contains("$live") && ctx_.allowLive && (*j)["$live"].is_array() && (*j)["$live"].size() == 2) {
+  } else if (j->contains("$live") && ctx_.allowLive && (*j)["$live"].is_array() && (*j)["$live"].size() == 2 &&
+             (*j)["$live"][0].is_number_unsigned() && (*j)["$live"][1].is_number_unsigned()) {
     if (Engine* e = Engine::Current())
       target = e->objects().Resolve((*j)["$live"][0].get<uint32_t>(), (*j)["$live"][1].get<uint32_t>());
   }

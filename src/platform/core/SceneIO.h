@@ -104,6 +104,14 @@ class JsonWriter final : public FieldVisitor {
   const WriteContext& ctx_;
 };
 
+// Content files nest at most this deep (arrays and objects counted); deeper
+// files are refused whole, before anything walks them recursively.
+inline constexpr size_t kMaxContentJsonDepth = 256;
+// True when `tree` nests no deeper than `limit` levels (walked without recursion).
+bool JsonDepthWithin(const Json& tree, size_t limit = kMaxContentJsonDepth);
+// "a number", "a text", ...: the kind of a JSON value, for error lines.
+const char* JsonKindName(const Json& value);
+
 // Reads an object's fields from a JSON node (missing keys keep their values).
 void ReadFields(Object& obj, const Json& node, ReadContext& ctx, const std::string& where,
                 const std::set<std::string>& reserved = {});

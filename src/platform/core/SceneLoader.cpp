@@ -58,7 +58,9 @@ struct BuildState {
   std::vector<std::shared_ptr<const Json>> keepAlive;
   std::vector<PendingRead> reads;
   Scene* scene = nullptr;
-  int depth = 0;
+  int depth = 0;             // templates being built inside templates
+  int nesting = 0;           // objects being built inside objects
+  bool nestingReported = false;
 
   ReadContext* NewContext(const std::string& file, bool allowLive) {
     contexts.push_back(std::make_unique<ReadContext>());
@@ -76,7 +78,12 @@ void Register(ReadContext& ctx, const Json& node, const char* key, Object* obj) 
 }
 
 
-GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent);
+GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent,
+                      const std::string& where);
+
+// Objects below objects, and templates inside templates, nest at most this deep.
+constexpr int kMaxObjectNesting = 100;
+constexpr int kMaxTemplateNesting = 32;
 
 Transform* FindByPath(Transform* root, const std::string& path) {
   return path.empty() ? root : root->Find(path);
@@ -113,38 +120,108 @@ class SceneBuilder {
 
 namespace {
 
-GameObject* BuildTemplateNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent) {
+// The kind a key must have when it is present.
+enum class Want { Text, Bool, Whole, Object, List, WholeOrText };
+
+struct KeyRule {
+  const char* key;
+  Want want;
+};
+
+bool Matches(const Json& value, Want want) {
+  switch (want) {
+    case Want::Text: return value.is_string();
+    case Want::Bool: return value.is_boolean();
+    case Want::Whole: return value.is_number_integer();
+    case Want::Object: return value.is_object();
+    case Want::List: return value.is_array();
+    case Want::WholeOrText: return value.is_number_integer() || value.is_string();
+  }
+  return false;
+}
+
+const char* WantName(Want want) {
+  switch (want) {
+    case Want::Text: return "a text";
+    case Want::Bool: return "true or false";
+    case Want::Whole: return "a whole number";
+    case Want::Object: return "an object";
+    case Want::List: return "a list";
+    case Want::WholeOrText: return "a whole number or a text";
+  }
+  return "";
+}
+
+// Broken content never ends the game: an entry that is not an object, or a
+// key of the wrong kind, is logged with the file and the field, and `what`
+// (the object, component or override) is skipped.
+bool CheckEntry(const Json& node, std::initializer_list<KeyRule> rules, const ReadContext& ctx,
+                const std::string& where, const char* what) {
+  if (!node.is_object()) {
+    Log::Error(ctx.file + ": " + where + ": expected an object, found " + JsonKindName(node) + "; " + what +
+               " skipped");
+    return false;
+  }
+  for (const KeyRule& rule : rules) {
+    auto it = node.find(rule.key);
+    if (it == node.end() || Matches(*it, rule.want)) continue;
+    Log::Error(ctx.file + ": " + where + "." + rule.key + ": expected " + WantName(rule.want) + ", found " +
+               JsonKindName(*it) + "; " + what + " skipped");
+    return false;
+  }
+  return true;
+}
+
+const std::initializer_list<KeyRule> kObjectRules = {
+    {"id", Want::Whole},         {"name", Want::Text},     {"active", Want::Bool},
+    {"layer", Want::WholeOrText}, {"tag", Want::Text},     {"transform", Want::Object},
+    {"components", Want::List},  {"children", Want::List}, {"template", Want::Text},
+    {"overrides", Want::List}};
+const std::initializer_list<KeyRule> kTransformRules = {{"$type", Want::Text}, {"$id", Want::Whole}};
+const std::initializer_list<KeyRule> kComponentRules = {{"$type", Want::Text}, {"$id", Want::Whole}, {"enabled", Want::Bool}};
+const std::initializer_list<KeyRule> kOverrideRules = {{"path", Want::Text},   {"$type", Want::Text},
+                                                       {"id", Want::Whole},    {"active", Want::Bool},
+                                                       {"enabled", Want::Bool}, {"fields", Want::Object}};
+
+GameObject* BuildTemplateNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent,
+                              const std::string& where) {
   std::string path = node["template"].get<std::string>();
+  if (state.depth > kMaxTemplateNesting) {
+    Log::Error(ctx.file + ": " + where + ": templates nest deeper than " + std::to_string(kMaxTemplateNesting) +
+               " levels at \"" + path + "\"; object skipped");
+    return nullptr;
+  }
   const Prefab* prefab = Resources::Load<Prefab>(path);
   if (!prefab || !prefab->tree) {
     Log::Error(ctx.file + ": template \"" + path + "\" could not be loaded; object skipped");
     return nullptr;
   }
-  if (state.depth > 32) {
-    Log::Error(ctx.file + ": templates nest too deep at \"" + path + "\"");
+  if (auto it = node.find("transform"); it != node.end() && !CheckEntry(*it, kTransformRules, ctx, where + ".transform", "object"))
     return nullptr;
-  }
   state.keepAlive.push_back(prefab->tree);
   ReadContext* inner = state.NewContext(path, ctx.allowLive);
   ++state.depth;
-  GameObject* go = BuildNode(*prefab->tree, *inner, state, parent);
+  GameObject* go = BuildNode(*prefab->tree, *inner, state, parent, "(root)");
   --state.depth;
   if (!go) return nullptr;
   Register(ctx, node, "id", go);
   // Overrides written beside the template reference win over the template.
-  if (node.contains("name") && node["name"].is_string()) go->name = node["name"].get<std::string>();
-  if (node.contains("active") && node["active"].is_boolean()) SceneBuilder::SetActiveSelf(go, node["active"].get<bool>());
+  if (node.contains("name")) go->name = node["name"].get<std::string>();
+  if (node.contains("active")) SceneBuilder::SetActiveSelf(go, node["active"].get<bool>());
   if (node.contains("layer")) {
     if (node["layer"].is_number_integer()) go->layer = node["layer"].get<int>();
-    else if (node["layer"].is_string()) go->layer = std::max(0, LayerMask::NameToLayer(node["layer"].get<std::string>()));
+    else go->layer = std::max(0, LayerMask::NameToLayer(node["layer"].get<std::string>()));
   }
-  if (node.contains("tag") && node["tag"].is_string()) go->tag = node["tag"].get<std::string>();
-  if (node.contains("transform") && node["transform"].is_object()) {
+  if (node.contains("tag")) go->tag = node["tag"].get<std::string>();
+  if (node.contains("transform")) {
     Register(ctx, node["transform"], "$id", go->transform());
     state.reads.push_back({go->transform(), &node["transform"], &ctx, go->name + ".Transform"});
   }
-  if (node.contains("overrides") && node["overrides"].is_array()) {
+  if (node.contains("overrides")) {
+    size_t index = 0;
     for (const Json& ov : node["overrides"]) {
+      const std::string ovWhere = where + ".overrides[" + std::to_string(index++) + "]";
+      if (!CheckEntry(ov, kOverrideRules, ctx, ovWhere, "override")) continue;
       std::string childPath = ov.value("path", "");
       Transform* t = FindByPath(go->transform(), childPath);
       if (!t) {
@@ -166,28 +243,32 @@ GameObject* BuildTemplateNode(const Json& node, ReadContext& ctx, BuildState& st
         Log::Error(ctx.file + ": override type \"" + type + "\" not found at \"" + childPath + "\" of \"" + path + "\"");
         continue;
       }
-      if (ov.contains("active") && ov["active"].is_boolean() && type.empty())
-        SceneBuilder::SetActiveSelf(t->gameObject(), ov["active"].get<bool>());
-      if (ov.contains("enabled") && ov["enabled"].is_boolean())
+      if (ov.contains("active") && type.empty()) SceneBuilder::SetActiveSelf(t->gameObject(), ov["active"].get<bool>());
+      if (ov.contains("enabled"))
         if (auto* comp = dynamic_cast<Component*>(target)) SceneBuilder::SetEnabledRaw(comp, ov["enabled"].get<bool>());
       Register(ctx, ov, "id", target);
-      if (ov.contains("fields") && ov["fields"].is_object())
-        state.reads.push_back({target, &ov["fields"], &ctx, childPath + ":" + type});
+      if (ov.contains("fields")) state.reads.push_back({target, &ov["fields"], &ctx, childPath + ":" + type});
     }
   }
   return go;
 }
 
-GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent) {
-  if (!node.is_object()) {
-    Log::Error(ctx.file + ": an object entry is not a JSON object; skipped");
+GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Transform* parent,
+                      const std::string& where) {
+  if (!CheckEntry(node, kObjectRules, ctx, where, "object")) return nullptr;
+  if (state.nesting >= kMaxObjectNesting) {
+    if (!state.nestingReported)
+      Log::Error(ctx.file + ": " + where + ": objects nest deeper than " + std::to_string(kMaxObjectNesting) +
+                 " levels; the deeper objects are skipped");
+    state.nestingReported = true;
     return nullptr;
   }
-  if (node.contains("template") && node["template"].is_string()) return BuildTemplateNode(node, ctx, state, parent);
-  std::string name = node.value("name", std::string("GameObject"));
+  if (node.contains("template")) return BuildTemplateNode(node, ctx, state, parent, where);
+  const std::string name = node.value("name", std::string("GameObject"));
   std::string transformType = "Transform";
   const Json* tnode = nullptr;
-  if (auto it = node.find("transform"); it != node.end() && it->is_object()) {
+  if (auto it = node.find("transform"); it != node.end()) {
+    if (!CheckEntry(*it, kTransformRules, ctx, where + ".transform", "object")) return nullptr;
     tnode = &*it;
     transformType = tnode->value("$type", std::string("Transform"));
   }
@@ -195,22 +276,25 @@ GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Tra
   SceneBuilder::SetActiveSelf(go, node.value("active", true));
   if (auto it = node.find("layer"); it != node.end()) {
     if (it->is_number_integer()) go->layer = it->get<int>();
-    else if (it->is_string()) {
+    else {
       int l = LayerMask::NameToLayer(it->get<std::string>());
       if (l < 0) Log::Error(ctx.file + ": " + name + ": unknown layer \"" + it->get<std::string>() + "\"");
       go->layer = std::max(0, l);
     }
   }
-  if (auto it = node.find("tag"); it != node.end() && it->is_string()) go->tag = it->get<std::string>();
+  if (auto it = node.find("tag"); it != node.end()) go->tag = it->get<std::string>();
   SceneBuilder::Place(go, parent, state.scene);
   Register(ctx, node, "id", go);
   if (tnode) {
     Register(ctx, *tnode, "$id", go->transform());
     state.reads.push_back({go->transform(), tnode, &ctx, name + "." + transformType});
   }
-  if (auto it = node.find("components"); it != node.end() && it->is_array()) {
+  if (auto it = node.find("components"); it != node.end()) {
+    size_t index = 0;
     for (const Json& cnode : *it) {
-      std::string type = cnode.is_object() ? cnode.value("$type", std::string()) : std::string();
+      const std::string cWhere = name + ".components[" + std::to_string(index++) + "]";
+      if (!CheckEntry(cnode, kComponentRules, ctx, cWhere, "component")) continue;
+      std::string type = cnode.value("$type", std::string());
       const TypeInfo* info = Registry::Get().Find(type);
       if (!info || !info->create || !info->isComponent) {
         Log::Error(ctx.file + ": " + name + ": unknown component type \"" + type + "\"; skipped");
@@ -225,8 +309,11 @@ GameObject* BuildNode(const Json& node, ReadContext& ctx, BuildState& state, Tra
       state.reads.push_back({comp, &cnode, &ctx, name + "." + type});
     }
   }
-  if (auto it = node.find("children"); it != node.end() && it->is_array()) {
-    for (const Json& child : *it) BuildNode(child, ctx, state, go->transform());
+  if (auto it = node.find("children"); it != node.end()) {
+    ++state.nesting;
+    size_t index = 0;
+    for (const Json& child : *it) BuildNode(child, ctx, state, go->transform(), name + ".children[" + std::to_string(index++) + "]");
+    --state.nesting;
   }
   return go;
 }
@@ -384,9 +471,14 @@ Scene* SceneLoader::LoadFromJson(const Json& tree, const std::string& name, cons
   state.scene = scene;
   ReadContext* ctx = state.NewContext(path.empty() ? name : path, false);
   std::vector<GameObject*> roots;
-  if (tree.is_object() && tree.contains("objects") && tree["objects"].is_array()) {
+  if (!JsonDepthWithin(tree)) {
+    Log::Error(ctx->file + ": the file nests deeper than " + std::to_string(kMaxContentJsonDepth) +
+               " levels; nothing of it is loaded");
+  } else if (tree.is_object() && tree.contains("objects") && tree["objects"].is_array()) {
+    size_t index = 0;
     for (const Json& node : tree["objects"])
-      if (GameObject* go = BuildNode(node, *ctx, state, nullptr)) roots.push_back(go);
+      if (GameObject* go = BuildNode(node, *ctx, state, nullptr, "objects[" + std::to_string(index++) + "]"))
+        roots.push_back(go);
   } else {
     Log::Error(ctx->file + ": a scene file needs an \"objects\" list");
   }
@@ -512,7 +604,12 @@ GameObject* SceneLoader::Instantiate(const Prefab* prefab, Transform* parent, co
   state.keepAlive.push_back(prefab->tree);
   state.scene = parent ? nullptr : ActiveSceneOrDefault();
   ReadContext* ctx = state.NewContext(prefab->resourcePath().empty() ? prefab->name : prefab->resourcePath(), false);
-  GameObject* go = BuildNode(*prefab->tree, *ctx, state, parent);
+  if (!JsonDepthWithin(*prefab->tree)) {
+    Log::Error(ctx->file + ": the template nests deeper than " + std::to_string(kMaxContentJsonDepth) +
+               " levels; not instantiated");
+    return nullptr;
+  }
+  GameObject* go = BuildNode(*prefab->tree, *ctx, state, parent, "(root)");
   if (!go) return nullptr;
   ApplyReads(state);
   if (parent && worldPositionStays) {
@@ -545,7 +642,7 @@ GameObject* SceneLoader::Clone(GameObject* original, Transform* parent, const Ve
   state.keepAlive.push_back(tree);
   state.scene = parent ? nullptr : ActiveSceneOrDefault();
   ReadContext* ctx = state.NewContext(original->name, true);
-  GameObject* go = BuildNode(*tree, *ctx, state, parent);
+  GameObject* go = BuildNode(*tree, *ctx, state, parent, "(root)");
   if (!go) return nullptr;
   ApplyReads(state);
   if (!parent || worldPositionStays) {

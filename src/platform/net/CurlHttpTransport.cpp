@@ -19,6 +19,8 @@ struct CurlHttpTransport::Transfer {
   DataSink sink;
   HttpHeaders replyHeaders;
   bool sinkRefused = false;
+  long replyStatus = 0;  // of the reply whose headers came last
+  uint64_t maxBytes = 0;
   bool aborted = false;
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
@@ -42,6 +44,8 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   if (t->aborted) return CURL_WRITEFUNC_ERROR;
   if (n == 0) return 0;
+  // A redirect's own body is nobody's data: the client decides where to go next.
+  if (IsRedirectStatus(t->replyStatus)) return n;
   bool accepted = false;
   try {
     accepted = !t->sink || t->sink(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data), n));
@@ -67,8 +71,15 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   const size_t n = size * count;
   std::string_view line = Trim(std::string_view(data, n));
   if (line.starts_with("HTTP/")) {
-    // A new reply begins (after a redirect or an interim reply): only the last counts.
+    // A new reply begins (an interim reply): only the last counts.
     t->replyHeaders.clear();
+    t->replyStatus = 0;
+    if (auto space = line.find(' '); space != std::string_view::npos) {
+      std::string_view code = line.substr(space + 1, 3);
+      long status = 0;
+      for (char c : code) status = (c >= '0' && c <= '9') ? status * 10 + (c - '0') : -1000000;
+      t->replyStatus = status > 0 ? status : 0;
+    }
   } else if (auto colon = line.find(':'); colon != std::string_view::npos) {
     t->replyHeaders.emplace_back(std::string(Trim(line.substr(0, colon))), std::string(Trim(line.substr(colon + 1))));
   }
@@ -115,14 +126,19 @@ void CurlHttpTransport::Begin(uint64_t id, const HttpRequest& request, DataSink 
   curl_easy_setopt(e, CURLOPT_WRITEDATA, t.get());
   curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &OnHeader);
   curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(e, CURLOPT_MAXREDIRS, 32L);
+  // Redirects are the client's to judge (HttpSystem): curl follows none.
+  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
   // Addresses come from the backend's replies: nothing but the web.
   curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   if (request.timeoutSeconds > 0) {
     long ms = std::max(1L, static_cast<long>(request.timeoutSeconds * 1000.0));
     curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
+  }
+  if (request.maxResponseBytes > 0) {
+    // A reply that announces a longer body is refused before any of it comes.
+    t->maxBytes = request.maxResponseBytes;
+    curl_easy_setopt(e, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(request.maxResponseBytes));
   }
 
   const bool upload = request.method == HttpMethod::Post || request.method == HttpMethod::Put;
@@ -202,6 +218,9 @@ void CurlHttpTransport::Step(double /*nowSeconds*/, std::vector<Finished>& finis
     } else if (code == CURLE_OPERATION_TIMEDOUT) {
       r.error = HttpError::Timeout;
       r.errorText = "Request timeout";
+    } else if (code == CURLE_FILESIZE_EXCEEDED) {
+      r.error = HttpError::DataProcessingError;
+      r.errorText = "The reply is larger than " + std::to_string(t->maxBytes) + " bytes";
     } else if (code == CURLE_WRITE_ERROR && t->sinkRefused) {
       r.error = HttpError::DataProcessingError;
       r.errorText = "The download handler refused the data";

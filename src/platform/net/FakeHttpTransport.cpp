@@ -105,7 +105,8 @@ void FakeHttpTransport::Step(double nowSeconds, std::vector<Finished>& finished)
     r.headers = p.reply.headers;
     r.error = p.reply.error;
     r.errorText = p.reply.errorText;
-    if (r.error == HttpError::None && p.sink) {
+    // As over the wire, a redirect's own body is not handed on.
+    if (r.error == HttpError::None && p.sink && !IsRedirectStatus(r.statusCode)) {
       const std::string& body = p.reply.body;
       const size_t chunk = p.reply.chunkSize ? p.reply.chunkSize : std::max<size_t>(body.size(), 1);
       for (size_t at = 0; at < body.size(); at += chunk) {

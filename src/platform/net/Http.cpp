@@ -61,6 +61,12 @@ bool IsInside(const std::filesystem::path& folder, const std::filesystem::path& 
   return true;
 }
 
+std::string FormatSeconds(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", seconds);
+  return text;
+}
+
 void CompleteSafely(HttpOperation& op) {
   try {
     op.Complete();
@@ -77,6 +83,20 @@ void CompleteSafely(HttpOperation& op) {
 
 struct HttpSystem::BodyTarget {
   virtual ~BodyTarget() = default;
+  // What the reply's body may hold; 0 for no limit. `received` counts the bytes
+  // of the current reply; `tooLarge` is set once the limit was passed.
+  uint64_t limit = 0;
+  uint64_t received = 0;
+  bool tooLarge = false;
+  // Counts a chunk against the limit, then hands it on.
+  bool Accept(std::span<const uint8_t> chunk) {
+    received += chunk.size();
+    if (limit && received > limit) {
+      tooLarge = true;
+      return false;
+    }
+    return Receive(chunk);
+  }
   virtual bool Receive(std::span<const uint8_t> chunk) = 0;
   // The request succeeded: finish the body. False (with a reason) when that failed.
   virtual bool Complete(std::string& /*error*/) { return true; }
@@ -163,7 +183,8 @@ struct HandlerTarget final : HttpSystem::BodyTarget {
     ended = true;
     try {
       handler->CompleteContent();
-      return true;
+      error = handler->CompletionError();
+      return error.empty();
     } catch (const std::exception& e) {
       error = e.what();
       return false;
@@ -210,6 +231,9 @@ HttpSystem::~HttpSystem() {
 std::shared_ptr<HttpOperation> HttpSystem::Send(HttpRequest request, std::function<void(HttpOperation&)> onDone) {
   auto op = std::make_shared<HttpOperation>();
   op->id_ = gNextId.fetch_add(1);
+  // Every request has a time-out and every reply a size limit.
+  if (!(request.timeoutSeconds > 0)) request.timeoutSeconds = kDefaultTimeoutSeconds;
+  if (request.maxResponseBytes == 0) request.maxResponseBytes = kDefaultMaxResponseBytes;
   op->request = std::move(request);
   if (onDone) op->completed = [cb = std::move(onDone)](AsyncOperation& a) { cb(static_cast<HttpOperation&>(a)); };
   const uint64_t id = op->id_;
@@ -235,18 +259,24 @@ std::shared_ptr<HttpOperation> HttpSystem::Send(HttpRequest request, std::functi
   } else if (Application::internetReachability() == NetworkReachability::NotReachable) {
     local_.push_back({id, Failure(HttpError::ConnectionError, "Cannot resolve destination host")});
   } else {
-    p.inTransport = true;
-    std::weak_ptr<BodyTarget> weak = p.target;
-    transport_->Begin(
-        id, req,
-        [weak](std::span<const uint8_t> chunk) {
-          auto t = weak.lock();
-          return t && t->Receive(chunk);
-        },
-        engine_.clock().MonotonicSeconds());
+    p.target->limit = req.maxResponseBytes;
+    BeginTransfer(id, p, req);
   }
   pending_.emplace(id, std::move(p));
   return op;
+}
+
+void HttpSystem::BeginTransfer(uint64_t id, Pending& p, const HttpRequest& request) {
+  p.inTransport = true;
+  p.target->received = 0;
+  std::weak_ptr<BodyTarget> weak = p.target;
+  transport_->Begin(
+      id, request,
+      [weak](std::span<const uint8_t> chunk) {
+        auto t = weak.lock();
+        return t && t->Accept(chunk);
+      },
+      engine_.clock().MonotonicSeconds());
 }
 
 void HttpSystem::Abort(uint64_t id) {
@@ -294,9 +324,32 @@ void HttpSystem::OnPlatformEvents() {
 void HttpSystem::Finish(uint64_t id, HttpResponse response) {
   auto it = pending_.find(id);
   if (it == pending_.end()) return;
+  if (response.error == HttpError::None && IsRedirectStatus(response.statusCode) && it->second.inTransport) {
+    // The transport follows no redirect: this client decides, hop by hop.
+    Pending& p = it->second;
+    const HttpRequest& current = p.hop ? *p.hop : p.op->request;
+    RedirectDecision next =
+        DecideRedirect(current, response.statusCode, response.GetHeader("Location").value_or(""), p.hops);
+    if (next.follow) {
+      ++p.hops;
+      p.hop = std::make_shared<HttpRequest>(std::move(next.next));
+      BeginTransfer(id, p, *p.hop);
+      return;
+    }
+    response.error = HttpError::ProtocolError;
+    response.errorText = "Redirect refused: " + next.refusal;
+  }
   Pending p = std::move(it->second);
   pending_.erase(it);
 
+  if (response.error == HttpError::DataProcessingError && p.target->tooLarge) {
+    response.errorText = "The reply is larger than " + std::to_string(p.target->limit) + " bytes";
+  }
+  if (response.error == HttpError::Timeout) {
+    const HttpRequest& req = p.op->request;
+    Log::Error(std::string("HTTP: ") + HttpMethodName(req.method) + " " + UrlForLog(req.url) + " timed out after " +
+               FormatSeconds(req.timeoutSeconds) + " s");
+  }
   if (response.error == HttpError::None && response.statusCode >= 400) {
     response.error = HttpError::ProtocolError;
     response.errorText = ProtocolErrorText(response.statusCode);
@@ -324,7 +377,7 @@ HttpSystem* Http::System() {
 
 std::shared_ptr<HttpOperation> Http::Send(HttpRequest request, std::function<void(HttpOperation&)> onDone) {
   if (HttpSystem* sys = System()) return sys->Send(std::move(request), std::move(onDone));
-  Log::Error("HTTP: no engine with a network system; the request to " + request.url + " fails");
+  Log::Error("HTTP: no engine with a network system; the request to " + UrlForLog(request.url) + " fails");
   auto op = std::make_shared<HttpOperation>();
   op->request = std::move(request);
   op->response = Failure(HttpError::ConnectionError, "No network system");

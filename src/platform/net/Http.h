@@ -4,6 +4,12 @@
 // once per frame on the main thread; completions are delivered in the next
 // platform-events phase (phase 1), never inside Send.
 //
+// Every request has a time-out (kDefaultTimeoutSeconds unless it sets one)
+// and every reply a size limit (kDefaultMaxResponseBytes unless it sets one).
+// Redirects are followed by this client as the request's RedirectPolicy
+// allows; a refused one completes as a protocol error "Redirect refused: ...".
+// A time-out is logged with the request's method and address.
+//
 //   auto op = Http::Send(request, [](HttpOperation& op) { ... op.response ... });
 //   co_await op;  // from a routine
 #include <cstdint>
@@ -55,7 +61,10 @@ class HttpSystem final : public EngineSystem {
     std::shared_ptr<HttpOperation> op;
     std::shared_ptr<BodyTarget> target;
     bool inTransport = false;
+    int hops = 0;                       // redirects followed
+    std::shared_ptr<HttpRequest> hop;   // the request of the latest redirect, if any
   };
+  void BeginTransfer(uint64_t id, Pending& p, const HttpRequest& request);
   void Finish(uint64_t id, HttpResponse response);
   void ServeLocalFile(Pending& pending);
 

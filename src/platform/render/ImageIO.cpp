@@ -8,6 +8,11 @@
 // module that also embeds stb cannot clash with these symbols.
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
+// Only the formats the game's images use: no decoder for formats without a
+// signature (a headerless TGA) can be reached by bytes from outside.
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_MAX_DIMENSIONS 4096
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #pragma GCC diagnostic push
@@ -20,12 +25,41 @@
 
 namespace platform {
 
+static_assert(kMaxImageSide == STBI_MAX_DIMENSIONS);
+
+ImageFormat SniffImageFormat(const void* data, size_t size) {
+  const auto* b = static_cast<const uint8_t*>(data);
+  static constexpr uint8_t kPng[8] = {0x89, 'P', 'N', 'G', 0x0d, 0x0a, 0x1a, 0x0a};
+  if (b && size >= 8 && std::memcmp(b, kPng, 8) == 0) return ImageFormat::Png;
+  if (b && size >= 3 && b[0] == 0xff && b[1] == 0xd8 && b[2] == 0xff) return ImageFormat::Jpeg;
+  return ImageFormat::Unknown;
+}
+
+bool ReadImageInfo(const void* data, size_t size, ImageInfo& info, std::string* error) {
+  auto fail = [&](const char* why) {
+    if (error) *error = why;
+    return false;
+  };
+  if (!data || size == 0) return fail("no image data");
+  if (size > 0x7fffffff) return fail("the image file is too large");
+  info.format = SniffImageFormat(data, size);
+  if (info.format == ImageFormat::Unknown) return fail("not a PNG or JPEG image");
+  int w = 0, h = 0, n = 0;
+  if (!stbi_info_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &n))
+    return fail(stbi_failure_reason() ? stbi_failure_reason() : "the image header cannot be read");
+  if (w <= 0 || h <= 0) return fail("the image has no pixels");
+  info.width = w;
+  info.height = h;
+  if (w > kMaxImageSide || h > kMaxImageSide) return fail("the image is larger than 4096 x 4096 pixels");
+  return true;
+}
+
 bool DecodeImage(const void* data, size_t size, ImageData& out, std::string* error) {
   int w = 0, h = 0, n = 0;
-  if (!data || size == 0 || size > 0x7fffffff) {
-    if (error) *error = "no image data";
-    return false;
-  }
+  // The header is read first: only PNG and JPEG, and only up to the size cap,
+  // ever reach the decoder's allocation.
+  ImageInfo info;
+  if (!ReadImageInfo(data, size, info, error)) return false;
   stbi_uc* px = stbi_load_from_memory(static_cast<const stbi_uc*>(data), static_cast<int>(size), &w, &h, &n, 4);
   if (!px) {
     if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "not an image";

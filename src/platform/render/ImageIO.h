@@ -15,8 +15,25 @@ struct ImageData {
   std::vector<Color32> pixels;  // width * height, row 0 at the bottom
 };
 
-// Decodes a PNG/JPEG/... file image from memory; false (with a reason) when the
-// bytes are not an image.
+// The largest width or height decoded.
+inline constexpr int kMaxImageSide = 4096;
+
+enum class ImageFormat { Unknown, Png, Jpeg };
+
+struct ImageInfo {
+  ImageFormat format = ImageFormat::Unknown;
+  int width = 0, height = 0;
+};
+
+// The format by its signature (the first bytes); Unknown for anything else.
+ImageFormat SniffImageFormat(const void* data, size_t size);
+// Reads the header only: true for a PNG or JPEG image of at most
+// kMaxImageSide x kMaxImageSide pixels; false (with a reason) otherwise. The
+// sizes are filled in whenever the header could be read.
+bool ReadImageInfo(const void* data, size_t size, ImageInfo& info, std::string* error = nullptr);
+
+// Decodes a PNG or JPEG image from memory once ReadImageInfo accepts it;
+// false (with a reason) when the bytes are not such an image.
 bool DecodeImage(const void* data, size_t size, ImageData& out, std::string* error = nullptr);
 bool LoadImageFile(const std::filesystem::path& file, ImageData& out, std::string* error = nullptr);
 // PNG bytes of the image (rows written top-down as the format wants).

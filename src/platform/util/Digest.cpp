@@ -3,7 +3,9 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <iostream>
 #include <random>
 
@@ -30,7 +32,70 @@ std::span<const uint8_t> BytesOf(std::string_view text) {
 
 }  // namespace
 
-std::array<uint8_t, 16> Md5(std::span<const uint8_t> data) { return DigestOf<16>(EVP_md5(), data); }
+// MD5 (RFC 1321) computed here: the digest names levels and items, so it must
+// never fail (a crypto library may refuse MD5 by policy), and a zero digest
+// would give every name the same key.
+std::array<uint8_t, 16> Md5(std::span<const uint8_t> data) {
+  static const std::array<uint32_t, 64> kSine = [] {
+    std::array<uint32_t, 64> t{};
+    for (size_t i = 0; i < 64; ++i)
+      t[i] = static_cast<uint32_t>(std::floor(std::fabs(std::sin(static_cast<double>(i + 1))) * 4294967296.0));
+    return t;
+  }();
+  static constexpr uint8_t kShift[64] = {7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22, 7, 12, 17, 22,
+                                         5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20, 5, 9,  14, 20,
+                                         4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23, 4, 11, 16, 23,
+                                         6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21, 6, 10, 15, 21};
+  uint32_t state[4] = {0x67452301u, 0xefcdab89u, 0x98badcfeu, 0x10325476u};
+  auto block = [&](const uint8_t* p) {
+    uint32_t m[16];
+    for (int i = 0; i < 16; ++i)
+      m[i] = static_cast<uint32_t>(p[i * 4]) | static_cast<uint32_t>(p[i * 4 + 1]) << 8 |
+             static_cast<uint32_t>(p[i * 4 + 2]) << 16 | static_cast<uint32_t>(p[i * 4 + 3]) << 24;
+    uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
+    for (int i = 0; i < 64; ++i) {
+      uint32_t f;
+      int g;
+      if (i < 16) {
+        f = (b & c) | (~b & d);
+        g = i;
+      } else if (i < 32) {
+        f = (d & b) | (~d & c);
+        g = (5 * i + 1) % 16;
+      } else if (i < 48) {
+        f = b ^ c ^ d;
+        g = (3 * i + 5) % 16;
+      } else {
+        f = c ^ (b | ~d);
+        g = (7 * i) % 16;
+      }
+      const uint32_t sum = a + f + kSine[i] + m[g];
+      a = d;
+      d = c;
+      c = b;
+      b = b + ((sum << kShift[i]) | (sum >> (32 - kShift[i])));
+    }
+    state[0] += a;
+    state[1] += b;
+    state[2] += c;
+    state[3] += d;
+  };
+  const size_t whole = data.size() / 64 * 64;
+  for (size_t at = 0; at < whole; at += 64) block(data.data() + at);
+  // The tail, the 0x80 marker, zeros, and the length in bits (little-endian).
+  uint8_t tail[128] = {};
+  const size_t rest = data.size() - whole;
+  if (rest) std::copy(data.begin() + static_cast<std::ptrdiff_t>(whole), data.end(), tail);
+  tail[rest] = 0x80;
+  const size_t tailLength = rest < 56 ? 64 : 128;
+  const uint64_t bits = static_cast<uint64_t>(data.size()) * 8u;
+  for (int i = 0; i < 8; ++i) tail[tailLength - 8 + i] = static_cast<uint8_t>(bits >> (8 * i));
+  for (size_t at = 0; at < tailLength; at += 64) block(tail + at);
+  std::array<uint8_t, 16> out{};
+  for (int i = 0; i < 4; ++i)
+    for (int k = 0; k < 4; ++k) out[i * 4 + k] = static_cast<uint8_t>(state[i] >> (8 * k));
+  return out;
+}
 std::array<uint8_t, 16> Md5(std::string_view text) { return Md5(BytesOf(text)); }
 
 std::array<uint8_t, 32> Sha256(std::span<const uint8_t> data) {
