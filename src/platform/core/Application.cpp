@@ -41,6 +41,11 @@ int Application::targetFrameRate() { return E().app().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { E().app().targetFrameRate = fps; }
 
 void Application::Quit() { E().RequestQuit(); }
+void Application::Quit(int exitCode) {
+  if (exitCode != 0 && E().app().exitCode == 0) E().app().exitCode = exitCode;
+  E().RequestQuit();
+}
+int Application::exitCode() { return E().app().exitCode; }
 bool Application::isFocused() { return !E().paused(); }
 
 NetworkReachability Application::internetReachability() {

@@ -28,8 +28,12 @@ class Application {
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
 
-  // Ends the game after the current frame (pause, then quit hooks).
+  // Ends the game after the current frame (pause, then quit hooks). With an
+  // exit code, the process ends with that code (the first non-zero code asked
+  // for is kept); without one, it ends with the code asked for so far (0).
   static void Quit();
+  static void Quit(int exitCode);
+  static int exitCode();
   static bool isFocused();
 
   static NetworkReachability internetReachability();
