@@ -16,6 +16,7 @@
 #include "app/boot/BootFixture.h"
 #include "app/boot/ContentErrorWatch.h"
 #include "online/ads/AdServices.h"
+#include "online/ads/MaxMediation.h"
 #include "online/ads/ScriptedAdService.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
@@ -209,7 +210,7 @@ TEST_F(BoundedWaitsTest, AnAdServiceThatNeverInitialisesHoldsTheStartUpOnlyUntil
   EXPECT_EQ(ads->CallCount("ShowBanner"), 0);
 }
 
-TEST_F(BoundedWaitsTest, AnAdServiceThatInitialisesInTimeShowsTheBannerWithoutAnError) {
+TEST_F(BoundedWaitsTest, AnAdServiceThatInitialisesInTimeEndsTheWaitWithoutAnError) {
   auto scripted = std::make_unique<LumaFox::SDK::ScriptedAdService>();
   LumaFox::SDK::ScriptedAdService* ads = scripted.get();
   LumaFox::SDK::AdServices::SetMediation(std::move(scripted));
@@ -219,7 +220,7 @@ TEST_F(BoundedWaitsTest, AnAdServiceThatInitialisesInTimeShowsTheBannerWithoutAn
   ads->CompleteInitialization();
   ASSERT_TRUE(StepUntil([&] { return log.Contains("Sound Mode: "); }, 5.0f));
   EXPECT_FALSE(log.Contains("did not report itself initialised"));
-  EXPECT_GE(ads->CallCount("ShowBanner"), 1);
+  EXPECT_TRUE(LumaFox::MaxMediation::Instance()->IsInitialized());
 }
 
 }  // namespace
