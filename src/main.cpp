@@ -17,6 +17,7 @@
 #include "app/DefaultGameConfig.h"
 #include "app/FramePacer.h"
 #include "app/GameApplication.h"
+#include "app/boot/Boot.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -136,7 +137,14 @@ int main(int argc, char** argv) {
     std::cerr << "lumafox-game: no scene named " << first << "\n";
     return CommandLine::kExitNoScene;
   }
-  engine.scenes().LoadNow(first, platform::LoadSceneMode::Single);
+  if (!opt.scene.empty()) {
+    engine.scenes().LoadNow(first, platform::LoadSceneMode::Single);
+  } else if (!Boot::LoadBootScene(first)) {
+    // A broken boot scene has logged what is wrong and asked to quit with its code.
+    const int code = platform::Application::exitCode();
+    engine.Shutdown();
+    return code;
+  }
   if (!opt.level.empty() && !StartAtLevel(opt.level)) {
     engine.Shutdown();
     return CommandLine::kExitNoScene;
@@ -176,6 +184,7 @@ int main(int argc, char** argv) {
     ++frame;
   }
   const bool gameQuit = engine.quitRequested();
+  const int exitCode = platform::Application::exitCode();
   engine.Shutdown();
   if (untilSink >= 0) platform::Log::RemoveSink(untilSink);
 
@@ -184,10 +193,10 @@ int main(int argc, char** argv) {
               << (opt.until.empty() ? std::string() : " waiting for \"" + opt.until + "\"") << "\n";
     return CommandLine::kExitNotReached;
   }
-  if (gameQuit && platform::Application::exitCode() != 0) return platform::Application::exitCode();
+  if (gameQuit && exitCode != 0) return exitCode;
   if (!opt.until.empty() && !untilSeen && !gInterrupted) {
     std::cerr << "lumafox-game: the run ended before a line with \"" << opt.until << "\"\n";
     return CommandLine::kExitNotReached;
   }
-  return platform::Application::exitCode();
+  return exitCode;
 }

@@ -1,6 +1,7 @@
 #include "app/GameApplication.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "foundation/Logger.h"
 #include "foundation/OfflineData.h"
@@ -14,6 +15,7 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/Files.h"
+#include "shop/ShopView.h"
 #include "platform/util/Random.h"
 #include "ui/views/UIManager.h"
 
@@ -48,10 +50,12 @@ void GameApplication::Awake() {
     subscribedPlayerData = data;
   }
 
-  // Every scene of the build but the boot scene (index 0) can be a level.
+  // The level scenes of the build; the boot scene (index 0) and the demo,
+  // bench and test scenes beside the levels are never offered as levels.
   scenesInBuild.clear();
   const auto& scenes = platform::SceneManager::BuildSceneList();
-  for (size_t i = 1; i < scenes.size(); ++i) scenesInBuild.push_back(scenes[i]);
+  for (size_t i = 1; i < scenes.size(); ++i)
+    if (IsLevelSceneName(scenes[i])) scenesInBuild.push_back(scenes[i]);
 }
 
 void GameApplication::OnDestroy() {
@@ -291,6 +295,16 @@ bool GameApplication::NextLevel() {
   return levels.GetLevelIndexPos() < levels.UnplayedCount();
 }
 
+bool GameApplication::SkipLevel() {
+  if (isDebugMode && !testLevelName.empty()) {
+    testLevelName.clear();
+    testLevelNumber = -1;
+    isAtTestLevel = false;
+    return true;
+  }
+  return levels.DropCurrent();
+}
+
 void GameApplication::GenerateLevelList(const std::vector<std::string>& list) {
   if (levels.HasList()) return;
   levels.TakeList(list);
@@ -300,6 +314,25 @@ void GameApplication::GenerateLevelList(const std::vector<std::string>& list) {
 
 bool GameApplication::HasScene(const std::string& name) const {
   return std::find(scenesInBuild.begin(), scenesInBuild.end(), name) != scenesInBuild.end();
+}
+
+bool GameApplication::IsLevelSceneName(std::string_view name) {
+  const size_t bar = name.rfind('_');
+  if (bar == std::string_view::npos || bar == 0 || bar + 1 == name.size()) return false;
+  if (!std::isalpha(static_cast<unsigned char>(name.front()))) return false;
+  for (size_t i = 0; i < bar; ++i)
+    if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+  for (size_t i = bar + 1; i < name.size(); ++i)
+    if (!std::isdigit(static_cast<unsigned char>(name[i]))) return false;
+  return true;
+}
+
+void GameApplication::CheckShowATT(ShopView* view) {
+  if (!view) {
+    LumaFox::UIManager* ui = LumaFox::UIManager::Instance();
+    view = ui ? ui->GetActiveView<ShopView>(LumaFox::UILayer::FOREGROUND) : nullptr;
+  }
+  if (view) view->SetForceSkip(true);
 }
 
 void GameApplication::SetCurrentGame(BaseGame::BaseGame* game) {

@@ -36,6 +36,7 @@ struct UserData;
 namespace platform {
 class Texture2D;
 }
+class ShopView;
 
 class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate<GameApplication> {
  public:
@@ -151,12 +152,23 @@ class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate
   // Records the current level as played, saves, and fires the prompts due at
   // the new finished-level count; true while unplayed levels remain.
   bool NextLevel();
+  // The current level cannot be played (its scene or templates are broken, or
+  // it holds no game): it is left out for this run without being recorded as
+  // played, and the next unplayed level becomes current. In debug mode a test
+  // level is dropped instead. False when there was no level to leave out.
+  bool SkipLevel();
   void UpdateLevelList() { levels.UpdateLevelList(savedLevelHashes); }
   // Takes `list` only when no level list exists yet.
   void GenerateLevelList(const std::vector<std::string>& list);
   const LevelList& Levels() const { return levels; }
+  // Whether `name` is a level scene of the build (see IsLevelSceneName).
   bool HasScene(const std::string& name) const;
+  // The level scenes of the build, in build order: the boot scene, demo,
+  // bench and test scenes are not among them.
   const std::vector<std::string>& ScenesInBuild() const { return scenesInBuild; }
+  // Level scenes are named by their puzzle kind, "_" and a number
+  // ("PullThePin_1"); no other scene is a level.
+  static bool IsLevelSceneName(std::string_view name);
 
   void SetCurrentGame(BaseGame::BaseGame* game);
   BaseGame::BaseGame* GetCurrentGame() const { return currentGame.get(); }
@@ -167,6 +179,10 @@ class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate
   bool HasRegisteredPN() const { return hasRegisteredPN; }
   bool IsShowBanner() const { return isShowBanner; }
   void HideBanner();
+  // The reward screen leaves by itself once it has paid: sets `view`'s
+  // force-skip flag, or that of the shop view on the foreground layer when
+  // none is given. This platform has no tracking prompt to show first.
+  void CheckShowATT(ShopView* view = nullptr);
   static bool IsOSSupportATT() { return false; }
   static bool NeedRequestAuthorizationTracking() { return false; }
 

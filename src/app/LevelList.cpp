@@ -57,6 +57,12 @@ std::string LevelList::GetLastLevelName() const {
   return (*levelList)[static_cast<size_t>(levelIndices[static_cast<size_t>(prev)])];
 }
 
+bool LevelList::DropCurrent() {
+  if (levelIndexPos < 0 || levelIndexPos >= UnplayedCount()) return false;
+  levelIndices.erase(levelIndices.begin() + levelIndexPos);
+  return true;
+}
+
 bool LevelList::IsAtEndLevel() const { return levelIndexPos >= UnplayedCount() - 1; }
 
 std::optional<LevelHash> LevelList::UnplayedHashAt(int pos) const {

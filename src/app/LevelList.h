@@ -24,6 +24,10 @@ class LevelList {
   void SetLevelIndexPos(int pos) { levelIndexPos = pos; }
   // One step along the unplayed entries.
   void Advance() { ++levelIndexPos; }
+  // Takes the current entry out of this run's unplayed entries without
+  // counting it as played (a level that cannot be played): the next unplayed
+  // entry takes its place, with its number. False when no entry is current.
+  bool DropCurrent();
 
   // The scene of the level to play: empty without a list or before the start;
   // the last entry again once every entry has been played.

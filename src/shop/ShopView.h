@@ -44,6 +44,10 @@ class ShopView : public LumaFox::UIView {
 
   // The reward screen allows going on.
   bool CanGoNext() const { return state == State::NEXT; }
+  // Set once the reward has been paid (GameApplication::CheckShowATT): the
+  // screen then leaves by itself.
+  bool ForceSkip() const { return forceSkip; }
+  void SetForceSkip(bool skip) { forceSkip = skip; }
   void SetState(State newState);
 
   // ---- bound to the template's buttons
@@ -68,6 +72,7 @@ class ShopView : public LumaFox::UIView {
   void HideLevel();
   void RestoreLevel();
 
+  bool forceSkip = false;
   // Objects of the level scene hidden while the view shows.
   std::vector<platform::Ref<platform::GameObject>> visibleObjectCache;
 };

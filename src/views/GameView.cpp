@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "app/GameApplication.h"
+#include "app/boot/ContentErrorWatch.h"
 #include "foundation/DelayRun.h"
 #include "foundation/InputWrapper.h"
 #include "foundation/Logger.h"
@@ -167,25 +168,59 @@ Routine GameView::WaitForLevelListThenLoad(Ref<GameView> view) {
 void GameView::LoadLevel(const std::string& name) {
   if (IsLoadingLevel()) return;
   DelayLoadLevel(name);
+  if (loadingLevelName.empty()) return;  // nothing playable is left
   StartLoadRoutine(nullptr);
+}
+
+std::string GameView::SceneFor(const std::string& name) {
+  if (!GameApplication::Instance()->HasScene(name) || !platform::SceneManager::HasScene(name)) return FALLBACK_LEVEL;
+  return name;
 }
 
 void GameView::DelayLoadLevel(const std::string& name) {
   if (!loadingLevelName.empty()) return;
-  std::string chosen = name;
-  if (!GameApplication::Instance()->HasScene(chosen) || !platform::SceneManager::HasScene(chosen))
-    chosen = FALLBACK_LEVEL;
+  std::string chosen = SceneFor(name);
+  // A level found broken earlier in this run is not tried again.
+  if (brokenLevels.count(chosen)) chosen = NextPlayableScene();
+  if (chosen.empty()) {
+    LumaFox::Logger::Error("No playable level is left to load");
+    return;
+  }
   ShowHomeButton(false);
   loadingLevelName = chosen;
   platform::Log::Error("=====Loading level: " + chosen);
 }
 
-void GameView::StartLoadRoutine(ShopView* shopView) {
-  GameApplication::Instance()->StartCoroutine(LoadLevelRoutine(Ref<GameView>(this), Ref<ShopView>(shopView)));
+std::string GameView::NextPlayableScene() {
+  GameApplication* app = GameApplication::Instance();
+  // Each pass leaves one level out, so the walk ends.
+  for (;;) {
+    const std::string chosen = SceneFor(app->GetLevelName());
+    if (!brokenLevels.count(chosen)) return chosen;
+    if (!app->SkipLevel()) break;
+  }
+  // Every level left to play is broken: the fallback level, while it plays.
+  if (!brokenLevels.count(FALLBACK_LEVEL) && platform::SceneManager::HasScene(FALLBACK_LEVEL)) return FALLBACK_LEVEL;
+  return {};
 }
 
-Routine GameView::LoadLevelRoutine(Ref<GameView> view, Ref<ShopView> shopView) {
+void GameView::StartLoadRoutine(ShopView* shopView, bool fadeIn) {
+  GameApplication::Instance()->StartCoroutine(
+      LoadLevelRoutine(Ref<GameView>(this), Ref<ShopView>(shopView), fadeIn));
+}
+
+namespace {
+Ref<BaseGame::BaseGame> FindGame(platform::Scene* scene) {
+  if (!scene) return {};
+  for (platform::GameObject* root : scene->GetRootGameObjects())
+    if (BaseGame::BaseGame* game = root->GetComponentInChildren<BaseGame::BaseGame>(true)) return Ref<BaseGame::BaseGame>(game);
+  return {};
+}
+}  // namespace
+
+Routine GameView::LoadLevelRoutine(Ref<GameView> view, Ref<ShopView> shopView, bool fadeIn) {
   const bool withShop = static_cast<bool>(shopView);
+  const bool fadedOut = withShop || fadeIn;
   if (withShop) {
     co_await platform::Until{[shopView] { return !shopView || shopView->CanGoNext(); }};
     if (!view) co_return;
@@ -198,20 +233,59 @@ Routine GameView::LoadLevelRoutine(Ref<GameView> view, Ref<ShopView> shopView) {
     if (!view) co_return;
   }
 
-  SetPhysicsStepping(false);
-  auto op = platform::SceneManager::LoadSceneAsync(view->loadingLevelName, platform::LoadSceneMode::Additive);
-  view->delayLevelLoadOperation = op;
-  co_await op;
-  if (!view) {
-    SetPhysicsStepping(true);
-    co_return;
-  }
-  view->delayLevelLoadOperation.reset();
-  if (op->failed || !op->scene) {
-    LumaFox::Logger::Error("The level " + view->loadingLevelName + " could not be loaded");
-    SetPhysicsStepping(true);
-    view->loadingLevelName.clear();
-    co_return;
+  // The pending level loads; one that cannot be played (its scene or a
+  // template fails to load, or it holds no game) is unloaded again, left out
+  // without being counted, and the next level loads in its place.
+  Ref<platform::Scene> loaded;
+  Ref<BaseGame::BaseGame> game;
+  for (;;) {
+    SetPhysicsStepping(false);
+    const std::string name = view->loadingLevelName;
+    LumaFox::ContentErrorWatch contentErrors;
+    auto op = platform::SceneManager::LoadSceneAsync(name, platform::LoadSceneMode::Additive);
+    view->delayLevelLoadOperation = op;
+    co_await op;
+    contentErrors.Stop();
+    if (!view) {
+      SetPhysicsStepping(true);
+      co_return;
+    }
+    view->delayLevelLoadOperation.reset();
+    std::string fault;
+    if (op->failed || !op->scene)
+      fault = "its scene could not be loaded";
+    else if (contentErrors.Any())
+      fault = "its content is broken (" + contentErrors.First() + ")";
+    else if (!(game = FindGame(op->scene.get())))
+      fault = "its scene holds no game";
+    if (fault.empty()) {
+      loaded = op->scene.get();
+      break;
+    }
+    LumaFox::Logger::Error("The level " + name + " cannot be played: " + fault + "; it is left out");
+    view->brokenLevels.insert(name);
+    // A scene taken down within a frame of its first frame frees a texture the
+    // UI still shares (seen with the pin levels): it gets two frames first.
+    for (int i = 0; i < 2; ++i) co_await platform::NextFrame{};
+    if (op->scene) co_await UnloadLevelRoutine(Ref<platform::Scene>(op->scene.get()));
+    if (!view) {
+      SetPhysicsStepping(true);
+      co_return;
+    }
+    const std::string next = view->NextPlayableScene();
+    if (next.empty()) {
+      LumaFox::Logger::Error("No playable level is left to load");
+      SetPhysicsStepping(true);
+      view->loadingLevelName.clear();
+      // Nothing to play, but the screen is not left dark or behind the icon.
+      view->SetState(State::PREPARE);
+      view->ShowHomeButton(true);
+      if (fadedOut)
+        if (UIManager* manager = UIManager::Instance()) co_await manager->FadeIn();
+      co_return;
+    }
+    view->loadingLevelName = next;
+    platform::Log::Error("=====Loading level: " + next);
   }
 
   const bool isRefresh = view->levelName == view->loadingLevelName;
@@ -232,11 +306,7 @@ Routine GameView::LoadLevelRoutine(Ref<GameView> view, Ref<ShopView> shopView) {
   SetPhysicsStepping(true);
   view->levelName = view->loadingLevelName;
   view->loadingLevelName.clear();
-  view->levelScene = op->scene.get();
-  Ref<BaseGame::BaseGame> game;
-  for (platform::GameObject* root : op->scene->GetRootGameObjects()) {
-    if (!game) game = root->GetComponentInChildren<BaseGame::BaseGame>(true);
-  }
+  view->levelScene = loaded;
   app = GameApplication::Instance();
   app->SetCurrentGame(game.get());
 
@@ -254,7 +324,7 @@ Routine GameView::LoadLevelRoutine(Ref<GameView> view, Ref<ShopView> shopView) {
     if (!isRefresh) view->CheckNewVersion();
     if (!view->homeButtonVisible) view->ShowHomeButton(true);
   }
-  if (withShop) {
+  if (fadedOut) {
     if (UIManager* manager = UIManager::Instance()) co_await manager->FadeIn();
     if (!view) co_return;
   }
@@ -345,15 +415,28 @@ void GameView::EnterResult() {
 
 Routine GameView::GoHome(Ref<GameView> view, bool withCallback) {
   if (UIManager* manager = UIManager::Instance()) co_await manager->FadeOut();
-  UIManager* manager = UIManager::Instance();
-  if (!manager || !view) co_return;
-  UIManager::ViewCallback callback;
-  if (withCallback) {
-    callback = [view](LumaFox::UIView* shown) {
-      if (view && !view->loadingLevelName.empty()) view->StartLoadRoutine(dynamic_cast<ShopView*>(shown));
-    };
+  Ref<UIManager> manager = UIManager::Instance();
+  if (!view) co_return;
+  auto opened = std::make_shared<bool>(false);
+  if (manager) {
+    manager->PushView(kShopViewPath, UILayer::FOREGROUND, [view, opened, withCallback](LumaFox::UIView* shown) {
+      auto* shop = dynamic_cast<ShopView*>(shown);
+      if (!shop) return;
+      *opened = true;
+      if (withCallback && view && !view->loadingLevelName.empty()) view->StartLoadRoutine(shop);
+    });
+    co_await manager->WaitForReady();
   }
-  manager->PushView(kShopViewPath, UILayer::FOREGROUND, std::move(callback));
+  if (*opened || !view) co_return;
+  // Without the screen the loop goes on: the pending level loads (after a
+  // win) or the level stays (from the home button), and the screen fades in.
+  LumaFox::Logger::Error(std::string("The shop view \"") + kShopViewPath + "\" could not be opened; " +
+                         (withCallback ? "the next level loads without the reward screen" : "the level goes on"));
+  if (withCallback && !view->loadingLevelName.empty()) {
+    view->StartLoadRoutine(nullptr, true);
+    co_return;
+  }
+  if (manager) co_await manager->FadeIn();
 }
 
 // ---------------------------------------------------------------- buttons
@@ -390,6 +473,7 @@ void GameView::NextLevel() {
 }
 
 void GameView::ForceNextLevel() {
+  if (!IsActiveLevel()) return;
   GameApplication* app = GameApplication::Instance();
   if (app->IsDebugMode()) {
     app->NextLevel();
@@ -400,7 +484,10 @@ void GameView::ForceNextLevel() {
   SetState(State::RESULT);
 }
 
-void GameView::CheckWinState() { SetState(State::RESULT); }
+void GameView::CheckWinState() {
+  if (!IsActiveLevel()) return;
+  SetState(State::RESULT);
+}
 
 void GameView::ShowDebugView() { Push("UI/Views/Debug", UILayer::FOREGROUND); }
 

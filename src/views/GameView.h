@@ -9,6 +9,7 @@
 // The load and unload routines run on GameApplication, so they outlive the
 // view being covered by the reward screen.
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -92,12 +93,17 @@ class GameView : public LumaFox::UIView {
   // The scene of the level being played; none before the first load.
   platform::Scene* CurrentLevelScene() const { return levelScene.get(); }
 
+  // Scenes found unplayable in this run (a scene or template that fails to
+  // load, or no game in it): never loaded again, never counted as won.
+  const std::set<std::string>& BrokenLevels() const { return brokenLevels; }
+
   // ---- bound to the template's buttons
   void RefreshLevel();
   void NextLevel();
   void OnHomeClicked();
   void ShowDebugView();
-  // Debug-only controls: they sit under the debug button's object.
+  // Debug-only controls: they sit under the debug button's object. Both act
+  // only while a level runs: never while one loads or its result icon shows.
   void ForceNextLevel();
   void CheckWinState();
 
@@ -114,13 +120,24 @@ class GameView : public LumaFox::UIView {
 
  private:
   static platform::Routine WaitForLevelListThenLoad(platform::Ref<GameView> view);
-  static platform::Routine LoadLevelRoutine(platform::Ref<GameView> view, platform::Ref<ShopView> shopView);
+  // `fadeIn`: the screen was faded out without a reward screen to pop; it
+  // fades in once the level has loaded.
+  static platform::Routine LoadLevelRoutine(platform::Ref<GameView> view, platform::Ref<ShopView> shopView,
+                                            bool fadeIn);
   static platform::Routine UnloadLevelRoutine(platform::Ref<platform::Scene> scene);
   static platform::Routine GoHome(platform::Ref<GameView> view, bool withCallback);
   static platform::Routine WaitForVersionCheck(platform::Ref<GameView> view);
 
   void DelayLoadLevel(const std::string& name);
-  void StartLoadRoutine(ShopView* shopView);
+  void StartLoadRoutine(ShopView* shopView, bool fadeIn = false);
+  // The scene to load for the listed level `name`: the fallback level for a
+  // name that is not a level scene of the build.
+  static std::string SceneFor(const std::string& name);
+  // After a scene could not be played: the next scene to try (the current
+  // level's, once every broken level has been left out; else the fallback
+  // level), empty when none is left.
+  std::string NextPlayableScene();
+  bool IsActiveLevel() const { return state == State::RUN && !IsLoadingLevel(); }
   void OnFinishPlayingResultIcon();
   void OnRewardedVideoStatusChange(bool available);
   void RefreshSkipButton();
@@ -141,6 +158,7 @@ class GameView : public LumaFox::UIView {
   int uiLayer = 5;
 
   platform::Ref<platform::Scene> levelScene;
+  std::set<std::string> brokenLevels;
   bool awaitingLevelList = false;
   int resultIconToken = 0;
   int videoStatusToken = 0;

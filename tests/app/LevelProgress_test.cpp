@@ -216,7 +216,11 @@ TEST_F(LevelProgressTest, ScenesInTheBuildLeaveTheBootSceneOut) {
   const auto& build = platform::SceneManager::BuildSceneList();
   ASSERT_FALSE(build.empty());
   EXPECT_FALSE(app->HasScene(build.front()));
-  EXPECT_EQ(app->ScenesInBuild().size(), build.size() - 1);
+  // The level scenes of the build, in build order.
+  std::vector<std::string> levels;
+  for (size_t i = 1; i < build.size(); ++i)
+    if (GameApplication::IsLevelSceneName(build[i])) levels.push_back(build[i]);
+  EXPECT_EQ(app->ScenesInBuild(), levels);
   EXPECT_TRUE(app->HasScene("TestWin_2"));
   EXPECT_FALSE(app->HasScene("NoSuchLevel_1"));
 }

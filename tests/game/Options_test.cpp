@@ -204,8 +204,8 @@ TEST(ApplicationExitCode, QuitWithACodeEndsTheGameWithIt) {
   EXPECT_EQ(platform::Application::exitCode(), 3);
   platform::Application::Quit();
   EXPECT_EQ(platform::Application::exitCode(), 3) << "a later quit without a code keeps the error";
-  platform::Application::Quit(0);
-  EXPECT_EQ(platform::Application::exitCode(), 0);
+  platform::Application::Quit(4);
+  EXPECT_EQ(platform::Application::exitCode(), 3) << "the first error is the one reported";
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include "app/boot/Boot.h"
 
+#include <memory>
+
 #include <charconv>
 #include <cmath>
 #include <sstream>
 
+#include "app/boot/ContentErrorWatch.h"
 #include "foundation/Logger.h"
 #include "foundation/OfflineData.h"
 #include "foundation/Utils.h"
@@ -67,6 +70,32 @@ const char* Boot::StatusText(AuthorizationTrackingStatus status) {
   return "unknown";
 }
 
+// ================================================================ broken content
+
+void Boot::QuitForBrokenContent(const std::string& what) {
+  Logger::Error(what, TAG);
+  platform::Application::Quit(EXIT_BROKEN_CONTENT);
+}
+
+platform::Scene* Boot::LoadBootScene(const std::string& name) {
+  ContentErrorWatch watch;
+  platform::Scene* scene = platform::SceneManager::LoadScene(name, platform::LoadSceneMode::Single);
+  watch.Stop();
+  if (!scene) {
+    QuitForBrokenContent("The boot scene \"" + name + "\" could not be loaded");
+    return nullptr;
+  }
+  if (watch.Any()) {
+    QuitForBrokenContent("The boot scene \"" + name + "\" is broken: " + watch.First());
+    return nullptr;
+  }
+  if (!Instance()) {
+    QuitForBrokenContent("The boot scene \"" + name + "\" holds no start-up component");
+    return nullptr;
+  }
+  return scene;
+}
+
 // ================================================================ creation
 
 void Boot::Awake() {
@@ -74,7 +103,8 @@ void Boot::Awake() {
   if (!IsInstance()) return;  // a duplicate on its way out
   platform::Application::SetTargetFrameRate(BOOT_FRAME_RATE);
   isInternetConnected = false;
-  if (!gameInfo) Logger::Error(MISSING_GAME_INFO, TAG, this);
+  // Nothing can start without the build's settings: the game ends.
+  if (!gameInfo) QuitForBrokenContent(MISSING_GAME_INFO);
 }
 
 void Boot::Start() {
@@ -143,13 +173,12 @@ void Boot::SendEvent(const std::string& name, const std::string& value, const st
 platform::Routine Boot::StartLoadingGame(std::string splashScreenPath) {
   platform::Ref<UIManager> ui = UIManager::Instance();
   if (!ui) {
-    Logger::Error("The boot scene has no view manager", TAG, this);
+    QuitForBrokenContent("The boot scene has no view manager");
     co_return;
   }
   platform::Ref<Boot> self(this);
 
   // 0: the splash goes up.
-  bool deviceReady = false;
   SendEvent(EventsDef::LOADING_START);
   Logger::Important(std::string("Sent ") + EventsDef::LOADING_START, TAG);
   loadingStartTime = platform::Time::unscaledTime();
@@ -157,13 +186,25 @@ platform::Routine Boot::StartLoadingGame(std::string splashScreenPath) {
   ui->PushView(splashScreenPath, UILayer::OVERLAY);
   co_await ui->WaitForReady();
 
-  // 1: the device identity.
+  // 1: the device identity. The ready call may come after this routine has
+  // gone, so the flag lives on its own.
   DeviceInfo* device = DeviceInfo::Instance();
-  device->Init([&deviceReady] { deviceReady = true; });
+  auto deviceReadyFlag = std::make_shared<bool>(false);
+  InitDeviceInfo([deviceReadyFlag] { *deviceReadyFlag = true; });
   isInternetConnected = LumaFoxSDK::IsInternetConnected();
 
   // 2: the user id, the texts and the default cross-promotion.
-  while (!deviceReady) co_await platform::NextFrame{};
+  const double deviceWaitStart = platform::Time::unscaledTime();
+  while (!*deviceReadyFlag) {
+    if (platform::Time::unscaledTime() - deviceWaitStart >= DEVICE_READY_TIMEOUT) {
+      Logger::Error("The device identity did not report ready within " + Decimal(DEVICE_READY_TIMEOUT) +
+                        " seconds; start-up goes on with what it has",
+                    TAG);
+      break;
+    }
+    co_await platform::NextFrame{};
+  }
+  if (!self) co_return;
   OnLXUIDCallback(device->LXUID());
   if (device->ShouldTrackFirstOpen()) {
     const std::string& adId = device->AdvertisingID();
@@ -237,11 +278,22 @@ platform::Routine Boot::StartLoadingGame(std::string splashScreenPath) {
   // 11, 12: the ads and the banner.
   if (SetupAdsAtStart) {
     SetupAds();
-    co_await platform::Until{[] {
+    const double adsWaitStart = platform::Time::unscaledTime();
+    bool adsTimedOut = false;
+    co_await platform::Until{[adsWaitStart, &adsTimedOut] {
       MaxMediation* ads = MaxMediation::Instance();
-      return !ads || ads->IsInitialized();
+      if (!ads || ads->IsInitialized()) return true;
+      adsTimedOut = platform::Time::unscaledTime() - adsWaitStart >= ADS_INIT_TIMEOUT;
+      return adsTimedOut;
     }};
-    if (MaxMediation* ads = MaxMediation::Instance(); ads && ShowBannerAfterLoad) ads->ShowBanner();
+    if (!self) co_return;
+    if (adsTimedOut) {
+      Logger::Error("The ad service did not report itself initialised within " + Decimal(ADS_INIT_TIMEOUT) +
+                        " seconds; start-up goes on without the banner",
+                    TAG);
+    } else if (MaxMediation* ads = MaxMediation::Instance(); ads && ShowBannerAfterLoad) {
+      ads->ShowBanner();
+    }
   }
 
   // The sound mode as booting found it, then its changes.
@@ -268,6 +320,8 @@ void Boot::OnGameConfigResponse(const GameConfig& config) {
 }
 
 platform::Routine Boot::PushGameView() { co_await platform::NextFrame{}; }
+
+void Boot::InitDeviceInfo(std::function<void()> ready) { DeviceInfo::Instance()->Init(std::move(ready)); }
 
 void Boot::OnStartBooting() { Logger::Important("Start Booting!", Logger::TAG); }
 

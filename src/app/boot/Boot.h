@@ -23,6 +23,10 @@
 #include "online/backend/LumaFoxSDK.h"
 #include "platform/core/Routine.h"
 
+namespace platform {
+class Scene;
+}
+
 namespace LumaFox {
 
 class MaxMediation;
@@ -41,6 +45,14 @@ class Boot : public Utilities::SingletonPersistent<Boot> {
   static constexpr int64_t CONVERSION_WINDOW_MS = 86399999;
   // The configuration's debug code is never written to the log.
   static constexpr const char* MASKED_DEBUG_CODE = "***";
+  // The process's exit code when the build's read-only content is broken (a
+  // boot scene that cannot be loaded, a settings asset that is missing).
+  static constexpr int EXIT_BROKEN_CONTENT = 3;
+  // The longest waits of the start-up, in seconds of unscaled game time: for
+  // the device identity's ready call and for the ad service to report itself
+  // initialised. Start-up goes on (with a logged error) when one is reached.
+  static constexpr float DEVICE_READY_TIMEOUT = 10.0f;
+  static constexpr float ADS_INIT_TIMEOUT = 15.0f;
 
   // Upper bounds of the conversion-value bins, ascending: 0.001 to 0.009 in
   // steps of 0.001, then 0.01 to 0.55 in steps of 0.01.
@@ -51,6 +63,16 @@ class Boot : public Utilities::SingletonPersistent<Boot> {
   static int FindLTVBin(float value);
 
   static const char* StatusText(AuthorizationTrackingStatus status);
+
+  // Loads `name` as the game's first scene, in place of every loaded scene. A
+  // boot scene that cannot be read, that leaves out an object, a template or
+  // a component, or that holds no start-up component logs an error naming it
+  // and asks the application to quit with EXIT_BROKEN_CONTENT; then none is
+  // returned.
+  static platform::Scene* LoadBootScene(const std::string& name);
+  // Logs `what` as an error and asks the application to quit with
+  // EXIT_BROKEN_CONTENT.
+  static void QuitForBrokenContent(const std::string& what);
 
   // ---- settings of the boot scene
   platform::Ref<GameInfo> gameInfo;  // required
@@ -97,6 +119,9 @@ class Boot : public Utilities::SingletonPersistent<Boot> {
   virtual void OnEndBooting();
   // Used when no configuration could be had at all.
   virtual GameConfig FallbackGameConfig() const { return GameConfig{}; }
+  // Gathers the device identity and calls `ready` when it is known
+  // (DeviceInfo::Init); start-up waits at most DEVICE_READY_TIMEOUT for it.
+  virtual void InitDeviceInfo(std::function<void()> ready);
 
   // ---- engine hooks
   void Awake() override;

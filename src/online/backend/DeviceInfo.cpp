@@ -41,7 +41,10 @@ struct RequestFlag {
 DeviceInfo* DeviceInfo::Instance() { return Utilities::Singleton<DeviceInfo>::Instance(); }
 
 void DeviceInfo::Init(std::function<void()> callback) {
-  if (isInitialized) return;
+  if (isInitialized) {
+    if (callback) callback();
+    return;
+  }
   isInitialized = true;
   deviceModel = platform::SystemInfo::deviceModel();
   // Already a salted hash of the machine id: the raw id never leaves the machine.
@@ -149,7 +152,10 @@ platform::Routine DeviceInfo::RequestingLXUID(const GameInfo& gameInfo, bool for
   if (response.isNetworkError() || response.isHttpError()) {
     Logger::Error(code + " - Authen Error with message: " + response.errorText, Logger::TAG);
   } else if (response.statusCode == 200) {
-    Logger::Error(code + "Authen response - Message: " + response.text(), Logger::TAG);
+    // The reply carries the user's id and tokens: its size is logged, never its text.
+    Logger::Important(code + " Authen response - the device is registered (" + std::to_string(response.body.size()) +
+                          " bytes)",
+                      Logger::TAG);
     if (force) {
       // The reply is a JSON object; its "lxuid" key (in any case) names the id.
       try {
@@ -163,7 +169,7 @@ platform::Routine DeviceInfo::RequestingLXUID(const GameInfo& gameInfo, bool for
           }
         }
       } catch (const std::exception& e) {
-        Logger::Error(e.what(), Logger::TAG);
+        Logger::Error(std::string("The registration reply could not be read: ") + e.what(), Logger::TAG);
       }
     }
   } else {

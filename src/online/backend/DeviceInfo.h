@@ -63,7 +63,8 @@ class DeviceInfo {
   static DeviceInfo* Instance();
 
   // Gathers the device facts and loads or makes the user id, then calls
-  // `callback`. Runs once: a second call returns at once without calling it.
+  // `callback`. The facts are gathered once: a later call only calls its
+  // callback, so whoever waits for the device is never left waiting.
   void Init(std::function<void()> callback = {});
 
   // Routine: posts the registration to "player/auth/v2" (5 s time-out). The

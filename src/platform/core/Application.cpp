@@ -19,8 +19,6 @@ namespace platform {
 
 namespace {
 Engine& E() { return *Engine::Current(); }
-// One per process, like the code it becomes.
-int gExitCode = 0;
 }  // namespace
 
 std::filesystem::path Application::persistentDataPath() { return E().dataDir(); }
@@ -44,10 +42,10 @@ void Application::SetTargetFrameRate(int fps) { E().app().targetFrameRate = fps;
 
 void Application::Quit() { E().RequestQuit(); }
 void Application::Quit(int exitCode) {
-  gExitCode = exitCode;
-  if (Engine* engine = Engine::Current()) engine->RequestQuit();
+  if (exitCode != 0 && E().app().exitCode == 0) E().app().exitCode = exitCode;
+  E().RequestQuit();
 }
-int Application::exitCode() { return gExitCode; }
+int Application::exitCode() { return E().app().exitCode; }
 bool Application::isFocused() { return !E().paused(); }
 
 NetworkReachability Application::internetReachability() {

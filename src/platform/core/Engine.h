@@ -88,6 +88,7 @@ struct AppState {
   int reachability = 2;  // NetworkReachability: reachable by local network
   std::vector<std::string> openedUrls;
   bool openUrlsForReal = false;  // the windowed game hands URLs to the desktop
+  int exitCode = 0;              // the process's exit code once the game quits
 };
 
 class Engine {

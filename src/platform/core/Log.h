@@ -1,10 +1,14 @@
 #pragma once
 // The platform log: one line per call at information, warning or error level,
 // written to stderr, to an optional log file, and to any sinks that tests add.
+// A message is text: bytes that are not (invalid UTF-8, control characters,
+// line breaks) are written as escapes, so a binary reply or a stray line
+// break cannot break the log or forge a line of its own.
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -27,6 +31,12 @@ class Log {
   static void Warning(std::string_view message, const Object* context = nullptr);
   static void Error(std::string_view message, const Object* context = nullptr);
   static void Write(LogLevel level, std::string_view message, const Object* context = nullptr);
+
+  // `message` with every byte that is not text escaped: a line feed as "\n",
+  // a carriage return as "\r", a tab kept, any other control character or a
+  // byte outside a valid UTF-8 sequence as "\xNN". Text that needs none comes
+  // back unchanged, and so does an escaped text.
+  static std::string Escape(std::string_view message);
 
   // Sinks receive every line; the token removes the sink again.
   static int AddSink(Sink sink);

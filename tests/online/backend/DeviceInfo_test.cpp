@@ -91,12 +91,14 @@ TEST_F(DeviceInfoTest, AStoredIdIsKeptAndTheRegistrationFollowsThePreference) {
   }
 }
 
-TEST_F(DeviceInfoTest, InitRunsOnceAndASecondCallDoesNotCallBack) {
+TEST_F(DeviceInfoTest, InitGathersOnceAndASecondCallStillCallsBack) {
   int called = 0;
   device().Init([&] { ++called; });
   const std::string id = device().LXUID();
+  const int countryCalls = native->countryCalls;
   device().Init([&] { ++called; });
-  EXPECT_EQ(called, 1);
+  EXPECT_EQ(called, 2) << "a second caller is not left waiting";
+  EXPECT_EQ(native->countryCalls, countryCalls) << "the facts are gathered once";
   EXPECT_EQ(device().LXUID(), id);
 }
 
@@ -155,7 +157,9 @@ TEST_F(DeviceInfoTest, OnlyAForcedRegistrationTakesTheIdOfTheReply) {
   platform::LogCapture log;
   Register(false);
   EXPECT_EQ(device().LXUID(), own);
-  EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "200Authen response - Message: {\"lxuid\":\"from-server\"}"));
+  EXPECT_TRUE(log.Contains(platform::LogLevel::Info, "200 Authen response")) << "a registration is not an error";
+  EXPECT_FALSE(log.Contains(platform::LogLevel::Error, "Authen response"));
+  EXPECT_FALSE(log.Contains("from-server")) << "the reply carries the user's id and is never logged";
 
   Register(true);
   EXPECT_EQ(device().LXUID(), "from-server");
