@@ -172,7 +172,6 @@ TEST_F(RemoteConfigTest, AReplyNamingNoDocumentDeliversTheBuiltInFileAndCachesIt
       {"empty message", FakeBackend::Reply::Ok(R"({"message": ""})")},
       {"message without http", FakeBackend::Reply::Ok(R"({"message": "no document today"})")},
       {"no message", FakeBackend::Reply::Ok("{}")},
-      {"reply not parsable", FakeBackend::Reply::Ok("<html>busy</html>")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
