@@ -172,7 +172,7 @@ platform::Routine TrackingManager::StartSendingEvents(bool xPromo) {
   sending = true;
   const bool online = LumaFoxSDK::IsInternetConnected() && gameInfo && gameInfo->HasBackend();
   if (!online) Logger::Error("Cannot send event when you're offline", Logger::TAG);
-  float& interval = xPromo ? xPromoRetryInterval : retryInterval;
+  int& failures = xPromo ? xPromoFailuresInARow : failuresInARow;
   {
     // A batch left by an upload that was stopped midway goes first again.
     std::vector<TrackingEvent>& left = xPromo ? xPromoSendingBatch : sendingBatch;
@@ -192,9 +192,8 @@ platform::Routine TrackingManager::StartSendingEvents(bool xPromo) {
     bool requeued = false;
     co_await SendingEvent(xPromo, requeued);
     // A backend that keeps failing is asked less and less often: 1, 2, 4 ... seconds.
-    const float wait = requeued ? interval : BATCH_INTERVAL;
-    interval = requeued ? std::min(MAX_RETRY_INTERVAL, interval * 2) : BATCH_INTERVAL;
-    if (!(xPromo ? xPromoQueue : MainQueue()).empty()) co_await platform::SecondsRealtime{wait};
+    failures = requeued ? failures + 1 : 0;
+    if (!(xPromo ? xPromoQueue : MainQueue()).empty()) co_await platform::SecondsRealtime{RetryInterval(xPromo)};
   }
   sending = false;
 }
@@ -280,6 +279,13 @@ platform::Routine TrackingManager::ImpressionUpload(TrackingImpressionEvent reco
 }
 
 // ---------------------------------------------------------------- spool and sessions
+
+float TrackingManager::RetryInterval(bool xPromo) const {
+  const int failures = xPromo ? xPromoFailuresInARow : failuresInARow;
+  if (failures <= 0) return BATCH_INTERVAL;
+  if (failures > 20) return MAX_RETRY_INTERVAL;
+  return std::min(MAX_RETRY_INTERVAL, BATCH_INTERVAL * static_cast<float>(1 << (failures - 1)));
+}
 
 void TrackingManager::SaveQueue() {
   TrackingEvents list;

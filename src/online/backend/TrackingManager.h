@@ -71,8 +71,9 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   bool IsSendingXPromoEvent() const { return isSendingXpromoEvent; }
   // The main queue's batch on its way to the backend (kept in the spool meanwhile).
   const std::vector<TrackingEvent>& SendingBatch() const { return sendingBatch; }
-  // Seconds the upload loop waits before the next batch (grows after failures).
-  float RetryInterval(bool xPromo = false) const { return xPromo ? xPromoRetryInterval : retryInterval; }
+  // Seconds the upload loop waits before the next batch: 1, doubled after each
+  // failed batch in a row, at most MAX_RETRY_INTERVAL.
+  float RetryInterval(bool xPromo = false) const;
 
   std::string cfgId;  // the configuration in use; the start-up writes it directly
   std::string id;     // the session id
@@ -105,8 +106,8 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   bool spoolDirty = false;  // the queue changed since "tracking.bin" was written
   std::vector<TrackingEvent> sendingBatch;
   std::vector<TrackingEvent> xPromoSendingBatch;
-  float retryInterval = BATCH_INTERVAL;
-  float xPromoRetryInterval = BATCH_INTERVAL;
+  int failuresInARow = 0;
+  int xPromoFailuresInARow = 0;
   std::deque<TrackingEvent> xPromoQueue;
   bool isSendingEvent = false;
   bool isSendingXpromoEvent = false;
