@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/AppTestUtil.h"
 #include "app/LevelHash.h"
 #include "app/ProgressFile.h"
 #include "foundation/Utils.h"
@@ -113,34 +114,25 @@ class KillAndRestart : public ::testing::Test {
 };
 
 TEST_F(KillAndRestart, NoProgressUserIdOrOlderEventIsLostToAHundredKills) {
-  // A first, whole run makes the user id, the install and the first events.
-  const pid_t first = Start(dir / "log-seed", 4.0);
-  ASSERT_GT(first, 0);
-  const int seedStatus = Wait(first);
-  ASSERT_TRUE(WIFEXITED(seedStatus) && WEXITSTATUS(seedStatus) == 0) << ReadText(dir / "log-seed");
-  const std::string userId = UserId();
-  ASSERT_FALSE(userId.empty());
-
-  // Progress as a player would have it: two levels, cash and an item of the shop.
+  // Progress as a player would have it: two levels, cash, the start items and
+  // one bought item. No run of the game ever ends normally before the last one.
   const std::set<LevelHash> levels = {LevelHash::Of("PullThePin_1"), LevelHash::Of("PullThePin_2")};
-  const ProgressFile::Contents seeded = ProgressFile::Decode(*platform::ReadFileBytes(dir / "game.bin"));
-  ASSERT_TRUE(seeded.readable()) << seeded.error;
-  std::set<LevelHash> items = seeded.ownedItems;
+  std::set<LevelHash> items = app_test::StartItemHashes();
   items.insert(LevelHash::Of("guy_ninja"));
   ASSERT_TRUE(platform::WriteFileAtomic(dir / "game.bin", *ProgressFile::Encode(levels, 4321, items)));
 
+  std::string userId;               // made by the first run, kept ever after
   std::set<std::string> everSpooled;  // event ids; offline none may leave the spool
-  for (const auto& e : Spool()) everSpooled.insert(e.eId);
-  ASSERT_FALSE(everSpooled.empty());
-  int loadingStartsDue = 1;  // the seed run's
+  int loadingStartsDue = 0;
 
   std::mt19937 random(20240613u);
   std::uniform_real_distribution<double> shortLife(0.03, 0.5), longLife(1.2, 1.8);
   constexpr int kKills = 100;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
-    // Most runs die early in the start-up; every eighth lives past its first events.
-    const double life = kill % 8 == 7 ? longLife(random) : shortLife(random);
+    // Most runs die early in the start-up; every eighth (the first among them)
+    // lives past its first events.
+    const double life = kill % 8 == 0 ? longLife(random) : shortLife(random);
     const std::filesystem::path log = dir / ("log-" + std::to_string(kill));
     const Clock::time_point started = Clock::now();
     const pid_t pid = Start(log, 60.0);
@@ -168,7 +160,11 @@ TEST_F(KillAndRestart, NoProgressUserIdOrOlderEventIsLostToAHundredKills) {
     EXPECT_EQ(progress.cash, 4321);
     EXPECT_EQ(progress.ownedItems, items);
 
-    // The same user: no new id, no second first start.
+    // The same user: the id made by the first run, and one first start.
+    if (kill == 0) {
+      userId = UserId();
+      ASSERT_FALSE(userId.empty()) << "the new user id was not kept: " << ReadText(log);
+    }
     EXPECT_EQ(UserId(), userId);
 
     // Every event that ever reached the spool is still in it, and the first
@@ -184,7 +180,7 @@ TEST_F(KillAndRestart, NoProgressUserIdOrOlderEventIsLostToAHundredKills) {
     }
     for (const std::string& id : everSpooled) EXPECT_TRUE(now.count(id)) << "event " << id << " was lost";
     everSpooled.insert(now.begin(), now.end());
-    EXPECT_EQ(firstOpens, 1) << "the install is reported once";
+    EXPECT_EQ(firstOpens, 1) << "the install is reported once, by the first run";
     EXPECT_GE(loadingStarts, loadingStartsDue);
 
     EXPECT_TRUE(KeptAside().empty()) << KeptAside().front() << " was found broken";
