@@ -146,6 +146,7 @@ void GameApplication::LoadData() {
     return aside.has_value();
   };
   bool writeFresh = false;
+  bool leftInPlace = false;  // could not be moved aside: not overwritten at start either
   if (!platform::FileExists(path)) {
     if (PlayerData* data = playerData.get()) data->SetCash(0);
   } else if (auto bytes = platform::ReadFileBytes(path)) {
@@ -158,16 +159,18 @@ void GameApplication::LoadData() {
       savedItemHashes = std::move(file.ownedItems);
     } else {
       writeFresh = startAfresh(file.error);
+      leftInPlace = !writeFresh;
     }
   } else {
     writeFresh = startAfresh("the file could not be opened or read");
+    leftInPlace = !writeFresh;
   }
 
   // The items in use are owned, whatever the file says.
   bool addedItem = false;
   for (const ShopItemPtr& item : shop.ActiveItems()) addedItem = SaveShopItemData(item, false) || addedItem;
   shop.RemoveUnownedItemsIf([this](const ShopItemData& item) { return HasShopItem(item); });
-  if (addedItem || writeFresh) SaveData();
+  if ((addedItem || writeFresh) && !leftInPlace) SaveData();
 }
 
 bool GameApplication::SaveShopItemData(const ShopItemPtr& item, bool saveToDisk) {

@@ -135,7 +135,8 @@ TEST_F(KillAndRestart, NoProgressUserIdOrOlderEventIsLostToAHundredKills) {
     const double life = kill % 8 == 0 ? longLife(random) : shortLife(random);
     const std::filesystem::path log = dir / ("log-" + std::to_string(kill));
     const Clock::time_point started = Clock::now();
-    const pid_t pid = Start(log, 60.0);
+    // Long enough in game time that no build ends it first: headless, game time runs ahead of the clock.
+    const pid_t pid = Start(log, 36000.0);
     ASSERT_GT(pid, 0);
 
     // Watch the log for the moment the start-up reports its first event.
