@@ -137,25 +137,44 @@ void GameApplication::LoadData() {
   savedLevelHashes.clear();
   savedItemHashes.clear();
   const std::filesystem::path path = SaveFilePath();
+  // A file that cannot be read is never half-trusted: it is kept aside for a
+  // later look and the game starts as on a first start (which writes a fresh one).
+  auto startAfresh = [&](const std::string& why) {
+    std::string moveError;
+    const auto aside = platform::MoveAside(path, "unreadable", &moveError);
+    Logger::Error(path.string() + " cannot be read: " + why + "; " +
+                      (aside ? "kept as " + aside->string() : moveError + "; it is left in place") +
+                      " and the progress starts afresh",
+                  LumaFox::Utils::SAVE_ERROR_TAG);
+    if (PlayerData* data = playerData.get()) data->SetCash(0);
+    return aside.has_value();
+  };
+  bool writeFresh = false;
+  bool leftInPlace = false;  // could not be moved aside: not overwritten at start either
   if (!platform::FileExists(path)) {
     if (PlayerData* data = playerData.get()) data->SetCash(0);
   } else if (auto bytes = platform::ReadFileBytes(path)) {
     ProgressFile::Contents file = ProgressFile::Decode(*bytes);
-    savedLevelHashes = std::move(file.playedLevels);
-    // A cash of 0 or less leaves the asset's starting value.
-    if (file.cash && *file.cash >= 1)
-      if (PlayerData* data = playerData.get()) data->SetCash(*file.cash);
-    savedItemHashes = std::move(file.ownedItems);
-    if (!file.error.empty()) Logger::Error(file.error, LumaFox::Utils::SAVE_ERROR_TAG);
+    if (file.readable()) {
+      savedLevelHashes = std::move(file.playedLevels);
+      // A cash of 0 or less leaves the asset's starting value.
+      if (file.cash && *file.cash >= 1)
+        if (PlayerData* data = playerData.get()) data->SetCash(*file.cash);
+      savedItemHashes = std::move(file.ownedItems);
+    } else {
+      writeFresh = startAfresh(file.error);
+      leftInPlace = !writeFresh;
+    }
   } else {
-    Logger::Error("Could not read " + path.string(), LumaFox::Utils::SAVE_ERROR_TAG);
+    writeFresh = startAfresh("the file could not be opened or read");
+    leftInPlace = !writeFresh;
   }
 
   // The items in use are owned, whatever the file says.
   bool addedItem = false;
   for (const ShopItemPtr& item : shop.ActiveItems()) addedItem = SaveShopItemData(item, false) || addedItem;
   shop.RemoveUnownedItemsIf([this](const ShopItemData& item) { return HasShopItem(item); });
-  if (addedItem) SaveData();
+  if ((addedItem || writeFresh) && !leftInPlace) SaveData();
 }
 
 bool GameApplication::SaveShopItemData(const ShopItemPtr& item, bool saveToDisk) {

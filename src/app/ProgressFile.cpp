@@ -89,17 +89,30 @@ std::optional<std::vector<uint8_t>> Encode(const std::set<LevelHash>& playedLeve
 Contents Decode(std::span<const uint8_t> bytes) {
   Contents c;
   Reader in(bytes);
-  auto cut = [&](const char* where) {
-    c.error = std::string("The progress file ends inside ") + where + " (" + std::to_string(bytes.size()) + " bytes)";
-    return c;
+  auto fail = [&](std::string why) {
+    Contents bad;
+    bad.version = c.version;
+    bad.error = std::move(why);
+    return bad;
   };
-  if (!in.U16(c.version)) return cut("the version");
-  if (c.version == 0) return c;
-  if (!ReadHashes(in, c.playedLevels)) return cut("the played levels");
+  const std::string size = std::to_string(bytes.size()) + " bytes";
+  if (!in.U16(c.version)) return fail("it ends inside the version (" + size + ")");
+  if (c.version != kVersion)
+    return fail("its version is " + std::to_string(c.version) + ", only " + std::to_string(kVersion) +
+                " can be read (" + size + ")");
+  if (!ReadHashes(in, c.playedLevels)) return fail("it ends inside the played levels (" + size + ")");
   int32_t cash;
-  if (!in.I32(cash)) return cut("the cash");
+  if (!in.I32(cash)) return fail("it ends inside the cash (" + size + ")");
   c.cash = cash;
-  if (!ReadHashes(in, c.ownedItems)) return cut("the owned items");
+  if (!ReadHashes(in, c.ownedItems)) return fail("it ends inside the owned items (" + size + ")");
+  // The counts as written, not the set sizes: a file may repeat a hash.
+  const size_t levels = (static_cast<size_t>(bytes[3]) << 8) | bytes[2];
+  const size_t itemsAt = 8 + 16 * levels;
+  const size_t items = (static_cast<size_t>(bytes[itemsAt + 1]) << 8) | bytes[itemsAt];
+  const size_t expected = 10 + 16 * (levels + items);
+  if (bytes.size() != expected)
+    return fail("it is " + size + " long, but its counts (" + std::to_string(levels) + " levels, " +
+                std::to_string(items) + " items) make " + std::to_string(expected));
   return c;
 }
 

@@ -2,8 +2,8 @@
 // The byte layout of the progress file "game.bin" (little-endian):
 //   u16 version (1) | u16 n | n x (u64 low, u64 high) played levels, ascending
 //   | i32 cash | u16 m | m x (u64 low, u64 high) owned items, ascending
-// Encoding refuses sets that a 16-bit count cannot hold; decoding keeps
-// everything read before a cut or a fault.
+// The file is exactly 10 + 16 (n + m) bytes long. Encoding refuses sets that a
+// 16-bit count cannot hold; decoding trusts a file only as a whole.
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -26,14 +26,15 @@ std::optional<std::vector<uint8_t>> Encode(const std::set<LevelHash>& playedLeve
 struct Contents {
   uint16_t version = 0;
   std::set<LevelHash> playedLevels;
-  std::optional<int32_t> cash;  // none when the file ends before it
+  std::optional<int32_t> cash;  // none when the file could not be read
   std::set<LevelHash> ownedItems;
   std::string error;            // empty when the whole file was read
+  bool readable() const { return error.empty(); }
 };
 
-// Reads what the bytes hold. A version of 0 ends the read (nothing further,
-// no error). A short file fills `error` and keeps the records read before the
-// cut; a half record counts as not read.
+// Reads what the bytes hold, all or nothing: a version other than 1, a file
+// cut short, or one whose length does not match its own counts (too short or
+// too long) fills `error` and leaves the sets empty and the cash unset.
 Contents Decode(std::span<const uint8_t> bytes);
 
 }  // namespace ProgressFile

@@ -1,5 +1,6 @@
-// The progress file "game.bin": its byte layout, first start, short and odd
-// files, repeatable and failing saves, and the 16-bit count limit.
+// The progress file "game.bin": its byte layout, first start, repeatable and
+// failing saves, and the 16-bit count limit (files that cannot be read:
+// UnreadableProgress_test.cpp).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -75,42 +76,6 @@ TEST_F(ProgressFileTest, FirstStartOwnsTheStartItemsWithNoCashAndWritesTheFile) 
   EXPECT_EQ(FileBytes(), expected.data);
 }
 
-TEST_F(ProgressFileTest, ShortFileKeepsWhatWasReadBeforeTheCut) {
-  // 2 played levels, cash 500, 2 owned items: 74 bytes.
-  Bytes full;
-  full.U16(1).U16(2).Digest("TestWin_3").Digest("TestWin_2").I32(500).U16(2).Digest("hat_crown").Digest("pin_gold");
-  ASSERT_EQ(full.data.size(), 74u);
-  struct Case {
-    const char* where;
-    size_t length;
-    size_t playedLevels;
-    int32_t cash;  // 300 is the asset's starting value
-    std::set<LevelHash> owned;
-  };
-  const Case cases[] = {
-      {"inside the version", 1, 0, 300, StartItemHashes()},
-      {"inside the level count", 3, 0, 300, StartItemHashes()},
-      {"inside the second level", 4 + 16 + 8, 1, 300, StartItemHashes()},
-      {"inside the cash", 4 + 32 + 2, 2, 300, StartItemHashes()},
-      {"inside the item count", 4 + 32 + 4 + 1, 2, 500, StartItemHashes()},
-      {"inside the second item", 42 + 16 + 5, 2, 500, OwnedWithStartItems({"hat_crown"})},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.where);
-    WriteSaveFile(std::vector<uint8_t>(full.data.begin(), full.data.begin() + static_cast<long>(c.length)));
-    app->playerData->totalCash = 300;
-    platform::LogCapture cap;
-    LoadCatalogueAndProgress();
-    EXPECT_EQ(app->SavedLevelHashes().size(), c.playedLevels);
-    if (c.playedLevels >= 1) {
-      EXPECT_TRUE(app->SavedLevelHashes().count(LevelHash::Of("TestWin_3")));
-    }
-    EXPECT_EQ(app->GetCashAmount(), c.cash);
-    EXPECT_EQ(app->SavedItemHashes(), c.owned);
-    EXPECT_TRUE(cap.Contains(platform::LogLevel::Error, "[Exception Catched]"));
-  }
-}
-
 TEST_F(ProgressFileTest, OnlyACashOfAtLeastOneReplacesTheStartingValue) {
   const std::pair<int32_t, int32_t> cases[] = {{0, 300}, {-5, 300}, {1, 1}, {900, 900}};
   for (auto [stored, expected] : cases) {
@@ -121,18 +86,6 @@ TEST_F(ProgressFileTest, OnlyACashOfAtLeastOneReplacesTheStartingValue) {
     LoadCatalogueAndProgress();
     EXPECT_EQ(app->GetCashAmount(), expected) << "stored " << stored;
   }
-}
-
-TEST_F(ProgressFileTest, VersionZeroReadsNothingFurther) {
-  Bytes file;
-  file.U16(0).U16(1).Digest("TestWin_2").I32(900).U16(0);
-  WriteSaveFile(file.data);
-  app->playerData->totalCash = 300;
-  platform::LogCapture cap;
-  LoadCatalogueAndProgress();
-  EXPECT_TRUE(app->SavedLevelHashes().empty());
-  EXPECT_EQ(app->GetCashAmount(), 300);
-  EXPECT_FALSE(cap.Contains("[Exception Catched]"));
 }
 
 TEST_F(ProgressFileTest, TwoSavesWithNoChangeAreByteIdentical) {

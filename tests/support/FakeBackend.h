@@ -125,10 +125,7 @@ class FakeBackend {
 
   // Removes the deployment settings from the environment (see above).
   static void ClearDeploymentEnvironment() {
-    for (const char* variable : {LumaFox::GameInfo::ENV_BACKEND_ADDRESS, LumaFox::GameInfo::ENV_PROXY_ADDRESS,
-                                 LumaFox::GameInfo::ENV_TOKEN, LumaFox::GameInfo::ENV_AD_MEDIATION_KEY,
-                                 LumaFox::GameInfo::ENV_FACEBOOK_APP_ID})
-      ::unsetenv(variable);
+    for (const char* variable : LumaFox::GameInfo::DEPLOYMENT_VARIABLES) ::unsetenv(variable);
   }
 
   // "http://127.0.0.1:<port>/": every backend path is appended to it.

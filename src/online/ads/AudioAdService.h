@@ -40,6 +40,8 @@ class AudioAdService {
   virtual void SetTestMode(bool testMode) = 0;
   virtual void Initialize(const std::string& appKey) = 0;
   virtual bool IsInitialized() const = 0;
+  // False for a service that serves ads without an app key (the desktop simulation).
+  virtual bool NeedsAppKey() const { return true; }
   virtual std::unique_ptr<AudioAdUnit> CreateAudioLogoAd() = 0;
   virtual void OnPause(bool paused) = 0;
 };

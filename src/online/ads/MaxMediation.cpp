@@ -120,6 +120,31 @@ void MaxMediation::SetUserID(const std::string& lxUid) {
 void MaxMediation::SetAdsFrequency(const std::optional<SDK::AdsFrequencyDef>& def) {
   if (!def) return;
   AdsFrequency = *def;
+  // A value outside its range (a negative wait would reload every frame) is
+  // replaced by the record's default, with a line naming it.
+  const SDK::AdsFrequencyDef defaults;
+  struct Range {
+    const char* name;
+    int32_t SDK::AdsFrequencyDef::*field;
+    int32_t most;
+  };
+  static constexpr Range kRanges[] = {
+      {"DelayLoadBanner", &SDK::AdsFrequencyDef::DelayLoadBanner, MAX_AD_SECONDS},
+      {"DelayLoadRV", &SDK::AdsFrequencyDef::DelayLoadRV, MAX_AD_SECONDS},
+      {"DelayLoadInt", &SDK::AdsFrequencyDef::DelayLoadInt, MAX_AD_SECONDS},
+      {"Interstitial", &SDK::AdsFrequencyDef::Interstitial, MAX_AD_SECONDS},
+      {"RetryTime", &SDK::AdsFrequencyDef::RetryTime, MAX_AD_SECONDS},
+      {"WaitingTime", &SDK::AdsFrequencyDef::WaitingTime, MAX_AD_SECONDS},
+      {"NumOfRetry", &SDK::AdsFrequencyDef::NumOfRetry, MAX_AD_RETRIES},
+  };
+  for (const Range& r : kRanges) {
+    int32_t& value = AdsFrequency.*(r.field);
+    if (value >= 0 && value <= r.most) continue;
+    Logger::Error("The ad timing " + std::string(r.name) + " of " + std::to_string(value) + " is outside 0 to " +
+                      std::to_string(r.most) + "; " + std::to_string(defaults.*(r.field)) + " is used",
+                  TAG);
+    value = defaults.*(r.field);
+  }
   if (AdsFrequency.NumOfRetry == 0) AdsFrequency.NumOfRetry = 3;
   if (AdsFrequency.WaitingTime == 0) AdsFrequency.WaitingTime = 2;
   if (AdsFrequency.RetryTime == 0) AdsFrequency.RetryTime = 2;
@@ -256,6 +281,13 @@ void MaxMediation::OnAdRevenuePaid(AdFormat format, const std::string& adUnit, c
     }
   }
   if (!info) return;
+  if (!std::isfinite(info->revenue) || !std::isfinite(static_cast<float>(info->revenue))) {
+    // Such a report would wipe out the lifetime sum and means nothing to the backend.
+    Logger::Error("The revenue report of ad unit \"" + adUnit + "\" (" + info->networkName +
+                      ") is not a finite number; it is ignored",
+                  TAG);
+    return;
+  }
 
   SDK::TrackingImpressionEvent record;
   record.eId = info->creativeIdentifier;
@@ -583,8 +615,19 @@ platform::Routine MaxMediation::WaitRewardedVideoResult(platform::Ref<MaxMediati
 float MaxMediation::GetMaxLTV() const { return OfflineData::GetFloat(MAX_LTV_KEY, 0.0f); }
 
 void MaxMediation::AddMaxLTV(float value) {
+  if (!std::isfinite(value)) {
+    Logger::Error("A revenue of " + std::to_string(value) + " is not added to the lifetime revenue", TAG);
+    return;
+  }
   if (value <= kMinRevenue) return;
-  OfflineData::SetFloat(MAX_LTV_KEY, GetMaxLTV() + value);
+  const float sum = GetMaxLTV() + value;
+  if (!std::isfinite(sum)) {
+    Logger::Error("Adding " + std::to_string(value) + " would make the lifetime revenue " + std::to_string(sum) +
+                      "; it is kept as it was",
+                  TAG);
+    return;
+  }
+  OfflineData::SetFloat(MAX_LTV_KEY, sum);
 }
 
 // ================================================================ fields

@@ -51,7 +51,12 @@ class MaxMediation : public Utilities::SingletonPersistent<MaxMediation> {
   void Initialize(const std::string& key);
   bool IsInitialized() const { return isInitialize; }
   void SetUserID(const std::string& lxUid);
-  // None keeps the timings. Zeros in NumOfRetry, WaitingTime and RetryTime become 3, 2 and 2.
+  // The largest ad timing accepted from the configuration (seconds), and the
+  // largest retry count; values outside 0 to these fall back to the defaults.
+  static constexpr int32_t MAX_AD_SECONDS = 86400;
+  static constexpr int32_t MAX_AD_RETRIES = 1000;
+  // None keeps the timings. A value out of range is logged and takes the record's
+  // default; then zeros in NumOfRetry, WaitingTime and RetryTime become 3, 2 and 2.
   void SetAdsFrequency(const std::optional<SDK::AdsFrequencyDef>& def);
 
   // Want or drop the banner. HideBanner also cancels a pending delayed show.

@@ -4,6 +4,7 @@
 
 #include "foundation/Logger.h"
 #include "online/ads/AdServices.h"
+#include "online/backend/GameInfo.h"
 #include "online/backend/TrackingManager.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -41,7 +42,16 @@ void PlayOnManager::Initialize() {
   // The first audio ad waits a whole gap.
   startTimer = SecondsSinceStartUp();
   service->SetTestMode(testMode);
-  if (!YOUR_APP_KEY.empty() && !IOS_APPSTORE_ID.empty()) service->Initialize(YOUR_APP_KEY);
+  // The keys are deployment settings; a component that was given none takes them from there.
+  if (const GameInfo* info = GameInfo::Load()) {
+    if (YOUR_APP_KEY.empty()) YOUR_APP_KEY = info->audioAdAppKey;
+    if (IOS_APPSTORE_ID.empty()) IOS_APPSTORE_ID = info->audioAdStoreId;
+  }
+  if (!YOUR_APP_KEY.empty() && !IOS_APPSTORE_ID.empty()) {
+    service->Initialize(YOUR_APP_KEY);
+  } else if (!service->NeedsAppKey()) {
+    service->Initialize("");  // the simulation plays without keys, so the feature can be seen
+  }
   CreateAdUnit();
   SubscribeToInterstitials();
 }
@@ -144,8 +154,8 @@ void PlayOnManager::OnDestroy() {
 
 void PlayOnManager::Fields(platform::FieldVisitor& v) {
   MonoBehaviour::Fields(v);
-  v("IsInitializeAtStart", IsInitializeAtStart)("YOUR_APP_KEY", YOUR_APP_KEY)("IOS_APPSTORE_ID", IOS_APPSTORE_ID)(
-      "testMode", testMode)("delayTimer", delayTimer)("isMuteEnabled", isMuteEnabled);
+  // The app key and the store id are deployment settings (GameInfo), never scene fields.
+  v("IsInitializeAtStart", IsInitializeAtStart)("testMode", testMode)("delayTimer", delayTimer)("isMuteEnabled", isMuteEnabled);
 }
 
 }  // namespace LumaFox

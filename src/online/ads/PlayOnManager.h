@@ -22,6 +22,8 @@ class PlayOnManager : public Utilities::SingletonPersistent<PlayOnManager> {
 
   // ---- set on the component
   bool IsInitializeAtStart = true;
+  // The audio-ad SDK's app key and store id: when empty, `Initialize` takes the
+  // deployment settings of `GameInfo` ("audioAdAppKey", "audioAdStoreId").
   std::string YOUR_APP_KEY;
   std::string IOS_APPSTORE_ID;
   bool testMode = false;

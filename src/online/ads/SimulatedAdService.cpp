@@ -300,9 +300,7 @@ class SimulatedAudioAdUnit final : public AudioAdUnit {
 
 }  // namespace
 
-void SimulatedAudioAdService::Initialize(const std::string& appKey) {
-  if (!appKey.empty()) *initialized = true;
-}
+void SimulatedAudioAdService::Initialize(const std::string&) { *initialized = true; }
 
 std::unique_ptr<AudioAdUnit> SimulatedAudioAdService::CreateAudioLogoAd() {
   return std::make_unique<SimulatedAudioAdUnit>(initialized, adSeconds);

@@ -127,8 +127,10 @@ class SimulatedAudioAdService final : public AudioAdService {
   float adSeconds = 4.0f;
 
   void SetTestMode(bool) override {}
+  // The simulation needs no key: it serves ads once initialised, with one or without.
   void Initialize(const std::string& appKey) override;
   bool IsInitialized() const override { return *initialized; }
+  bool NeedsAppKey() const override { return false; }
   std::unique_ptr<AudioAdUnit> CreateAudioLogoAd() override;
   void OnPause(bool) override {}
 

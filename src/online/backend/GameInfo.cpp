@@ -31,6 +31,11 @@ const DeploymentSetting kSettings[] = {
     {"lumafoxToken", GameInfo::ENV_TOKEN, [](GameInfo& g, const std::string& v) { g.lumafoxToken = v; }},
     {"adMediationKey", GameInfo::ENV_AD_MEDIATION_KEY, [](GameInfo& g, const std::string& v) { g.adMediationKey = v; }},
     {"facebookAppID", GameInfo::ENV_FACEBOOK_APP_ID, [](GameInfo& g, const std::string& v) { g.facebookAppID = v; }},
+    {"attributionAPIKey", GameInfo::ENV_ATTRIBUTION_KEY,
+     [](GameInfo& g, const std::string& v) { g.attributionAPIKey = v; }},
+    {"audioAdAppKey", GameInfo::ENV_AUDIO_AD_APP_KEY, [](GameInfo& g, const std::string& v) { g.audioAdAppKey = v; }},
+    {"audioAdStoreId", GameInfo::ENV_AUDIO_AD_STORE_ID,
+     [](GameInfo& g, const std::string& v) { g.audioAdStoreId = v; }},
 };
 }  // namespace
 

@@ -19,13 +19,21 @@ class GameInfo : public platform::DataAsset {
   // with any of the keys "backendAddress" (plain text, for example
   // "https://api.example.com/"), "proxyAddress" (the configuration proxy's
   // base address, for example "https://proxy.example.com"), "lumafoxToken",
-  // "adMediationKey", "facebookAppID". The environment wins over the file.
+  // "adMediationKey", "facebookAppID", "attributionAPIKey", "audioAdAppKey",
+  // "audioAdStoreId". The environment wins over the file.
   static constexpr const char* DEPLOYMENT_FILE = "deployment.json";
   static constexpr const char* ENV_BACKEND_ADDRESS = "LUMAFOX_BACKEND_ADDRESS";
   static constexpr const char* ENV_PROXY_ADDRESS = "LUMAFOX_PROXY_ADDRESS";
   static constexpr const char* ENV_TOKEN = "LUMAFOX_TOKEN";
   static constexpr const char* ENV_AD_MEDIATION_KEY = "LUMAFOX_AD_MEDIATION_KEY";
   static constexpr const char* ENV_FACEBOOK_APP_ID = "LUMAFOX_FACEBOOK_APP_ID";
+  static constexpr const char* ENV_ATTRIBUTION_KEY = "LUMAFOX_ATTRIBUTION_KEY";
+  static constexpr const char* ENV_AUDIO_AD_APP_KEY = "LUMAFOX_AUDIO_AD_APP_KEY";
+  static constexpr const char* ENV_AUDIO_AD_STORE_ID = "LUMAFOX_AUDIO_AD_STORE_ID";
+  // Every variable above, for those who must clear them.
+  static constexpr const char* DEPLOYMENT_VARIABLES[] = {
+      ENV_BACKEND_ADDRESS, ENV_PROXY_ADDRESS,   ENV_TOKEN,           ENV_AD_MEDIATION_KEY,
+      ENV_FACEBOOK_APP_ID, ENV_ATTRIBUTION_KEY, ENV_AUDIO_AD_APP_KEY, ENV_AUDIO_AD_STORE_ID};
 
   // Fields in declaration order, all text.
   std::string apiURL;              // Base64 of the backend base address, which ends with "/"
@@ -45,6 +53,12 @@ class GameInfo : public platform::DataAsset {
   // document whose host failed, without the final "/" (deployment setting);
   // empty: no proxy, a failed document falls back at once.
   std::string proxyAddress;
+  // The install-attribution SDK's API key (deployment setting).
+  std::string attributionAPIKey;
+  // The audio-ad SDK's app key and the store id it asks for (deployment settings);
+  // without them the real SDK is not started, the simulated audio ads still play.
+  std::string audioAdAppKey;
+  std::string audioAdStoreId;
 
   // The shared asset of this engine with the deployment settings applied;
   // none (logged once by the resource cache) when the build lacks it.

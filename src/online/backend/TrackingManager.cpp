@@ -1,6 +1,8 @@
 #include "online/backend/TrackingManager.h"
 
+#include <algorithm>
 #include <charconv>
+#include <filesystem>
 #include <exception>
 #include <optional>
 
@@ -10,7 +12,9 @@
 #include "online/backend/DeviceInfo.h"
 #include "online/backend/LumaFoxSDK.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Application.h"
 #include "platform/net/Http.h"
+#include "platform/storage/Files.h"
 #include "platform/util/Digest.h"
 
 namespace LumaFox::SDK {
@@ -87,6 +91,7 @@ void TrackingManager::Enqueue(std::deque<TrackingEvent>& target, const std::stri
   e.level = level;
   target.push_back(std::move(e));
   if (capped && target.size() > MAX_QUEUE) target.pop_front();
+  if (&target == &queue) spoolDirty = true;
 }
 
 void TrackingManager::SendFBEvent(const std::string& eventName, const std::string& eventValue) {
@@ -121,8 +126,15 @@ std::deque<TrackingEvent>& TrackingManager::MainQueue() {
     for (auto& e : queue) loaded.push_back(std::move(e));
     queue = std::move(loaded);
   } catch (const std::exception& e) {
-    Logger::Error(e.what(), Logger::TAG);
-    queue.clear();
+    // Kept aside, never overwritten: the events in it may still be recovered by hand.
+    const std::filesystem::path path = platform::Application::persistentDataPath() / TRACKING_SAVE;
+    std::string moveError;
+    const auto aside = platform::MoveAside(path, "unreadable", &moveError);
+    Logger::Error(path.string() + " cannot be read: " + e.what() + "; " +
+                      (aside ? "kept as " + aside->string() : moveError) + " and the analytics queue starts empty",
+                  Logger::TAG);
+    // The events queued so far stay; they are written at the end of the frame.
+    spoolDirty = !queue.empty();
   }
   return queue;
 }
@@ -160,24 +172,48 @@ platform::Routine TrackingManager::StartSendingEvents(bool xPromo) {
   sending = true;
   const bool online = LumaFoxSDK::IsInternetConnected() && gameInfo && gameInfo->HasBackend();
   if (!online) Logger::Error("Cannot send event when you're offline", Logger::TAG);
+  int& failures = xPromo ? xPromoFailuresInARow : failuresInARow;
+  {
+    // A batch left by an upload that was stopped midway goes first again.
+    std::vector<TrackingEvent>& left = xPromo ? xPromoSendingBatch : sendingBatch;
+    std::deque<TrackingEvent>& target = xPromo ? xPromoQueue : MainQueue();
+    for (auto it = left.rbegin(); it != left.rend(); ++it) target.push_front(std::move(*it));
+    left.clear();
+  }
   while (online) {
     std::deque<TrackingEvent>& target = xPromo ? xPromoQueue : MainQueue();
     if (target.empty()) break;
-    std::vector<TrackingEvent> batch;
+    std::vector<TrackingEvent>& batch = xPromo ? xPromoSendingBatch : sendingBatch;
+    batch.clear();
     while (!target.empty() && batch.size() < MAX_EVENTS) {
       batch.push_back(std::move(target.front()));
       target.pop_front();
     }
-    co_await SendingEvent(xPromo, std::move(batch));
-    if (!(xPromo ? xPromoQueue : MainQueue()).empty()) co_await platform::SecondsRealtime{BATCH_INTERVAL};
+    bool requeued = false;
+    co_await SendingEvent(xPromo, requeued);
+    // A backend that keeps failing is asked less and less often: 1, 2, 4 ... seconds.
+    failures = requeued ? failures + 1 : 0;
+    if (!(xPromo ? xPromoQueue : MainQueue()).empty()) co_await platform::SecondsRealtime{RetryInterval(xPromo)};
   }
   sending = false;
 }
 
-platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<TrackingEvent> batch) {
+platform::Routine TrackingManager::SendingEvent(bool xPromo, bool& requeued) {
+  requeued = false;
+  std::vector<TrackingEvent>& batch = xPromo ? xPromoSendingBatch : sendingBatch;
+  auto backToQueue = [this, xPromo, &batch] {
+    std::deque<TrackingEvent>& target = xPromo ? xPromoQueue : MainQueue();
+    for (auto& e : batch) target.push_back(std::move(e));
+    batch.clear();
+    if (!xPromo) spoolDirty = true;
+  };
+  auto done = [this, xPromo, &batch] {
+    batch.clear();
+    if (!xPromo) spoolDirty = true;
+  };
   if (!gameInfo) {
     // The settings asset went away: keep the events for a later try.
-    for (auto& e : batch) (xPromo ? xPromoQueue : MainQueue()).push_back(std::move(e));
+    backToQueue();
     co_return;
   }
   DeviceInfo* device = DeviceInfo::Instance();
@@ -189,7 +225,7 @@ platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<Trackin
   message.lxUid = device->LXUID().empty() ? lxUID : device->LXUID();
   message.osVersion = device->OsVersion();
   message.lxSdkVersion = LumaFoxSDK::VERSION;
-  message.subMessages = std::move(batch);
+  message.subMessages = batch;  // the batch itself stays (and is spooled) until the backend took it
 
   const std::string url = gameInfo->Endpoint(xPromo ? std::string(xPromoEndpoint) : gameInfo->trackingEventAPI);
   const std::vector<uint8_t> raw = Utils::GetBodyRawFromSerializeClass(message);
@@ -197,12 +233,21 @@ platform::Routine TrackingManager::SendingEvent(bool xPromo, std::vector<Trackin
   co_await op;
 
   const platform::HttpResponse& response = op->response;
-  if (response.isNetworkError() || response.isHttpError()) {
-    Logger::Error(std::to_string(response.statusCode) + " - Send event Error: " + response.errorText, Logger::TAG);
-    std::deque<TrackingEvent>& target = xPromo ? xPromoQueue : MainQueue();
-    for (auto& e : message.subMessages) target.push_back(std::move(e));
-  } else if (response.statusCode != 200) {
-    Logger::Info("Send event: " + std::to_string(response.statusCode) + ", the batch is dropped", Logger::TAG);
+  const long code = response.statusCode;
+  // 408 and 429 ask the client to come back later; any other 4xx refuses the batch itself.
+  const bool refused = !response.isNetworkError() && code >= 400 && code < 500 && code != 408 && code != 429;
+  if (refused) {
+    Logger::Error(std::to_string(code) + " - Send event Error: the backend refused a batch of " +
+                      std::to_string(batch.size()) + " events, which is dropped: " + response.errorText,
+                  Logger::TAG);
+    done();
+  } else if (response.isNetworkError() || response.isHttpError()) {
+    Logger::Error(std::to_string(code) + " - Send event Error: " + response.errorText, Logger::TAG);
+    backToQueue();
+    requeued = true;
+  } else {
+    if (code != 200) Logger::Info("Send event: " + std::to_string(code) + ", the batch is dropped", Logger::TAG);
+    done();
   }
 }
 
@@ -235,20 +280,43 @@ platform::Routine TrackingManager::ImpressionUpload(TrackingImpressionEvent reco
 
 // ---------------------------------------------------------------- spool and sessions
 
+float TrackingManager::RetryInterval(bool xPromo) const {
+  const int failures = xPromo ? xPromoFailuresInARow : failuresInARow;
+  if (failures <= 0) return BATCH_INTERVAL;
+  if (failures > 20) return MAX_RETRY_INTERVAL;
+  return std::min(MAX_RETRY_INTERVAL, BATCH_INTERVAL * static_cast<float>(1 << (failures - 1)));
+}
+
 void TrackingManager::SaveQueue() {
   TrackingEvents list;
   try {
     const std::deque<TrackingEvent>& current = MainQueue();
-    list.assign(current.begin(), current.end());
+    list.reserve(sendingBatch.size() + current.size());
+    // The batch on its way stays on disk until the backend has taken it.
+    list.assign(sendingBatch.begin(), sendingBatch.end());
+    list.insert(list.end(), current.begin(), current.end());
   } catch (const std::exception& e) {
     Logger::Error(std::string("[TrackingEvents]: ") + e.what(), Logger::TAG);
     return;
   }
+  bool written;
   if (list.empty()) {
-    Utils::DeleteSaveFile(TRACKING_SAVE);
+    written = Utils::DeleteSaveFile(TRACKING_SAVE);
   } else {
-    Utils::SaveFile(list, TRACKING_SAVE);
+    written = Utils::SaveFile(list, TRACKING_SAVE);
   }
+  // A failed write (logged by the file helpers) is tried again next frame.
+  spoolDirty = !written;
+}
+
+void TrackingManager::LateUpdate() {
+  if (IsDuplicate()) return;
+  if (spoolDirty) SaveQueue();
+}
+
+void TrackingManager::OnApplicationQuit() {
+  if (IsDuplicate()) return;
+  SaveQueue();
 }
 
 void TrackingManager::OnApplicationPause(bool pause) {

@@ -3,10 +3,14 @@
 // queued with its stamps and uploaded in batches of five, one second apart,
 // to the backend's tracking path: at once when five or more wait, else after
 // a 10-second countdown, and only once the user id is known and the device
-// is online. The main queue survives restarts in "tracking.bin" (written on
-// pause); a second, unsaved queue carries the cross-promotion events to
-// "tracking/xpromo", and ad-revenue records go one by one to
-// "tracking/impression".
+// is online. The main queue survives restarts in "tracking.bin", written at
+// the end of every frame that changed it and on pause; a batch being uploaded
+// stays in that file until the backend has taken it. A batch that fails with a
+// network error or a server error goes back to the tail and the upload waits
+// longer after each failure in a row (1, 2, 4 ... up to 300 seconds); one that
+// the backend refuses (4xx) is dropped with a logged error. A second, unsaved
+// queue carries the cross-promotion events to "tracking/xpromo", and
+// ad-revenue records go one by one to "tracking/impression".
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -29,6 +33,7 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   static constexpr float WAITING_TIME = 10.0f;                  // seconds
   static constexpr int64_t MAX_SESSION_INTERRUPTED_TIME = 60;  // seconds
   static constexpr float BATCH_INTERVAL = 1.0f;                 // seconds between batches
+  static constexpr float MAX_RETRY_INTERVAL = 300.0f;           // the longest wait after failures
   static constexpr int REQUEST_TIMEOUT = 5;                     // seconds
   static constexpr int IMPRESSION_TIMEOUT = 30;                 // seconds
   static constexpr int IMPRESSION_TRIES = 3;
@@ -64,12 +69,19 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   const std::string& LXUID() const { return lxUID; }
   bool IsSendingEvent() const { return isSendingEvent; }
   bool IsSendingXPromoEvent() const { return isSendingXpromoEvent; }
+  // The main queue's batch on its way to the backend (kept in the spool meanwhile).
+  const std::vector<TrackingEvent>& SendingBatch() const { return sendingBatch; }
+  // Seconds the upload loop waits before the next batch: 1, doubled after each
+  // failed batch in a row, at most MAX_RETRY_INTERVAL.
+  float RetryInterval(bool xPromo = false) const;
 
   std::string cfgId;  // the configuration in use; the start-up writes it directly
   std::string id;     // the session id
 
   void Awake() override;
+  void LateUpdate() override;
   void OnApplicationPause(bool pause) override;
+  void OnApplicationQuit() override;
 
  private:
   std::deque<TrackingEvent>& MainQueue();
@@ -80,7 +92,8 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
   void CheckQueue(bool xPromo, bool forceSendAll);
   platform::Routine Countdown(bool xPromo);
   platform::Routine StartSendingEvents(bool xPromo);
-  platform::Routine SendingEvent(bool xPromo, std::vector<TrackingEvent> batch);
+  // Uploads the queue's sending batch; true when it went back to the queue.
+  platform::Routine SendingEvent(bool xPromo, bool& requeued);
   platform::Routine ImpressionUpload(TrackingImpressionEvent record);
   void SendFBEvent(const std::string& eventName, const std::string& eventValue);
   void SaveQueue();
@@ -90,6 +103,11 @@ class TrackingManager : public Utilities::SingletonPersistentAutoCreate<Tracking
 
   std::deque<TrackingEvent> queue;
   bool queueLoaded = false;
+  bool spoolDirty = false;  // the queue changed since "tracking.bin" was written
+  std::vector<TrackingEvent> sendingBatch;
+  std::vector<TrackingEvent> xPromoSendingBatch;
+  int failuresInARow = 0;
+  int xPromoFailuresInARow = 0;
   std::deque<TrackingEvent> xPromoQueue;
   bool isSendingEvent = false;
   bool isSendingXpromoEvent = false;

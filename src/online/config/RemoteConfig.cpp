@@ -7,6 +7,7 @@
 #include "foundation/Utils.h"
 #include "online/backend/DeviceInfo.h"
 #include "online/backend/GameInfo.h"
+#include "platform/core/Application.h"
 #include "platform/net/Http.h"
 
 namespace LumaFox {
@@ -100,15 +101,19 @@ platform::Routine RemoteConfig::Loading(Endpoint endpoint, ConfigCallback callba
     try {
       reply = Records::ParseJson<ResponseData>(res.text());
     } catch (const std::exception& e) {
-      Logger::Error(e.what(), TAG);
+      // Not the backend's answer (a captive portal's page, a broken proxy): it says
+      // nothing about the configuration, so the cache stands as after a failed request.
+      Logger::Error("The reply of " + endpoint.url + " cannot be read: " + e.what(), TAG);
     }
     const std::string storedUrl = OfflineData::GetString(CONFIG_URL_KEY, "");
     const bool namesDocument = reply && reply->message.find("http") != std::string::npos;
-    if (namesDocument && reply->message != storedUrl) {
+    if (!reply) {
+      co_await LoadOfflineConfig(callbackRes, forceLoadDefault);
+    } else if (namesDocument && reply->message != storedUrl) {
       co_await LoadOnlineConfig(reply->message, callbackRes, forceLoadDefault);
     } else {
       // The backend named no new document: an unchanged URL keeps the cache
-      // valid even on a new build; no URL at all means the built-in file.
+      // valid even on a new build; a reply without a URL means the built-in file.
       isOnlineConfigLoaded = true;
       co_await LoadOfflineConfig(callbackRes, !namesDocument);
     }
@@ -144,7 +149,7 @@ platform::Routine RemoteConfig::LoadOnlineConfig(std::string url, ConfigCallback
       if (callbackRes) callbackRes(config);
       isOnlineConfigLoaded = true;
     } catch (const std::exception& e) {
-      Logger::Error(e.what(), TAG);
+      Logger::Error("The configuration document " + url + " cannot be read: " + e.what(), TAG);
       isOnlineConfigLoaded = false;
       failed = true;
     }
@@ -180,7 +185,9 @@ platform::Routine RemoteConfig::LoadOfflineConfig(ConfigCallback callbackRes, bo
       CheckUsable(cached, CONFIG_FILE);
       if (callbackRes) callbackRes(*cached);
     } catch (const std::exception& e) {
-      Logger::Error(e.what(), Logger::TAG);
+      Logger::Error("The cached configuration " + (platform::Application::persistentDataPath() / CONFIG_FILE).string() + " is not usable: " +
+                        e.what() + "; it is deleted and the built-in configuration is used",
+                    Logger::TAG);
       Utils::DeleteSaveFile(CONFIG_FILE);
       builtIn = true;
     }

@@ -1,5 +1,6 @@
 #include "online/push/LumafoxTenjin.h"
 
+#include "online/backend/GameInfo.h"
 #include "online/backend/LumaFoxSDK.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Serialization.h"
@@ -22,8 +23,14 @@ void LumafoxTenjin::SetService(std::shared_ptr<AttributionService> service) {
 }
 
 void LumafoxTenjin::Fields(platform::FieldVisitor& v) {
+  // The API key is a deployment setting, never a field of a scene in the source tree.
   SingletonPersistentAutoCreate<LumafoxTenjin>::Fields(v);
-  v("attributionAPIKey", attributionAPIKey);
+}
+
+const std::string& LumafoxTenjin::APIKey() {
+  if (attributionAPIKey.empty())
+    if (const GameInfo* info = GameInfo::Load()) attributionAPIKey = info->attributionAPIKey;
+  return attributionAPIKey;
 }
 
 void LumafoxTenjin::Init() {
@@ -32,7 +39,7 @@ void LumafoxTenjin::Init() {
   if (!SDK::LumaFoxSDK::IsInternetConnected()) return;
   Connect();
   if (!isSubscribed) {
-    Service().GetInstance(attributionAPIKey);
+    Service().GetInstance(APIKey());
     Service().SubscribeAdImpressions();
     isSubscribed = true;
   }
@@ -43,7 +50,7 @@ void LumafoxTenjin::OnApplicationPause(bool paused) {
 }
 
 void LumafoxTenjin::Connect() {
-  Service().GetInstance(attributionAPIKey);
+  Service().GetInstance(APIKey());
   Service().Connect();
 }
 

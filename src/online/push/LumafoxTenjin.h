@@ -29,7 +29,8 @@ class NullAttributionService final : public AttributionService {
 
 class LumafoxTenjin : public Utilities::SingletonPersistentAutoCreate<LumafoxTenjin> {
  public:
-  // The service's API key (32 upper-case letters and digits), a build setting.
+  // The service's API key (32 upper-case letters and digits); when empty, the
+  // deployment setting of `GameInfo` is taken on first use.
   std::string attributionAPIKey;
   bool hasInitialized = false;
   bool isSubscribed = false;
@@ -46,6 +47,7 @@ class LumafoxTenjin : public Utilities::SingletonPersistentAutoCreate<LumafoxTen
 
  private:
   void Connect();
+  const std::string& APIKey();
 };
 
 }  // namespace LumaFox

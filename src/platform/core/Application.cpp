@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -61,7 +62,13 @@ bool Application::OpenURL(const std::string& url) {
   // The URL is passed as one argument to the handler: no shell ever sees it.
   pid_t pid = 0;
   const char* argv[] = {"xdg-open", url.c_str(), nullptr};
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ);
+  // The handler and whatever it starts never see the deployment's secrets.
+  std::vector<std::string> env = ChildEnvironment(environ);
+  std::vector<char*> envp;
+  envp.reserve(env.size() + 1);
+  for (std::string& entry : env) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), envp.data());
   if (rc != 0) {
     Log::Error("OpenURL: no desktop handler could be started");
     return false;
@@ -70,6 +77,18 @@ bool Application::OpenURL(const std::string& url) {
 }
 
 const std::vector<std::string>& Application::openedURLs() { return E().app().openedUrls; }
+
+std::vector<std::string> Application::ChildEnvironment(char* const* environment) {
+  std::vector<std::string> out;
+  if (!environment) return out;
+  constexpr std::string_view kGamePrefix = "LUMAFOX_";
+  for (char* const* entry = environment; *entry; ++entry) {
+    std::string_view text(*entry);
+    if (text.substr(0, kGamePrefix.size()) == kGamePrefix) continue;
+    out.emplace_back(text);
+  }
+  return out;
+}
 
 SystemLanguage Application::systemLanguage() {
   const char* vars[] = {"LC_ALL", "LC_MESSAGES", "LANG"};

@@ -43,6 +43,10 @@ class Application {
   // also recorded so that headless runs and tests can see it.
   static bool OpenURL(const std::string& url);
   static const std::vector<std::string>& openedURLs();
+  // The environment a child process of the game (the link opener) gets: `environment`
+  // ("NAME=value" entries, null-terminated) without the game's own "LUMAFOX_"
+  // variables, which carry the deployment's token and keys.
+  static std::vector<std::string> ChildEnvironment(char* const* environment);
 
   // From the environment (LANG / LC_ALL / LC_MESSAGES).
   static SystemLanguage systemLanguage();

@@ -1,12 +1,15 @@
 #include "platform/storage/Files.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
+#include <ctime>
 #include <iostream>
 #include <system_error>
 
@@ -132,6 +135,91 @@ bool CreateDirectories(const std::filesystem::path& path) {
   std::error_code ec;
   std::filesystem::create_directories(path, ec);
   return std::filesystem::is_directory(path, ec);
+}
+
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string_view reason,
+                                               std::string* error) {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &utc);
+  const std::string base = path.filename().string() + "." + std::string(reason) + "-" + stamp;
+  const std::filesystem::path folder = path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+  for (int n = 1; n < 1000; ++n) {
+    const std::filesystem::path aside = folder / (n == 1 ? base : base + "-" + std::to_string(n));
+    // link() never replaces an existing file, so an earlier copy kept aside survives.
+    if (::link(path.c_str(), aside.c_str()) == 0) {
+      if (::unlink(path.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(aside.c_str());
+        if (error) *error = "cannot move " + path.string() + " aside: " + std::strerror(saved);
+        return std::nullopt;
+      }
+      SyncFolder(path);
+      return aside;
+    }
+    if (errno == EEXIST) continue;
+    if (errno == EPERM || errno == EXDEV || errno == ENOTSUP || errno == EMLINK) {
+      // No hard links here: a plain rename, after checking that the name is free.
+      std::error_code ec;
+      if (std::filesystem::exists(aside, ec)) continue;
+      if (::rename(path.c_str(), aside.c_str()) == 0) {
+        SyncFolder(path);
+        return aside;
+      }
+    }
+    if (error) *error = "cannot move " + path.string() + " aside: " + std::strerror(errno);
+    return std::nullopt;
+  }
+  if (error) *error = "cannot move " + path.string() + " aside: no free name";
+  return std::nullopt;
+}
+
+bool IsAtomicWriteTemporary(std::string_view name, long* pid) {
+  // ".<target>.tmp.<pid>.<n>"
+  if (name.size() < 2 || name[0] != '.') return false;
+  const size_t lastDot = name.rfind('.');
+  if (lastDot == std::string_view::npos || lastDot + 1 >= name.size()) return false;
+  const size_t pidDot = name.rfind('.', lastDot - 1);
+  if (pidDot == std::string_view::npos || pidDot + 1 >= lastDot) return false;
+  constexpr std::string_view kTmp = ".tmp";
+  if (pidDot < kTmp.size() + 1 || name.substr(pidDot - kTmp.size(), kTmp.size()) != kTmp) return false;
+  auto allDigits = [](std::string_view text) {
+    for (char c : text)
+      if (c < '0' || c > '9') return false;
+    return !text.empty();
+  };
+  const std::string_view pidText = name.substr(pidDot + 1, lastDot - pidDot - 1);
+  if (!allDigits(pidText) || !allDigits(name.substr(lastDot + 1))) return false;
+  long value = 0;
+  auto [ptr, ec] = std::from_chars(pidText.data(), pidText.data() + pidText.size(), value);
+  if (ec != std::errc() || value <= 0) return false;
+  if (pid) *pid = value;
+  return true;
+}
+
+std::vector<std::filesystem::path> RemoveStaleTemporaryFiles(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> removed;
+  std::error_code ec;
+  std::filesystem::directory_iterator it(folder, ec);
+  if (ec) return removed;
+  for (const auto& entry : it) {
+    long pid = 0;
+    const std::string name = entry.path().filename().string();
+    if (!IsAtomicWriteTemporary(name, &pid)) continue;
+    std::error_code typeEc;
+    if (!entry.is_regular_file(typeEc)) continue;
+    // A writer that still runs may be about to rename its file.
+    if (pid == static_cast<long>(::getpid())) continue;
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) continue;
+    if (::unlink(entry.path().c_str()) == 0) {
+      removed.push_back(entry.path());
+    } else {
+      LogError("cannot remove the stale temporary file " + entry.path().string() + ": " + std::strerror(errno));
+    }
+  }
+  return removed;
 }
 
 }  // namespace platform

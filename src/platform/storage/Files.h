@@ -31,4 +31,20 @@ bool RemoveFile(const std::filesystem::path& path);
 // Creates the folder and its parents. True when the folder exists afterwards.
 bool CreateDirectories(const std::filesystem::path& path);
 
+// Keeps a file that cannot be used out of the way without losing it: renames it to
+// "<name>.<reason>-<UTC time>" in its folder (for example
+// "game.bin.unreadable-20240131-235959", with "-2", "-3"... when that name is taken).
+// The new path, or nullopt (with `error` filled) when the file could not be renamed.
+std::optional<std::filesystem::path> MoveAside(const std::filesystem::path& path, std::string_view reason,
+                                               std::string* error = nullptr);
+
+// True for the name of a temporary file of WriteFileAtomic: ".<target>.tmp.<pid>.<n>".
+// `pid` receives the writer's process id.
+bool IsAtomicWriteTemporary(std::string_view fileName, long* pid = nullptr);
+
+// Removes the temporary files that WriteFileAtomic left in `folder` when its process
+// died mid-write (a kill or a crash): those of processes that no longer run. A live
+// process's files (this one's included) are left alone. Returns the removed paths.
+std::vector<std::filesystem::path> RemoveStaleTemporaryFiles(const std::filesystem::path& folder);
+
 }  // namespace platform

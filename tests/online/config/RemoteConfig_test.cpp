@@ -172,7 +172,6 @@ TEST_F(RemoteConfigTest, AReplyNamingNoDocumentDeliversTheBuiltInFileAndCachesIt
       {"empty message", FakeBackend::Reply::Ok(R"({"message": ""})")},
       {"message without http", FakeBackend::Reply::Ok(R"({"message": "no document today"})")},
       {"no message", FakeBackend::Reply::Ok("{}")},
-      {"reply not parsable", FakeBackend::Reply::Ok("<html>busy</html>")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -190,6 +189,45 @@ TEST_F(RemoteConfigTest, AReplyNamingNoDocumentDeliversTheBuiltInFileAndCachesIt
     EXPECT_EQ(h.StoredUrl(), "");
     EXPECT_TRUE(h.config.isOnlineConfigLoaded);
   }
+}
+
+TEST_F(RemoteConfigTest, AReplyThatCannotBeReadKeepsTheBackendsCachedConfiguration) {
+  const std::vector<std::pair<const char*, std::string>> cases = {
+      {"a captive portal's page", "<html><body>Sign in to the hotel network</body></html>"},
+      {"invalid JSON", R"({"message": "http://x/doc")"},
+      {"message of the wrong type", R"({"message": 7})"},
+      {"an array", R"(["http://x/doc"])"},
+      {"a bare text", R"("http://x/doc")"},
+      {"empty", ""},
+  };
+  for (const auto& [name, body] : cases) {
+    SCOPED_TRACE(name);
+    h.delivered.clear();
+    h.config.isOnlineConfigLoaded = false;
+    h.PrimeCache("from-backend", DocUrl());
+    backend.ClearRequests();
+    backend.On(kConfigPath, FakeBackend::Reply::Ok(body));
+    platform::LogCapture log;
+
+    ASSERT_TRUE(h.Load());
+
+    ASSERT_EQ(h.delivered.size(), 1u);
+    EXPECT_EQ(h.delivered[0].cfgId, "from-backend") << "the cache, not the built-in file";
+    EXPECT_EQ(h.Cache()->cfgId, "from-backend") << "the cache is not replaced";
+    EXPECT_EQ(h.StoredUrl(), DocUrl());
+    EXPECT_EQ(backend.CountTo(kDocPath), 0u);
+    EXPECT_FALSE(h.config.isOnlineConfigLoaded) << "the backend was not really heard; a later check asks again";
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "[RemoteConfig]"));
+    EXPECT_TRUE(log.Contains(platform::LogLevel::Error, backend.Url(kConfigPath))) << "the line names the reply";
+  }
+  // Only a readable document replaces the cache.
+  BackendNames(backend.Url("configs/v8.json"));
+  backend.On("configs/v8.json", FakeBackend::Reply::Ok(Document("v8")));
+  h.delivered.clear();
+  ASSERT_TRUE(h.Load());
+  ASSERT_EQ(h.delivered.size(), 1u);
+  EXPECT_EQ(h.delivered[0].cfgId, "v8");
+  EXPECT_EQ(h.Cache()->cfgId, "v8");
 }
 
 TEST_F(RemoteConfigTest, AFailedQuestionFallsBackToTheCacheUnlessTheBuildChanged) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Logger.h"
 #include "foundation/events/BasicEvent.h"
 #include "online/backend/DeviceInfo.h"
 #include "online/backend/GameInfo.h"
@@ -63,6 +64,10 @@ class PushTest : public ::testing::Test {
   }
 };
 
+// The registration's lines are information lines: written in debug builds,
+// never in release builds, where a test must not wait for them.
+constexpr bool kInfoLines = Logger::kDebugLines;
+
 TEST_F(PushTest, SetupKeepsTheFirstUserId) {
   platform::LogCapture log;
   push->SetupInfo(info, "uid-1");
@@ -71,8 +76,9 @@ TEST_F(PushTest, SetupKeepsTheFirstUserId) {
   push->SetupInfo(other, "uid-2");
   EXPECT_TRUE(push->isSetUp);
   EXPECT_EQ(push->lxuid, "uid-1");
-  EXPECT_TRUE(log.Contains("[FIREBASE]"));
-  EXPECT_TRUE(log.Contains("Setting Up done"));
+  EXPECT_EQ(log.Contains("[FIREBASE]"), kInfoLines);
+  EXPECT_EQ(log.Contains("Setting Up done"), kInfoLines);
+  EXPECT_EQ(log.Count(platform::LogLevel::Error), 0u);
 }
 
 TEST_F(PushTest, TheRegistrationWaitsForSetupAndATokenThenPostsTheBody) {
@@ -90,7 +96,7 @@ TEST_F(PushTest, TheRegistrationWaitsForSetupAndATokenThenPostsTheBody) {
     platform::Http::System()->transport().WaitForActivity(10);
   }
   ASSERT_FALSE(h.IsRunning());
-  EXPECT_TRUE(log.Contains("Register Successful"));
+  EXPECT_EQ(log.Contains("Register Successful"), kInfoLines);
 
   auto sent = backend.RequestsTo(kPushPath);
   ASSERT_EQ(sent.size(), 1u);
@@ -124,7 +130,8 @@ TEST_F(PushTest, TheOutcomeIsLogged) {
     backend.On(kPushPath, c.reply);
     platform::LogCapture log;
     ASSERT_TRUE(Run(push->StartRegisterPN()));
-    EXPECT_TRUE(log.Contains(c.line));
+    EXPECT_EQ(log.Contains(c.line), kInfoLines);
+    EXPECT_EQ(log.Count(platform::LogLevel::Error), 0u) << "an outcome is information, not an error";
   }
   EXPECT_EQ(backend.CountTo(kPushPath), cases.size());
 }
