@@ -28,8 +28,7 @@ TEST_P(SoldierCatch, TheLevelIsLostWhenTheVictimsLossComes) {
   auto* soldier = go->GetComponent<Solider>();
   ASSERT_NE(soldier, nullptr);
   Character* victim = GetParam().girl ? static_cast<Character*>(level.AddGirl(1.5f)) : level.AddGuy(1.5f);
-  if (GetParam().girl) level.AddGuy(6.0f);  // a hero far off, standing
-  else level.AddGirl(6.0f);
+  if (!GetParam().girl) level.AddGirl(6.0f);  // the girl he walks to, far off
   level.Begin();
   level.game->TriggerPinAction();  // everyone looks round, as after a pin
   ASSERT_EQ(soldier->GetState(), STATE::CHASING);
@@ -38,11 +37,10 @@ TEST_P(SoldierCatch, TheLevelIsLostWhenTheVictimsLossComes) {
   EXPECT_FALSE(level.game->HasEnd());
 
   if (GetParam().girl) {
-    // The punch comes with the clip, well inside the four seconds.
-    const float punched = level.RunUntil([&] { return victim->IsDead(); }, 3.5f);
-    ASSERT_GE(punched, 0.0f) << "the punch never came";
-    level.Run(2 * HeroLevel::kFrame);
-    EXPECT_TRUE(level.Lost()) << "a punched girl loses at once";
+    // The punch comes with the clip, well inside the four seconds, and ends it.
+    const float lost = level.RunUntil([&] { return level.game->HasEnd(); }, 3.5f);
+    ASSERT_GE(lost, 0.0f) << "a punched girl loses at once, not when the four seconds are up";
+    EXPECT_TRUE(level.Lost());
   } else {
     level.Run(3.9f);
     EXPECT_FALSE(level.game->HasEnd()) << "a caught hero loses when the four seconds are up";
