@@ -80,8 +80,11 @@ void HeadlessAutoPlay::PlayLevel() {
 }
 
 void HeadlessAutoPlay::Update() {
+  // Without --autoplay a headless run shows every screen as a player would see
+  // it: nothing is answered, nothing is played.
+  if (!enabled) return;
   if (platform::WindowSystem* window = platform::WindowSystem::Get(); window && window->isOpen()) return;
-  if (enabled) PlayLevel();
+  PlayLevel();
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
   if (!manager || !manager->IsReady()) return;
   LumaFox::UIView* top = nullptr;

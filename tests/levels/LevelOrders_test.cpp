@@ -1,5 +1,9 @@
 // Every level with an orders file beside its scene passes the explorer's coarse
 // sweep: its winning orders win and every other order loses, at every gap.
+// The release build plays the whole coarse set of gaps (a replay costs it a few
+// hundredths of a second); the sanitized debug build, at about a second a
+// replay, plays one gap of it, so that the debug run still catches a level that
+// breaks while the release run proves every gap.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,12 +32,20 @@ std::vector<std::string> Levels() {
   return out;
 }
 
+#ifdef NDEBUG
+const char* const kSweep = "--sweep ci";
+const char* const kGapsLine = "gaps 10 60 240:";
+#else
+const char* const kSweep = "--gaps 60";
+const char* const kGapsLine = "gaps 60:";
+#endif
+
 class LevelOrders : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(LevelOrders, EndAsExpectedAtEveryGap) {
   const std::string level = GetParam();
   const fs::path orders = ScenesDir() / (level + ".orders.json");
-  const std::string cmd = std::string("\"") + LUMAFOX_EXPLORER_BINARY + "\" --sweep ci --level " + level +
+  const std::string cmd = std::string("\"") + LUMAFOX_EXPLORER_BINARY + "\" " + kSweep + " --level " + level +
                           " --orders \"" + orders.string() + "\" 2>/dev/null";
   FILE* pipe = ::popen(cmd.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
@@ -45,6 +57,7 @@ TEST_P(LevelOrders, EndAsExpectedAtEveryGap) {
   // The report is the test's output either way: CI shows it for every level.
   std::printf("%s", report.c_str());
   EXPECT_EQ(WEXITSTATUS(status), 0) << report;
+  EXPECT_NE(report.find(kGapsLine), std::string::npos) << "the sweep this build promises\n" << report;
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelOrders, ::testing::ValuesIn(Levels()),

@@ -18,7 +18,7 @@
 #include "platform/util/Random.h"
 #include "shop/models/CharacterPrefab.h"
 #include "ui/sound/HapticFeedback.h"
-#include "ui/sound/SoundSystem.h"
+#include "games/pullthepin/core/Sound.h"
 
 namespace PullThePinGame {
 
@@ -34,10 +34,6 @@ constexpr float kSideRayLength = 10.0f;
 constexpr float kObstacleKillSpeed = 2.5f;  // units per second
 constexpr float kTurnRate = 10.0f;
 constexpr float kAdvanceThreshold = 0.005f;
-
-void PlaySound(LumaFox::ExSoundIDs id) {
-  if (auto* s = LumaFox::SoundSystem::Instance()) s->PlaySFX(id);
-}
 
 Vector2 XY(const Vector3& v) { return {v.x, v.y}; }
 
@@ -476,9 +472,9 @@ void Character::HitObstacle(platform::Collider2D* other) {
   }
   if (!obstacle->body || obstacle->body->velocity().magnitude() <= kObstacleKillSpeed) return;
   if (obstacle->Type == OBSTACLE_TYPE::ANVIL) {
-    PlaySound(LumaFox::ExSoundIDs::SFX_ANVIL);
-  } else if (auto* s = LumaFox::SoundSystem::Instance()) {
-    s->PlayRandomSFX(LumaFox::ExSoundIDs::SFX_IMPACT_HARD_1, LumaFox::ExSoundIDs::SFX_IMPACT_HARD_3);
+    PlaySFX(LumaFox::ExSoundIDs::SFX_ANVIL);
+  } else {
+    PlayRandomImpactSFX();
   }
   if (Game* g = game.get()) g->GenerateHitFXAt(deadFXPoint ? deadFXPoint->position() : transform()->position());
   TriggerDead();
@@ -525,7 +521,7 @@ void Character::TriggerOnFreeze() {
 
 platform::Routine Character::FreezeRoutine() {
   SetState(STATE::FREEZE);
-  PlaySound(LumaFox::ExSoundIDs::SFX_ICING);
+  PlaySFX(LumaFox::ExSoundIDs::SFX_ICING);
   co_await platform::NextFrame{};
   TriggerDead();
   if (animator) animator->speed = 1.0f;

@@ -14,7 +14,7 @@
 #include "platform/physics2d/Rigidbody2D.h"
 #include "shop/models/PinShape.h"
 #include "ui/sound/HapticFeedback.h"
-#include "ui/sound/SoundSystem.h"
+#include "games/pullthepin/core/Sound.h"
 
 namespace PullThePinGame {
 
@@ -28,10 +28,6 @@ namespace {
 constexpr float kShakeTime = 0.25f;
 constexpr float kShakeRange = 0.25f;
 constexpr float kTouchWidth = 2.5f;
-
-void PlaySound(LumaFox::ExSoundIDs id) {
-  if (auto* s = LumaFox::SoundSystem::Instance()) s->PlaySFX(id);
-}
 
 Vector2 XY(const Vector3& v) { return {v.x, v.y}; }
 
@@ -127,7 +123,7 @@ void Pin::SetState(STATE s) {
     case STATE::RUNNING:
       ticker = 0.0f;
       LumaFox::HapticFeedback::Generate(LumaFox::UIFeedbackType::ImpactLight);
-      PlaySound(LumaFox::ExSoundIDs::SFX_POP_BUBBLE);
+      PlaySFX(LumaFox::ExSoundIDs::SFX_POP_BUBBLE);
       if (g) {
         g->DismissTutorial();
         g->TriggerPinRunning();
@@ -237,7 +233,7 @@ void Pin::OnPointerDown(platform::BaseEventData* data) {
   if (!PressInFrame(data)) return;
   if (state == STATE::LOCKED) {
     LumaFox::HapticFeedback::Generate(LumaFox::UIFeedbackType::Error);
-    PlaySound(LumaFox::ExSoundIDs::SFX_CLANK);
+    PlaySFX(LumaFox::ExSoundIDs::SFX_CLANK);
     if (!shakingCoroutine.IsRunning() && knot) {
       platform::Ref<Pin> self(this);
       shakingCoroutine = StartCoroutine(LumaFox::StartShaking(knot.get(), kShakeTime, kShakeRange, [self] {

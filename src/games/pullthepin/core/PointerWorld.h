@@ -1,7 +1,7 @@
 #pragma once
 // Where a pointer event lies in the level: the point under the pointer on the
 // plane z = planeZ, seen through the camera that took the event (or the main
-// camera). Shared by the pins and the swipe cutter.
+// camera). Shared by the pins, the mirror pin and the swipe cutter.
 #include "platform/events/EventData.h"
 #include "platform/math/Math.h"
 

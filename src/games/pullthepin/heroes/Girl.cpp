@@ -16,8 +16,14 @@ void Girl::BeginGame() {
       characterHandler = a->GetComponent<CharacterPrefab>();
     }
     if (HumanAnimationCatcher* relay = catcher.get()) {
-      relay->SlapHitEvent = [this] { OnSlapEnd(); };
-      relay->WinEndEvent = [this] { OnWinEndEvent(); };
+      // The model's relay may outlive the girl: it calls her only while she exists.
+      platform::Ref<Girl> self(this);
+      relay->SlapHitEvent = [self] {
+        if (self) self->OnSlapEnd();
+      };
+      relay->WinEndEvent = [self] {
+        if (self) self->OnWinEndEvent();
+      };
     }
   }
   Character::BeginGame();

@@ -38,9 +38,17 @@ void Guy::BeginGame() {
     relay->DeadEndEvent -= deadEndToken_;
     relay->PickItemEvent -= pickToken_;
     relay->WinEndEvent -= winEndToken_;
-    deadEndToken_ = relay->DeadEndEvent += [this] { OnDeadEndEvent(); };
-    pickToken_ = relay->PickItemEvent += [this] { OnPickItemEvent(); };
-    winEndToken_ = relay->WinEndEvent += [this] { OnWinEndEvent(); };
+    // The model's relay may outlive the hero: it calls him only while he exists.
+    platform::Ref<Guy> self(this);
+    deadEndToken_ = relay->DeadEndEvent += [self] {
+      if (self) self->OnDeadEndEvent();
+    };
+    pickToken_ = relay->PickItemEvent += [self] {
+      if (self) self->OnPickItemEvent();
+    };
+    winEndToken_ = relay->WinEndEvent += [self] {
+      if (self) self->OnWinEndEvent();
+    };
   }
 }
 

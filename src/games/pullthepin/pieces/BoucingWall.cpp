@@ -5,7 +5,7 @@
 #include "platform/core/Registry.h"
 #include "platform/physics2d/Collision2D.h"
 #include "platform/physics2d/Rigidbody2D.h"
-#include "ui/sound/SoundSystem.h"
+#include "games/pullthepin/core/Sound.h"
 
 namespace PullThePinGame {
 
@@ -38,7 +38,7 @@ void BoucingWall::OnCollisionEnter2D(platform::Collision2D& collision) {
   springPos = defaultPos - right * (k * sign);
   ticker = SPRING_TIMER;
   transform()->SetPosition(springPos);
-  if (auto* sounds = LumaFox::SoundSystem::Instance()) sounds->PlaySFX(LumaFox::ExSoundIDs::SFX_SPRING_BOUNCE);
+  PlaySFX(LumaFox::ExSoundIDs::SFX_SPRING_BOUNCE);
 }
 
 void BoucingWall::UpdateGame(float dt) {

@@ -1,7 +1,7 @@
 #include "games/pullthepin/pieces/PieceContacts.h"
 
 #include "ui/sound/HapticFeedback.h"
-#include "ui/sound/SoundSystem.h"
+#include "games/pullthepin/core/Sound.h"
 
 namespace PullThePinGame {
 
@@ -12,7 +12,7 @@ void Burst(platform::Component& piece, platform::GameObject* effect, LumaFox::Ex
   }
   piece.gameObject()->SetActive(false);
   LumaFox::HapticFeedback::Generate(LumaFox::UIFeedbackType::ImpactHeavy);
-  if (auto* sounds = LumaFox::SoundSystem::Instance()) sounds->PlaySFX(sound);
+  PlaySFX(sound);
 }
 
 }  // namespace PullThePinGame

@@ -1,7 +1,7 @@
 #include "games/pullthepin/traps/MirrorPin.h"
 
+#include "games/pullthepin/core/PointerWorld.h"
 #include "platform/core/Registry.h"
-#include "platform/render/Camera.h"
 
 namespace PullThePinGame {
 
@@ -11,16 +11,6 @@ namespace {
 platform::PointerEventData* FirstPointer(platform::BaseEventData* data) {
   auto* p = dynamic_cast<platform::PointerEventData*>(data);
   return p && p->pointerId <= 0 ? p : nullptr;
-}
-
-// The world point under the pointer: the caster's hit when it has one, else
-// the point of the camera that took the press.
-platform::Vector3 WorldPoint(const platform::PointerEventData& p, const platform::RaycastResult& hit) {
-  if (hit.isValid()) return hit.worldPosition;
-  platform::Camera* cam = p.pressEventCamera();
-  if (!cam) cam = platform::Camera::main();
-  if (!cam) return platform::Vector3(p.position.x, p.position.y, 0);
-  return cam->ScreenToWorldPoint(platform::Vector3(p.position.x, p.position.y, cam->nearClipPlane));
 }
 
 }  // namespace
@@ -47,16 +37,15 @@ void MirrorPin::OnPointerDown(platform::BaseEventData* data) {
   if (platform::BoxCollider2D* area = col2D.get())
     area->SetSize(platform::Vector2(TOUCH_SIZE_WHILE_DRAGGING, TOUCH_SIZE_WHILE_DRAGGING));
   isTouchDown = true;
-  const platform::RaycastResult& press =
-      p->pointerPressRaycast.isValid() ? p->pointerPressRaycast : p->pointerCurrentRaycast;
-  startDot = platform::Vector3::Dot(WorldPoint(*p, press), transform()->up());
+  startDot = platform::Vector3::Dot(PointerWorldPoint(*p, true, transform()->position().z), transform()->up());
   if (display) defaultPos = display->localPosition();
 }
 
 void MirrorPin::OnDrag(platform::BaseEventData* data) {
   platform::PointerEventData* p = FirstPointer(data);
   if (!p || !isTouchDown) return;
-  const float d = platform::Vector3::Dot(WorldPoint(*p, p->pointerCurrentRaycast), transform()->up()) - startDot;
+  const float d =
+      platform::Vector3::Dot(PointerWorldPoint(*p, false, transform()->position().z), transform()->up()) - startDot;
   nextDot = d;
   platform::Vector3 local = defaultPos + platform::Vector3(0, d, 0);
   if (local.magnitude() > length) local = local.normalized() * length;

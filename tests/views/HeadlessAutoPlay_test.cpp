@@ -1,0 +1,81 @@
+// The game binary run headless and offline, from a fresh data folder: with
+// --autoplay the test driver answers the age gate and plays the first level's
+// recorded solution, so the run wins level 1 and goes on to level 2; without it
+// nothing is answered or played, and the run stays at the age gate over level 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/FakeBackend.h"
+#include "support/GameProcess.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing_support::FakeBackend;
+using testing_support::GameProcess;
+
+class HeadlessAutoPlayRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    static int counter = 0;
+    dir = fs::temp_directory_path() /
+          ("lumafox-autoplay-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "data");
+    FakeBackend::ClearDeploymentEnvironment();  // offline: the built-in level list
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+
+  // Runs the game to its end; the exit status and everything it printed.
+  std::pair<int, std::string> Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"--headless", "--data-dir", (dir / "data").string()});
+    GameProcess game(args, dir / "output");
+    const int status = game.Wait(GameProcess::kWallSeconds + 30);
+    return {status, game.Output()};
+  }
+
+  static bool Has(const std::string& text, const std::string& what) { return text.find(what) != std::string::npos; }
+
+  fs::path dir;
+};
+
+TEST_F(HeadlessAutoPlayRun, WithAutoplayTheFirstLevelIsWonByItsSolutionAndTheSecondBegins) {
+  auto [status, out] = Run({"--autoplay", "--until", "Start Level PULLTHEPIN_2", "--timeout",
+                            std::to_string(static_cast<int>(GameProcess::kWallSeconds))});
+  ASSERT_EQ(status, 0) << out;
+  const size_t first = out.find("Start Level PULLTHEPIN_1");
+  const size_t played = out.find("autoplay: playing the solution of PullThePin_1");
+  const size_t won = out.find("Completed Level PullThePin_1");
+  const size_t second = out.find("Start Level PULLTHEPIN_2");
+  ASSERT_NE(first, std::string::npos) << out;
+  ASSERT_NE(played, std::string::npos) << "the level is played by its recorded solution\n" << out;
+  ASSERT_NE(won, std::string::npos) << out;
+  ASSERT_NE(second, std::string::npos) << out;
+  EXPECT_LT(first, played);
+  EXPECT_LT(played, won);
+  EXPECT_LT(won, second);
+  EXPECT_TRUE(Has(out, "Set Age: ")) << "the age gate is answered\n" << out;
+  EXPECT_FALSE(Has(out, "ERROR: AddressSanitizer")) << out;
+}
+
+TEST_F(HeadlessAutoPlayRun, WithoutAutoplayTheRunStaysAtTheAgeGate) {
+  // Twenty seconds of game time: far past the splash and the first level's start,
+  // and the driver would have answered the gate after half a second.
+  auto [status, out] = Run({"--seconds", "20"});
+  ASSERT_EQ(status, 0) << out;
+  EXPECT_TRUE(Has(out, "Start Level PULLTHEPIN_1")) << out;
+  EXPECT_TRUE(Has(out, "Age: ")) << "the age gate is shown\n" << out;
+  EXPECT_FALSE(Has(out, "Set Age: ")) << "nobody answered it\n" << out;
+  EXPECT_FALSE(Has(out, "autoplay: ")) << "nothing was played\n" << out;
+  EXPECT_FALSE(Has(out, "Completed Level ")) << out;
+  EXPECT_FALSE(Has(out, "Start Level PULLTHEPIN_2")) << out;
+}
+
+}  // namespace
