@@ -46,8 +46,11 @@ class HeadlessAutoPlayRun : public ::testing::Test {
   fs::path dir;
 };
 
-TEST_F(HeadlessAutoPlayRun, WithAutoplayTheFirstLevelIsWonByItsSolutionAndTheSecondBegins) {
-  auto [status, out] = Run({"--autoplay", "--until", "Start Level PULLTHEPIN_2", "--timeout",
+// The second level is played through too: its pins sit off the screen's centre,
+// so its solution only wins when the touches go through the level's camera,
+// not the boot scene's.
+TEST_F(HeadlessAutoPlayRun, WithAutoplayTheFirstLevelsAreWonByTheirSolutionsOneAfterAnother) {
+  auto [status, out] = Run({"--autoplay", "--until", "Start Level PULLTHEPIN_3", "--timeout",
                             std::to_string(static_cast<int>(GameProcess::kWallSeconds))});
   ASSERT_EQ(status, 0) << out;
   const size_t first = out.find("Start Level PULLTHEPIN_1");
@@ -61,6 +64,9 @@ TEST_F(HeadlessAutoPlayRun, WithAutoplayTheFirstLevelIsWonByItsSolutionAndTheSec
   EXPECT_LT(first, played);
   EXPECT_LT(played, won);
   EXPECT_LT(won, second);
+  const size_t secondWon = out.find("Completed Level PullThePin_2");
+  ASSERT_NE(secondWon, std::string::npos) << out;
+  EXPECT_LT(second, secondWon);
   EXPECT_TRUE(Has(out, "Set Age: ")) << "the age gate is answered\n" << out;
   EXPECT_FALSE(Has(out, "ERROR: AddressSanitizer")) << out;
 }

@@ -9,8 +9,19 @@ namespace autoplay {
 
 namespace {
 
+// The camera a player sees the level through: in the whole game the boot
+// scene's camera is tagged the main camera too, under the level's (deeper) one.
+platform::Camera* LevelCamera() {
+  platform::Camera* best = nullptr;
+  for (platform::Camera* c : platform::Camera::allCameras()) {
+    if (!c->isActiveAndEnabled() || !c->gameObject()->CompareTag("MainCamera")) continue;
+    if (!best || c->depth >= best->depth) best = c;
+  }
+  return best ? best : platform::Camera::main();
+}
+
 platform::Vector2 ToScreen(platform::Vector2 world) {
-  platform::Camera* cam = platform::Camera::main();
+  platform::Camera* cam = LevelCamera();
   if (!cam) return world;
   platform::Vector3 s = cam->WorldToScreenPoint({world.x, world.y, 0});
   return {s.x, s.y};
