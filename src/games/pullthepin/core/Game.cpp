@@ -326,6 +326,23 @@ void Game::CheckRopeItemCut(Vector3 from, Vector3 to) {
     if (RopeItem* rope = ropesItem[i].get()) rope->CheckCut(from, to);
 }
 
+platform::Rect Game::LevelFrame() const {
+  platform::Camera* cam = mainCamera.empty() ? nullptr : mainCamera.front().get();
+  if (!cam) return {};
+  // Before BeginGame the camera stands where the scene put it.
+  const bool begun = !defaultOthorSize.empty();
+  const float halfHeight = begun ? defaultOthorSize.front() : cam->orthographicSize;
+  const Vector3 centre = begun ? defaultCamPos : (cameraTransform ? cameraTransform->position() : cam->transform()->position());
+  const float halfWidth = halfHeight * cam->aspect();
+  return platform::Rect::MinMaxRect(centre.x - halfWidth, centre.y - halfHeight, centre.x + halfWidth, centre.y + halfHeight);
+}
+
+bool Game::InLevelFrame(platform::Vector2 world) const {
+  const platform::Rect frame = LevelFrame();
+  if (frame.width <= 0.0f || frame.height <= 0.0f) return true;
+  return world.x >= frame.x && world.x <= frame.x + frame.width && world.y >= frame.y && world.y <= frame.y + frame.height;
+}
+
 Vector3 Game::PointerWorld(platform::PointerEventData* data, bool pressPoint) const {
   return PointerWorldPoint(*data, pressPoint, 0.0f);
 }
