@@ -94,14 +94,16 @@ TEST(LevelExplorerOrders, LaysOutMovesAfterTheReleaseOfTheOneBefore) {
 
 // Level 2: the lava floor pulled first drops the lava on the hero before any
 // later move, so the second order starting with it is taken over, not played;
-// the water and the gate in that order win.
+// the gate pulled first lets the hero reach the girl before the next move, so
+// the same goes for the orders starting with it; the water and the gate in that
+// order win.
 TEST(LevelExplorerRun, PlaysEachOrderAndSkipsOrdersAlreadyDecided) {
   Expectation e;
   std::string error;
   ASSERT_TRUE(levelexplorer::ParseExpectation(
       R"({"moves": [{"name": "water", "action": "tapknob", "target": "Pins/Water pin"},
                     {"name": "gate", "action": "tapknob", "target": "Pins/Gate pin"},
-                    {"name": "lava", "action": "dragknob", "target": "Pins/Lava pin", "dx": -1.5, "dy": 0}],
+                    {"name": "lava", "action": "dragknob", "target": "Pins/Lava pin", "dx": 1.5, "dy": 0}],
           "win": [["water", "gate"]], "limit": 12})",
       e, error))
       << error;
@@ -112,7 +114,7 @@ TEST(LevelExplorerRun, PlaysEachOrderAndSkipsOrdersAlreadyDecided) {
   ASSERT_TRUE(r.error.empty()) << r.error;
   ASSERT_EQ(r.orders.size(), 6u);
   EXPECT_EQ(r.played + r.skipped, 6);
-  EXPECT_EQ(r.skipped, 1);
+  EXPECT_EQ(r.skipped, 2);
   const levelexplorer::OrderReport& lavaWaterGate = r.orders[4];
   const levelexplorer::OrderReport& lavaGateWater = r.orders[5];
   ASSERT_EQ(lavaGateWater.order, (std::vector<size_t>{2, 1, 0}));
@@ -125,7 +127,7 @@ TEST(LevelExplorerRun, PlaysEachOrderAndSkipsOrdersAlreadyDecided) {
   EXPECT_TRUE(r.orders[0].Ok());
   const std::string text = levelexplorer::Format(r, e);
   EXPECT_NE(text.find("won@"), std::string::npos) << text;
-  EXPECT_NE(text.find("1 skipped"), std::string::npos) << text;
+  EXPECT_NE(text.find("2 skipped"), std::string::npos) << text;
 }
 
 }  // namespace

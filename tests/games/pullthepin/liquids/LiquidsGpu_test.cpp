@@ -23,8 +23,8 @@ using platform::Color32;
 struct Frame {
   platform::ImageData image;
   float aspect = 1.0f;
-  // The level camera rig's view: centred at (0, 0.8), orthographic size 10.
-  static constexpr float kCameraY = 0.8f, kHeight = 20.0f;
+  // The level camera rig's view: centred at (0, 1.5), orthographic size 8.5.
+  static constexpr float kCameraY = 1.5f, kHeight = 17.0f;
   // The mean colour of a small patch around a world point.
   Color32 At(float x, float y) const {
     const int cx = static_cast<int>((x / (kHeight * aspect) + 0.5f) * image.width);
