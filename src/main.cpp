@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
   }
   if (!opt.scene.empty()) {
     engine.scenes().LoadNow(first, platform::LoadSceneMode::Single);
-  } else if (!Boot::LoadBootScene(first)) {
+  } else if (!LumaFox::Boot::LoadBootScene(first)) {
     // A broken boot scene has logged what is wrong and asked to quit with its code.
     const int code = platform::Application::exitCode();
     engine.Shutdown();
