@@ -114,6 +114,8 @@ class DrawCanvas : public Item {
     canvasCamera->orthographic = true;
     canvasCamera->orthographicSize = coverage.canvasSize / 2;
     if (platform::Renderer* r = drawCanvasRenderer.get()) drawCanvasMaterial = r->material();
+    // The drawing layer shows what the canvas camera has stamped.
+    if (platform::Material* m = drawCanvasMaterial.get()) m->SetMainTexture(canvasCamera->targetTexture.get());
     return true;
   }
 
