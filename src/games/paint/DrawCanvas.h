@@ -28,6 +28,14 @@ namespace Paint {
 // cannot be read on the CPU.
 bool ReadPixels(platform::Texture* texture, Pixels& out, std::string* error);
 
+// The result layer's alpha while it blinks: rises from 0 to 0.25 while the
+// clock runs to 0.25 and falls back to 0 at 0.5.
+inline float BlinkAlpha(float clock) {
+  constexpr float top = 0.25f;
+  const float t = std::fmod(clock, 2 * top);
+  return t <= top ? t : 2 * top - t;
+}
+
 template <class Item>
 class DrawCanvas : public Item {
  public:
@@ -173,14 +181,8 @@ class DrawCanvas : public Item {
     const float size = coverage.canvasSize;
     const platform::Vector3 l = this->transform()->InverseTransformPoint(last) * size;
     const platform::Vector3 p = this->transform()->InverseTransformPoint(position) * size;
-    const platform::Vector2 from(l.x, l.y), to(p.x, p.y);
-    const float distance = (to - from).magnitude();
-    if (distance <= maxBrushDistance) {
-      StampAt(to);
-      return;
-    }
-    const int n = static_cast<int>(std::ceil(distance / maxBrushDistance));
-    for (int k = 1; k <= n; ++k) StampAt(from + (to - from) * (static_cast<float>(k) / n));
+    for (const platform::Vector2& at : PaintCoverage::StrokeStamps({l.x, l.y}, {p.x, p.y}, maxBrushDistance))
+      StampAt(at);
   }
 
   // One stamp at a point in canvas units around the canvas centre: the
@@ -213,10 +215,6 @@ class DrawCanvas : public Item {
     if (!m) return;
     blinkingValue += dt * BLINK_SPEED;
     m->SetFloat("_Alpha", BlinkAlpha(blinkingValue));
-  }
-  static float BlinkAlpha(float clock) {
-    const float t = std::fmod(clock, 2 * MAX_BLINK_VALUE);
-    return t <= MAX_BLINK_VALUE ? t : 2 * MAX_BLINK_VALUE - t;
   }
 
  private:

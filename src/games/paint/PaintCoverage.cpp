@@ -142,6 +142,18 @@ bool PaintCoverage::StampAtPixel(int a, int b) {
   return canvasBitCount != before;
 }
 
+std::vector<platform::Vector2> PaintCoverage::StrokeStamps(platform::Vector2 last, platform::Vector2 position,
+                                                           float maxDistance) {
+  const float distance = (position - last).magnitude();
+  if (!(distance > maxDistance) || !(maxDistance > 0)) return {position};
+  const int n = static_cast<int>(std::ceil(distance / maxDistance));
+  std::vector<platform::Vector2> out;
+  out.reserve(static_cast<size_t>(n));
+  for (int k = 1; k < n; ++k) out.push_back(last + (position - last) * (static_cast<float>(k) / static_cast<float>(n)));
+  out.push_back(position);
+  return out;
+}
+
 float PaintCoverage::Ratio() const {
   const int region = canvasBitTotal - canvasMaskBitCount;
   if (region <= 0) return 0.0f;

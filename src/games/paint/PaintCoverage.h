@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/math/Color32.h"
+#include "platform/math/Vector2.h"
 
 namespace Paint {
 
@@ -58,6 +59,12 @@ class PaintCoverage {
   // The centre pixel of a point in canvas units around the canvas centre,
   // rounded half to even.
   void PixelOf(float px, float py, int& a, int& b) const;
+
+  // The stamp points of a stroke in canvas units: the new point alone when the
+  // two are at most maxDistance apart, else n = ceil(distance / maxDistance)
+  // even steps ending on the new point (the old point is not stamped again).
+  static std::vector<platform::Vector2> StrokeStamps(platform::Vector2 last, platform::Vector2 position,
+                                                     float maxDistance);
 
   // (covered - outside) / (total - outside): the region's covered share.
   float Ratio() const;
