@@ -85,8 +85,15 @@ def templates():
                 "components": [{"$type": "WalkPaint.Sphere", "$id": 3}],
                 "children": [mesh("Sphere", material, (0, 0.3, 0), (0.32, 0.32, 0.32), "Display")]}
         if tag:
+            # One of the shop's egg models takes the placeholder's place, so the
+            # gift that follows shows the egg that was caught.
             star["tag"] = tag
-            star["components"].append({"$type": "AssignModel", "$id": 4})
+            star["components"].append({"$type": "AssignModel", "$id": 4, "parent": {"$ref": 11}, "models": [
+                {"$asset": f"Prefabs/PullThePin/Pieces/EggModels/Egg_{i}"} for i in range(4)]})
+            star["children"] = [{"id": 10, "name": "Model", "transform": {"$id": 11, "position": [0, 0.35, 0],
+                                                                          "rotation": [45, 0, 0],
+                                                                          "scale": [0.6, 0.6, 0.6]},
+                                 "children": [mesh("Sphere", material, (0, 0, 0), (0.5, 0.5, 0.5), "Placeholder")]}]
         out[f"{name}.prefab"] = star
     out["Obstacle.prefab"] = {
         "id": 1, "name": "Obstacle", "layer": "Obstacle", "transform": {"$id": 2},
