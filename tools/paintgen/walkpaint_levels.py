@@ -1,0 +1,240 @@
+#!/usr/bin/env python3
+"""Writes the walk-and-paint object templates and level scenes.
+
+The floor is 5 x 5 world units on the x-z plane around the origin; the canvas,
+the touch zone and the character live under "Floor Plane", turned so that
+their local x-y plane lies on the floor (local y = world z). Points below are
+given in floor units from the bottom-left corner (0..1, like the masks of
+walkpaint.json) and turned into world positions here.
+
+usage: walkpaint_levels.py REPO_DIR
+"""
+import json
+import os
+import sys
+
+FLOOR = 5.0
+ROOT = "Prefabs/WalkPaint"
+MASKS = "Textures/Generated/WalkPaint"
+BRUSH_LAYER = 18
+ALL_BUT_BRUSH = 0xFFFFFFFF & ~(1 << BRUSH_LAYER)
+
+
+def world(u, v):
+    return [round((u - 0.5) * FLOOR, 4), 0, round((v - 0.5) * FLOOR, 4)]
+
+
+def mesh(primitive, material, pos=(0, 0, 0), scale=(1, 1, 1), name="Mesh", rot=None):
+    t = {"position": list(pos), "scale": list(scale)}
+    if rot:
+        t["rotation"] = list(rot)
+    return {"name": name, "transform": t, "components": [
+        {"$type": "MeshFilter", "primitive": primitive},
+        {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/Materials/{material}"}]}]}
+
+
+def templates():
+    out = {}
+    out["Walker.controller"] = {
+        "parameters": [{"name": "IsWalking", "type": "Bool", "default": False},
+                       {"name": "idle", "type": "Trigger"}],
+        "layers": [{"name": "Base Layer", "defaultState": "Idle",
+                    "states": [{"name": "Idle", "clip": f"{ROOT}/Clips/Idle"},
+                               {"name": "Walk", "clip": f"{ROOT}/Clips/Walk"}],
+                    "transitions": [
+                        {"from": "Idle", "to": "Walk", "conditions": [{"parameter": "IsWalking", "mode": "If"}]},
+                        {"from": "Walk", "to": "Idle", "conditions": [{"parameter": "IsWalking", "mode": "IfNot"}]},
+                        {"from": "Walk", "to": "Idle", "conditions": [{"parameter": "idle", "mode": "If"}]}]}]}
+    out["Clips/Idle.anim"] = {"name": "Idle", "wrapMode": "Loop", "length": 1.2, "tracks": [
+        {"path": "Body", "property": "scale", "keys": [
+            {"time": 0, "value": [1, 1, 1]}, {"time": 0.6, "value": [1.04, 0.96, 1.04]}, {"time": 1.2, "value": [1, 1, 1]}]}]}
+    out["Clips/Walk.anim"] = {"name": "Walk", "wrapMode": "Loop", "length": 0.4, "tracks": [
+        {"path": "Body", "property": "position", "keys": [
+            {"time": 0, "value": [0, 0, 0]}, {"time": 0.2, "value": [0, 0.08, 0]}, {"time": 0.4, "value": [0, 0, 0]}]}]}
+
+    def body(material, height, width):
+        return {"name": "Body", "transform": {"position": [0, 0, 0]}, "children": [
+            mesh("Capsule", material, (0, height / 2, 0), (width, height / 2, width), "Torso"),
+            mesh("Sphere", "Face", (0, height * 0.72, width * 0.42), (width * 0.35, width * 0.35, width * 0.2), "Face")]}
+
+    out["Character.prefab"] = {
+        "id": 1, "name": "Character", "layer": "Character", "transform": {"$id": 2},
+        "components": [{"$type": "WalkPaint.Character", "$id": 3, "display": {"$ref": 11}, "animator": {"$ref": 12},
+                        "minionParent": {"$ref": 21}, "starHit": {"$ref": 31}, "LIMIT_RANGE": FLOOR / 2,
+                        "minionPrefabs": [{"$asset": f"{ROOT}/Minion_Pink"}, {"$asset": f"{ROOT}/Minion_Green"}]}],
+        "children": [
+            {"id": 10, "name": "Display", "transform": {"$id": 11, "rotation": [-90, 0, 0]},
+             "components": [{"$type": "Animator", "$id": 12, "controller": {"$asset": f"{ROOT}/Walker"}}],
+             "children": [body("Hero", 0.9, 0.55)]},
+            {"id": 20, "name": "Minions", "transform": {"$id": 21, "rotation": [-90, 0, 0]}},
+            {"id": 30, "name": "StarHit", "transform": {"position": [0, 0, -0.5]},
+             "components": [{"$type": "ParticleSystem", "$id": 31,
+                             "materials": [{"$asset": f"{ROOT}/Materials/Spark"}],
+                             "duration": 0.4, "looping": False, "playOnAwake": False,
+                             "startLifetimeMin": 0.3, "startLifetimeMax": 0.5, "startSpeedMin": 1.5,
+                             "startSpeedMax": 3.0, "startSizeMin": 0.15, "startSizeMax": 0.3,
+                             "startColor": [1, 0.9, 0.3, 1]}]}]}
+    for name, material in (("Minion_Pink", "MinionPink"), ("Minion_Green", "MinionGreen")):
+        out[f"{name}.prefab"] = {
+            "id": 1, "name": name, "layer": "Character", "transform": {"$id": 2},
+            "components": [{"$type": "Animator", "$id": 3, "controller": {"$asset": f"{ROOT}/Walker"}},
+                           {"$type": "WalkPaint.Minion", "$id": 4, "animator": {"$ref": 3}}],
+            "children": [body(material, 0.55, 0.38)]}
+    for name, material, tag in (("Star", "Star", None), ("EggStar", "EggStar", "EasterEgg")):
+        star = {"id": 1, "name": name, "layer": "Item", "transform": {"$id": 2},
+                "components": [{"$type": "WalkPaint.Sphere", "$id": 3}],
+                "children": [mesh("Sphere", material, (0, 0.3, 0), (0.32, 0.32, 0.32), "Display")]}
+        if tag:
+            # One of the shop's egg models takes the placeholder's place, so the
+            # gift that follows shows the egg that was caught.
+            star["tag"] = tag
+            star["components"].append({"$type": "AssignModel", "$id": 4, "parent": {"$ref": 11}, "models": [
+                {"$asset": f"Prefabs/PullThePin/Pieces/EggModels/Egg_{i}"} for i in range(4)]})
+            star["children"] = [{"id": 10, "name": "Model", "transform": {"$id": 11, "position": [0, 0.35, 0],
+                                                                          "rotation": [45, 0, 0],
+                                                                          "scale": [0.6, 0.6, 0.6]},
+                                 "children": [mesh("Sphere", material, (0, 0, 0), (0.5, 0.5, 0.5), "Placeholder")]}]
+        out[f"{name}.prefab"] = star
+    out["Obstacle.prefab"] = {
+        "id": 1, "name": "Obstacle", "layer": "Obstacle", "transform": {"$id": 2},
+        "components": [{"$type": "WalkPaint.Obstacle", "$id": 3, "display": {"$ref": 11}, "movingObject": {"$ref": 22},
+                        "animator": {"$ref": 12}}],
+        "children": [
+            {"id": 10, "name": "Display", "transform": {"$id": 11},
+             "components": [{"$type": "Animator", "$id": 12, "controller": {"$asset": f"{ROOT}/Walker"}}],
+             "children": [{"name": "Body", "transform": {"position": [0, 0, 0]}, "children": [
+                 mesh("Cube", "Obstacle", (0, 0.3, 0), (0.6, 0.6, 0.6), "Block")]}]},
+            {"id": 20, "name": "Path", "transform": {"$id": 21},
+             "components": [{"$type": "MovingObject", "$id": 22, "baseSpeed": 0.25, "isLoop": False,
+                             "isWaitAtTheEnd": True, "waitTime": 0.6}],
+             "children": [{"name": "Point1", "transform": {"position": [1, 0, 0]}}]}]}
+    out["ResultLayer.prefab"] = {
+        "id": 1, "name": "ResultLayer", "transform": {"$id": 2},
+        "components": [{"$type": "MeshFilter", "primitive": "Quad"},
+                       {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/Materials/ResultLayer"}]}]}
+    return out
+
+
+# ---- levels: layers (mask, colour, autoDraw, stars), obstacles, easter egg
+LEVELS = {
+    1: {"layers": [("L1_Disc", "#ff6f61", False, [(0.5, 0.62), (0.62, 0.5)])]},
+    2: {"layers": [("L2_Frame", "#7fb8ff", True, []),
+                   ("L2_Square", "#ffb347", False, [(0.5, 0.38), (0.38, 0.6), (0.62, 0.62)])]},
+    3: {"layers": [("L3_Rise", "#8fd16f", False, [(0.35, 0.35), (0.65, 0.65)]),
+                   ("L3_Fall", "#ff7eb6", False, [(0.35, 0.65)]),
+                   ("L3_Hub", "#ffd23f", False, [])]},
+    4: {"layers": [("L4_Ground", "#9ad0c2", True, []),
+                   ("L4_Ring", "#b28dff", False, [(0.5, 0.25), (0.25, 0.5), (0.75, 0.5)]),
+                   ("L4_Core", "#ff9f43", False, [(0.5, 0.5)])],
+        "obstacles": [((0.2, 0.85), (0.8, 0.85))]},
+    5: {"layers": [("L5_Cross", "#e0e0e0", True, []),
+                   ("L5_SouthWest", "#ff6f61", False, [(0.3, 0.3), (0.18, 0.22)]),
+                   ("L5_SouthEast", "#4ecdc4", False, [(0.7, 0.3)]),
+                   ("L5_NorthEast", "#ffd23f", False, [(0.7, 0.7)]),
+                   ("L5_NorthWest", "#a78bfa", False, [(0.3, 0.7)])],
+        "obstacles": [((0.1, 0.5), (0.9, 0.5)), ((0.5, 0.9), (0.5, 0.1))],
+        "egg": (0.5, 0.72)},
+}
+
+
+def hex_color(h):
+    h = h.lstrip("#")
+    return [round(int(h[i:i + 2], 16) / 255, 3) for i in (0, 2, 4)] + [1.0]
+
+
+def level_scene(n, spec):
+    objects = []
+    layers = []
+    next_id = [1000]
+
+    def new_id():
+        next_id[0] += 1
+        return next_id[0]
+
+    for k, (mask, colour, auto, stars) in enumerate(spec["layers"]):
+        layer = {"color": hex_color(colour), "mask": {"$asset": f"{MASKS}/{mask}"}, "autoDraw": auto}
+        if stars or (spec.get("egg") and k == 1):
+            tid = new_id()
+            children = [{"template": f"{ROOT}/Star", "name": f"Star {i + 1}", "transform": {"position": world(*p)}}
+                        for i, p in enumerate(stars)]
+            if spec.get("egg") and k == 1:
+                children.append({"template": f"{ROOT}/EggStar", "name": "Egg Star",
+                                 "transform": {"position": world(*spec["egg"])}})
+            objects.append({"name": f"Stars {k + 1}", "transform": {"$id": tid}, "children": children})
+            layer["stars"] = {"$ref": tid}
+        layers.append(layer)
+
+    for i, (a, b) in enumerate(spec.get("obstacles", [])):
+        wa, wb = world(*a), world(*b)
+        objects.append({"template": f"{ROOT}/Obstacle", "name": f"Obstacle {i + 1}", "transform": {"position": wa},
+                        "overrides": [{"path": "Path/Point1", "$type": "Transform",
+                                       "fields": {"position": [wb[0] - wa[0], 0, wb[2] - wa[2]]}}]})
+
+    game = {"id": 1, "name": "Game", "components": [
+        {"$type": "WalkPaint.Game", "$id": 2, "touchZone": {"$ref": 61}, "drawCanvas": {"$ref": 41},
+         "character": {"$ref": 71}, "followCamera": {"$ref": 112}, "endCamera": {"$ref": 122},
+         "paintLayers": layers}]}
+    cameras = [
+        {"name": "Main Camera", "tag": "MainCamera",
+         "transform": {"position": [0, 9.2, -5.0], "rotation": [60, 0, 0]},
+         "components": [{"$type": "Camera", "fieldOfView": 60, "clearFlags": 2, "backgroundColor": "#5C8C6B",
+                         "cullingMask": ALL_BUT_BRUSH, "nearClipPlane": 0.3, "farClipPlane": 60},
+                        {"$type": "CameraBrain", "defaultBlend": 1.5},
+                        {"$type": "PhysicsRaycaster"}]},
+        {"name": "Follow Camera", "transform": {"position": [0, 9.2, -5.0], "rotation": [60, 0, 0]},
+         "components": [{"$type": "VirtualCamera", "$id": 112, "priority": 10, "fieldOfView": 60}]},
+        {"name": "End Camera", "transform": {"position": [0, 10.6, -3.2], "rotation": [72, 0, 0]},
+         "components": [{"$type": "VirtualCamera", "$id": 122, "priority": 10, "fieldOfView": 60}]},
+        {"name": "Canvas Camera", "transform": {"position": [0, 0, -10]},
+         "components": [{"$type": "Camera", "$id": 132, "orthographic": True, "orthographicSize": 2.5,
+                         "clearFlags": 2, "backgroundColor": [0, 0, 0, 0], "cullingMask": 1 << BRUSH_LAYER,
+                         "depth": -10, "nearClipPlane": 0.3, "farClipPlane": 20,
+                         "targetTexture": {"$asset": f"{ROOT}/Canvas"}}]}]
+    floor = {"name": "Floor Plane", "transform": {"rotation": [90, 0, 0]}, "children": [
+        mesh("Quad", "Ground", (0, 0, 0.03), (16, 16, 1), "Ground"),
+        mesh("Quad", "Border", (0, 0, 0.02), (FLOOR + 0.3, FLOOR + 0.3, 1), "Border"),
+        mesh("Quad", "Floor", (0, 0, 0.01), (FLOOR, FLOOR, 1), "Floor"),
+        {"id": 40, "name": "Canvas", "transform": {"scale": [FLOOR, FLOOR, 1]},
+         "components": [{"$type": "WalkPaint.DrawCanvas", "$id": 41, "backgroundLayerRoot": {"$ref": 51},
+                         "backgroundLayerPrefab": {"$asset": f"{ROOT}/ResultLayer"}, "brushObject": {"$ref": 55},
+                         "canvasCamera": {"$ref": 132}, "drawingLayer": {"$ref": 56},
+                         "drawCanvasRenderer": {"$ref": 58}}],
+         "children": [
+             {"name": "Result Layers", "transform": {"$id": 51}},
+             {"id": 56, "name": "Drawing Layer", "active": False, "transform": {"position": [0, 0, -0.001]},
+              "components": [{"$type": "MeshFilter", "primitive": "Quad"},
+                             {"$type": "MeshRenderer", "$id": 58,
+                              "materials": [{"$asset": f"{ROOT}/Materials/DrawingLayer"}]}]},
+             {"id": 55, "name": "Brush", "active": False, "layer": BRUSH_LAYER, "transform": {},
+              "components": [{"$type": "MeshFilter", "primitive": "Quad"},
+                             {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/Materials/Brush"}]}]}]},
+        {"name": "Touch Zone", "layer": "Collider", "transform": {"$id": 61},
+         "components": [{"$type": "BoxCollider", "size": [40, 40, 0.02]},
+                        {"$type": "EventTrigger", "triggers": [
+                            {"eventID": 2, "callback": [{"$ref": 2, "method": "OnPointerDown"}]},
+                            {"eventID": 3, "callback": [{"$ref": 2, "method": "OnPointerUp"}]},
+                            {"eventID": 5, "callback": [{"$ref": 2, "method": "OnDrag"}]}]}]},
+        {"template": f"{ROOT}/Character", "name": "Character", "active": False,
+         "transform": {"position": [0, 0, -0.002]},
+         "overrides": [{"path": "", "$type": "WalkPaint.Character", "id": 71}]}]}
+    return {"objects": [game] + cameras + [floor] + objects}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        json.dump(data, f, indent=1)
+        f.write("\n")
+
+
+def main():
+    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    res = os.path.join(repo, "resources")
+    for name, data in templates().items():
+        write(os.path.join(res, ROOT, name + ".json"), data)
+    for n, spec in LEVELS.items():
+        write(os.path.join(res, "Scenes", f"WalkPaint_{n}.scene.json"), level_scene(n, spec))
+
+
+if __name__ == "__main__":
+    main()
