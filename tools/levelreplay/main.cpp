@@ -1,7 +1,8 @@
 // level-replay --level NAME --script FILE [--limit SECONDS] [--resources DIR]
-//              [--screenshot PATH --screenshot-frame N] [--verbose]
+//              [--screenshot PATH --screenshot-frame N] [--show-easter-egg] [--verbose]
 // Prints "won", "lost" or "timeout" and exits 0, 1 or 2; 3 when the level or
 // the script cannot be used.
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -24,16 +25,33 @@ int main(int argc, char** argv) {
     };
     if (a == "--level") options.level = value();
     else if (a == "--script") scriptPath = value();
-    else if (a == "--limit") limit = std::atof(value().c_str());
+    else if (a == "--limit") {
+      const std::string v = value();
+      char* end = nullptr;
+      limit = std::strtod(v.c_str(), &end);
+      if (v.empty() || *end != '\0' || !(limit > 0) || limit > autoplay::kMaxLimitSeconds) {
+        std::cerr << "level-replay: --limit needs seconds above 0 and at most " << autoplay::kMaxLimitSeconds << "\n";
+        return 3;
+      }
+    }
     else if (a == "--resources") options.resourcesDir = value();
     else if (a == "--data-dir") options.dataDir = value();
     else if (a == "--screenshot") options.screenshot = value();
-    else if (a == "--screenshot-frame") options.screenshotFrame = std::atol(value().c_str());
+    else if (a == "--screenshot-frame") {
+      const std::string v = value();
+      char* end = nullptr;
+      options.screenshotFrame = std::strtol(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || options.screenshotFrame < 1 || options.screenshotFrame > autoplay::kMaxFrame) {
+        std::cerr << "level-replay: --screenshot-frame needs a frame from 1 to " << autoplay::kMaxFrame << "\n";
+        return 3;
+      }
+    }
+    else if (a == "--show-easter-egg") options.showEasterEgg = true;
     else if (a == "--verbose") options.verbose = true;
     else {
       std::cerr << "level-replay: unknown argument " << a << "\n"
                 << "usage: level-replay --level NAME --script FILE [--limit SECONDS] [--resources DIR]\n"
-                   "                    [--screenshot PATH --screenshot-frame N] [--verbose]\n";
+                   "                    [--screenshot PATH --screenshot-frame N] [--show-easter-egg] [--verbose]\n";
       return 3;
     }
   }

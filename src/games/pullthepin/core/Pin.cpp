@@ -88,6 +88,15 @@ void Pin::UpdateArrowDirection() { nextArrowDirection = Quaternion::LookRotation
 
 Vector3 Pin::Position() const { return transform()->position(); }
 
+Vector3 Pin::KnobPoint() const {
+  if (knot) {
+    if (platform::Transform* head = knot->Find("Head")) return head->position();
+    return knot->position();
+  }
+  if (startPin) return startPin->position();
+  return Position();
+}
+
 void Pin::MoveBody(Vector3 p) {
   if (body)
     body->MovePosition(XY(p));

@@ -62,6 +62,8 @@ class Pin : public GameItem {
   void TriggerLocked();
   void SetState(STATE s);
   STATE GetState() const { return state; }
+  // The world point of the pin's visible knob (its head), where a player touches it.
+  platform::Vector3 KnobPoint() const;
   void OnShakingDone();
 
   // ---- touch area, bound through the pin template's EventTrigger

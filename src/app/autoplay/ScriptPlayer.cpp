@@ -1,0 +1,89 @@
+#include "app/autoplay/ScriptPlayer.h"
+
+#include "games/pullthepin/core/Pin.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
+#include "platform/render/Camera.h"
+
+namespace autoplay {
+
+namespace {
+
+platform::Vector2 ToScreen(platform::Vector2 world) {
+  platform::Camera* cam = platform::Camera::main();
+  if (!cam) return world;
+  platform::Vector3 s = cam->WorldToScreenPoint({world.x, world.y, 0});
+  return {s.x, s.y};
+}
+
+}  // namespace
+
+bool ResolveTarget(const Action& a, platform::Vector2& out, std::string& error) {
+  if (a.target.empty()) {
+    out = {a.x, a.y};
+    return true;
+  }
+  platform::GameObject* obj = platform::GameObject::Find(a.target);
+  if (!obj) {
+    error = "no object " + a.target;
+    return false;
+  }
+  if (a.knob) {
+    auto* pin = obj->GetComponent<PullThePinGame::Pin>();
+    if (!pin) {
+      error = a.target + " is not a pin";
+      return false;
+    }
+    const platform::Vector3 k = pin->KnobPoint();
+    out = {k.x, k.y};
+    return true;
+  }
+  const platform::Vector3 p = obj->transform()->position();
+  out = {p.x, p.y};
+  return true;
+}
+
+bool ScriptPlayer::Inject(long frame, std::string& error, bool verbose) {
+  using K = platform::PointerSample::Kind;
+  // Actions starting now are laid out from where their target is now.
+  while (next_ < script_.actions.size() && script_.actions[next_].frame <= frame) {
+    const Action& a = script_.actions[next_++];
+    platform::Vector2 from;
+    std::string why;
+    if (!ResolveTarget(a, from, why)) {
+      error = (a.line > 0 ? "line " + std::to_string(a.line) + ": " : std::string()) + why + " at frame " +
+              std::to_string(frame);
+      return false;
+    }
+    if (a.kind == Action::Kind::Tap) {
+      samples_.emplace(frame, std::make_pair(K::Down, from));
+      samples_.emplace(frame + 2, std::make_pair(K::Up, from));
+      continue;
+    }
+    const platform::Vector2 to = a.kind == Action::Kind::Drag ? platform::Vector2{from.x + a.dx, from.y + a.dy}
+                                                              : platform::Vector2{a.dx, a.dy};
+    samples_.emplace(frame, std::make_pair(K::Down, from));
+    for (int i = 1; i <= a.frames; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(a.frames);
+      samples_.emplace(frame + i,
+                       std::make_pair(K::Move, platform::Vector2{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}));
+    }
+    samples_.emplace(frame + a.frames + 1, std::make_pair(K::Up, to));
+  }
+  // Samples due now (and any left behind by a caller that skipped frames).
+  while (!samples_.empty() && samples_.begin()->first <= frame) {
+    const auto& [kind, world] = samples_.begin()->second;
+    platform::PointerSample s;
+    s.pointerId = -1;
+    s.kind = kind;
+    s.position = ToScreen(world);
+    platform::Input::InjectPointer(s);
+    if (verbose)
+      platform::Log::Info("replay: frame " + std::to_string(frame) + " pointer " + std::to_string(static_cast<int>(kind)) +
+                          " at world (" + std::to_string(world.x) + ", " + std::to_string(world.y) + ")");
+    samples_.erase(samples_.begin());
+  }
+  return true;
+}
+
+}  // namespace autoplay
