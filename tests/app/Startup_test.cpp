@@ -51,7 +51,7 @@ TEST_F(StartupTest, TheLevelListWaitsForTheConfiguration) {
   EXPECT_EQ(app->GetLevelName(), "TestWin_2");
   EXPECT_EQ(app->GetLevelNumber(), 1);
   EXPECT_EQ(app->Levels().ListLength(), 17);
-  EXPECT_EQ(app->Levels().Names().back(), "PullThePin_16");
+  EXPECT_EQ(app->Levels().Names().back(), "PullThePin_15");
 }
 
 TEST_F(StartupTest, APlayedConfiguredLevelIsSkippedFromTheStart) {
