@@ -1,105 +1,85 @@
 // The game's entry point: parses the command line, creates the engine, loads
 // the first scene and runs frames until the game quits or a limit is reached.
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
+#include <filesystem>
 #include <iostream>
-#include <optional>
 #include <string>
-#include <chrono>
 #include <thread>
+#include <vector>
 
+#include "app/CommandLine.h"
+#include "app/DefaultGameConfig.h"
+#include "app/FramePacer.h"
+#include "app/GameApplication.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
+#include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/window/Window.h"
+#include "views/HeadlessAutoPlay.h"
 
 namespace {
 
 volatile std::sig_atomic_t gInterrupted = 0;
 void OnSignal(int) { gInterrupted = 1; }
 
-struct Options {
-  bool headless = false;
-  std::optional<long> frames;
-  std::optional<double> seconds;
-  float fixedDt = 1.0f / 60.0f;
-  std::string dataDir;
-  std::string scene;
-  std::string logFile;
-  std::string resources;
-  std::string screenshot;
-  std::optional<long> screenshotFrame;
-};
-
-void Usage(std::ostream& out) {
-  out << "usage: lumafox-game [--headless] [--frames N] [--seconds S] [--fixed-dt DT]\n"
-         "                    [--data-dir DIR] [--scene NAME] [--log-file PATH] [--resources DIR]\n"
-         "                    [--screenshot PATH [--screenshot-frame N]]\n";
-}
-
-// Returns an error text, or empty on success.
-std::string Parse(int argc, char** argv, Options& o) {
-  for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](const char* what) -> std::optional<std::string> {
-      if (i + 1 >= argc) return std::nullopt;
-      (void)what;
-      return std::string(argv[++i]);
-    };
-    auto number = [&](const std::string& text, double& out) {
-      char* end = nullptr;
-      out = std::strtod(text.c_str(), &end);
-      return end && *end == '\0' && !text.empty();
-    };
-    if (a == "--headless") {
-      o.headless = true;
-    } else if (a == "--frames" || a == "--seconds" || a == "--fixed-dt" || a == "--screenshot-frame") {
-      auto v = value(a.c_str());
-      double d = 0;
-      if (!v || !number(*v, d) || d <= 0) return a + " needs a positive number";
-      if (a == "--frames") o.frames = static_cast<long>(d);
-      if (a == "--seconds") o.seconds = d;
-      if (a == "--fixed-dt") o.fixedDt = static_cast<float>(d);
-      if (a == "--screenshot-frame") o.screenshotFrame = static_cast<long>(d);
-    } else if (a == "--data-dir" || a == "--scene" || a == "--log-file" || a == "--resources" ||
-               a == "--screenshot") {
-      auto v = value(a.c_str());
-      if (!v || v->empty()) return a + " needs a value";
-      if (a == "--data-dir") o.dataDir = *v;
-      if (a == "--scene") o.scene = *v;
-      if (a == "--log-file") o.logFile = *v;
-      if (a == "--resources") o.resources = *v;
-      if (a == "--screenshot") o.screenshot = *v;
-    } else if (a == "--help" || a == "-h") {
-      Usage(std::cout);
-      std::exit(0);
-    } else {
-      return "unknown argument " + a;
-    }
+// Logs an error and says whether the boot scene took the level list.
+bool StartAtLevel(const std::string& level) {
+  std::vector<GameApplication*> apps = platform::FindObjectsOfType<GameApplication>();
+  if (apps.empty()) {
+    platform::Log::Error("--level " + level + ": the first scene has no GameApplication to start the level loop");
+    return false;
   }
-  return {};
+  const std::vector<std::string> list =
+      CommandLine::LevelListFrom(level, DefaultGameConfig().levelsData.value_or(std::vector<std::string>{}));
+  apps.front()->GenerateLevelList(list);
+  platform::Log::Info("Starting at level " + level);
+  return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  Options opt;
-  if (std::string err = Parse(argc, argv, opt); !err.empty()) {
-    std::cerr << "lumafox-game: " << err << "\n";
-    Usage(std::cerr);
-    return 2;
+  CommandLine::ParseResult parsed = CommandLine::Parse(std::vector<std::string>(argv + 1, argv + argc));
+  if (!parsed.error.empty()) {
+    std::cerr << "lumafox-game: " << parsed.error << "\n(lumafox-game --help lists the options)\n";
+    return CommandLine::kExitBadArguments;
   }
+  CommandLine::Options opt = parsed.options;
+  if (opt.help) {
+    CommandLine::PrintUsage(std::cout);
+    return 0;
+  }
+  std::error_code cwdError;
+  const std::filesystem::path cwd = std::filesystem::current_path(cwdError);
+  if (std::string env = CommandLine::MakePathsAbsolute(opt, cwd, std::getenv("LUMAFOX_RESOURCES")); !env.empty())
+    ::setenv("LUMAFOX_RESOURCES", env.c_str(), 1);
+
   if (!opt.logFile.empty() && !platform::Log::SetFile(opt.logFile)) {
     std::cerr << "lumafox-game: cannot write the log file " << opt.logFile << "\n";
-    return 2;
+    return CommandLine::kExitBadArguments;
   }
+  HeadlessAutoPlay::enabled = opt.autoplay;
+
+  // --until: a sink notes the line; the loop ends at the end of that frame.
+  std::atomic<bool> untilSeen = false;
+  int untilSink = -1;
+  if (!opt.until.empty())
+    untilSink = platform::Log::AddSink([&untilSeen, &opt](const platform::LogEntry& e) {
+      if (e.message.find(opt.until) != std::string::npos) untilSeen = true;
+    });
+
   // SDL's desktop services are released after the engine is gone.
   std::atexit(platform::WindowSystem::ReleasePlatform);
   std::signal(SIGINT, OnSignal);
@@ -114,7 +94,7 @@ int main(int argc, char** argv) {
     }
   }
   // A headless screenshot run without a length renders enough frames to settle.
-  if (opt.headless && !opt.screenshot.empty() && !opt.frames && !opt.seconds)
+  if (opt.headless && !opt.screenshot.empty() && !opt.frames && !opt.seconds && opt.until.empty())
     opt.frames = std::max(60L, opt.screenshotFrame.value_or(0));
 
   platform::EngineOptions eo;
@@ -138,45 +118,76 @@ int main(int argc, char** argv) {
     std::string error;
     if (!render || !render->UseOffscreenGL(&error)) {
       std::cerr << "lumafox-game: cannot render a screenshot: " << error << "\n";
-      return 4;
+      return CommandLine::kExitNoScreenshot;
     }
   }
 
   const auto& list = engine.scenes().buildList();
+  if (!opt.level.empty() && !engine.scenes().SceneFile(opt.level)) {
+    std::cerr << "lumafox-game: no scene named " << opt.level << "\n";
+    return CommandLine::kExitNoScene;
+  }
   std::string first = opt.scene.empty() ? (list.empty() ? std::string() : list.front()) : opt.scene;
   if (first.empty()) {
     std::cerr << "lumafox-game: the build has no scenes under " << engine.resourcesDir().string() << "/Scenes\n";
-    return 3;
+    return CommandLine::kExitNoScene;
   }
   if (!engine.scenes().SceneFile(first)) {
     std::cerr << "lumafox-game: no scene named " << first << "\n";
-    return 3;
+    return CommandLine::kExitNoScene;
   }
   engine.scenes().LoadNow(first, platform::LoadSceneMode::Single);
+  if (!opt.level.empty() && !StartAtLevel(opt.level)) {
+    engine.Shutdown();
+    return CommandLine::kExitNoScene;
+  }
 
-  const bool paced = !opt.headless;
+  // Headless runs step a fixed dt as fast as they can; a window waits for
+  // each frame's turn and, without --fixed-dt, advances by the wall clock.
+  const std::optional<float> fixedStep = opt.StepFor(!opt.headless);
+  platform::SystemClock wallClock;
+  FramePacer pacer(wallClock);
+  const auto startedAt = std::chrono::steady_clock::now();
+  auto wallSeconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count(); };
+
   long frame = 0;
   double simulated = 0.0;
-  auto next = std::chrono::steady_clock::now();
-  while (!engine.quitRequested() && !gInterrupted) {
+  bool timedOut = false;
+  while (!engine.quitRequested() && !gInterrupted && !untilSeen) {
     if (opt.frames && frame >= *opt.frames) break;
     if (opt.seconds && simulated >= *opt.seconds - 1e-9) break;
-    float dt = opt.fixedDt;
-    if (paced) {
-      int fps = platform::Application::targetFrameRate();
-      double period = 1.0 / (fps > 0 ? fps : 60);
-      dt = static_cast<float>(period);
-      next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(period));
-      std::this_thread::sleep_until(next);
+    if (opt.timeout && wallSeconds() >= *opt.timeout) {
+      timedOut = true;
+      break;
     }
+    if (!opt.headless) {
+      const double wait = pacer.SecondsUntilDue(platform::Application::targetFrameRate());
+      if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+    }
+    const float paced = pacer.BeginFrame();
+    const float dt = fixedStep ? *fixedStep : paced;
     if (!opt.screenshot.empty()) {
       bool last = (opt.frames && frame + 1 >= *opt.frames) || (opt.seconds && simulated + dt >= *opt.seconds - 1e-9);
-      if (opt.screenshotFrame ? frame + 1 == *opt.screenshotFrame : last) platform::ScreenCapture::CaptureScreenshot(opt.screenshot);
+      if (opt.screenshotFrame ? frame + 1 == *opt.screenshotFrame : last)
+        platform::ScreenCapture::CaptureScreenshot(opt.screenshot);
     }
     engine.Step(dt);
     simulated += dt;
     ++frame;
   }
+  const bool gameQuit = engine.quitRequested();
   engine.Shutdown();
-  return 0;
+  if (untilSink >= 0) platform::Log::RemoveSink(untilSink);
+
+  if (timedOut) {
+    std::cerr << "lumafox-game: timed out after " << *opt.timeout << " s of wall-clock time"
+              << (opt.until.empty() ? std::string() : " waiting for \"" + opt.until + "\"") << "\n";
+    return CommandLine::kExitNotReached;
+  }
+  if (gameQuit && platform::Application::exitCode() != 0) return platform::Application::exitCode();
+  if (!opt.until.empty() && !untilSeen && !gInterrupted) {
+    std::cerr << "lumafox-game: the run ended before a line with \"" << opt.until << "\"\n";
+    return CommandLine::kExitNotReached;
+  }
+  return platform::Application::exitCode();
 }

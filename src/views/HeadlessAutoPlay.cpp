@@ -1,5 +1,12 @@
 #include "views/HeadlessAutoPlay.h"
 
+#include <fstream>
+#include <sstream>
+
+#include "app/GameApplication.h"
+#include "platform/core/Engine.h"
+#include "platform/core/Log.h"
+
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 #include "platform/window/Window.h"
@@ -30,8 +37,51 @@ bool HeadlessAutoPlay::Tap(LumaFox::UIView* view) {
   return true;
 }
 
+std::unique_ptr<autoplay::ScriptPlayer> HeadlessAutoPlay::SolutionFor(const std::string& level) {
+  platform::Engine* engine = platform::Engine::Current();
+  if (!engine || level.empty()) return nullptr;
+  const std::filesystem::path path = engine->resourcesDir() / "Replays" / (level + ".solution.replay");
+  std::ifstream in(path);
+  if (!in) {
+    platform::Log::Warning("autoplay: no solution for " + level + " (" + path.string() + ")");
+    return nullptr;
+  }
+  std::stringstream ss;
+  ss << in.rdbuf();
+  autoplay::Script script;
+  std::string error;
+  if (!autoplay::ParseScript(ss.str(), script, error)) {
+    platform::Log::Error("autoplay: " + path.string() + ": " + error);
+    return nullptr;
+  }
+  return std::make_unique<autoplay::ScriptPlayer>(std::move(script));
+}
+
+void HeadlessAutoPlay::PlayLevel() {
+  GameApplication* app = GameApplication::Instance();
+  BaseGame::BaseGame* game = app ? app->GetCurrentGame() : nullptr;
+  if (!game || game->runState != BaseGame::BaseGame::RunState::RUNNING) {
+    if (!game) playing = nullptr;
+    return;
+  }
+  if (playing.get() != game) {
+    // A level (or the same level again) has begun: its solution from the start.
+    playing = game;
+    player = SolutionFor(app->GetLevelName());
+    frame = 1;  // the replayer's first frame is the one stepped with the begin
+    if (player) platform::Log::Info("autoplay: playing the solution of " + app->GetLevelName());
+  }
+  if (!player) return;
+  std::string error;
+  if (!player->Inject(frame++, error)) {
+    platform::Log::Error("autoplay: " + app->GetLevelName() + ": " + error);
+    player.reset();
+  }
+}
+
 void HeadlessAutoPlay::Update() {
   if (platform::WindowSystem* window = platform::WindowSystem::Get(); window && window->isOpen()) return;
+  if (enabled) PlayLevel();
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
   if (!manager || !manager->IsReady()) return;
   LumaFox::UIView* top = nullptr;

@@ -1,9 +1,16 @@
 #pragma once
-// Without a window nobody taps, so the game would stop at the first screen
-// that waits for the player. This stands in for the player then: after
-// `tapDelay` seconds it answers the age gate, takes the reward screen's
-// continue button and closes the rating and update prompts. With a window
-// open it does nothing.
+// A test driver for headless runs (--autoplay): without a window nobody taps,
+// so the game would stop at the first screen that waits for the player. This
+// stands in for the player then: after `tapDelay` seconds it answers the age
+// gate, takes the reward screen's continue button and closes the rating and
+// update prompts, and it plays each level with its recorded solution
+// ("Replays/<Level>.solution.replay" in the resources). It does nothing unless
+// `enabled` is set, and nothing while a window is open.
+#include <memory>
+#include <string>
+
+#include "app/autoplay/ScriptPlayer.h"
+#include "minigame/BaseGame.h"
 #include "platform/core/Component.h"
 #include "ui/views/UIView.h"
 
@@ -16,9 +23,18 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   void Update() override;
   void Fields(platform::FieldVisitor& v) override;
 
+  // The script that solves a level, from the resources; empty when it has none
+  // or it cannot be read (logged).
+  static std::unique_ptr<autoplay::ScriptPlayer> SolutionFor(const std::string& level);
+
  private:
   // Taps the view's waiting button; false when the view waits for nothing.
   static bool Tap(LumaFox::UIView* view);
+  // Plays the current level's solution into the pointer input.
+  void PlayLevel();
+  platform::Ref<BaseGame::BaseGame> playing;
+  std::unique_ptr<autoplay::ScriptPlayer> player;
+  long frame = 0;
   platform::Ref<LumaFox::UIView> waiting;
   float waitedFor = 0.0f;
 };

@@ -1,12 +1,12 @@
 // The game binary started headless boots against a loopback backend (named
 // by the settings file in its data folder), which configures a list of
-// self-winning test levels, and plays them one after another: each win adds
-// its level to "game.bin", so a longer run holds more of the list, in list
-// order.
+// self-winning test levels, and plays them one after another (the test driver
+// takes the reward screen): each win adds its level to "game.bin", so a run
+// that goes on holds more of the list, in list order. Each run ends on a log
+// line of the game, bounded by the wall clock, never after a count of game
+// seconds: the loopback replies come in real time.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -16,10 +16,12 @@
 #include "app/ProgressFile.h"
 #include "platform/core/Json.h"
 #include "support/FakeBackend.h"
+#include "support/GameProcess.h"
 
 namespace {
 
 using testing_support::FakeBackend;
+using testing_support::GameProcess;
 
 // The build's levels that win by themselves.
 const std::vector<std::string> kLevels{"TestWin_2", "TestWin_3", "TestWin_1"};
@@ -31,20 +33,21 @@ struct GameRun {
   bool hasFile = false;
 };
 
-GameRun RunGame(FakeBackend& backend, double seconds) {
+GameRun RunGame(FakeBackend& backend, const std::string& until) {
+  static int counter = 0;
   auto dir = std::filesystem::temp_directory_path() /
-             ("lumafox-headless-" + std::to_string(::getpid()) + "-" + std::to_string(static_cast<int>(seconds)));
+             ("lumafox-headless-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   std::ofstream(dir / "deployment.json") << platform::Json{{"backendAddress", backend.BaseUrl()}}.dump();
-  std::string cmd = std::string(LUMAFOX_GAME_BINARY) + " --headless --seconds " + std::to_string(seconds) +
-                    " --data-dir " + dir.string() + " 2>&1";
   GameRun run;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 4096> buf{};
-  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) run.output.append(buf.data(), n);
-  run.status = pclose(pipe);
+  {
+    GameProcess game({"--headless", "--autoplay", "--until", until, "--timeout",
+                      std::to_string(static_cast<int>(GameProcess::kWallSeconds)), "--data-dir", dir.string()},
+                     dir / "output");
+    run.status = game.Wait(GameProcess::kWallSeconds + 30);
+    run.output = game.Output();
+  }
   std::ifstream in(dir / "game.bin", std::ios::binary);
   run.hasFile = static_cast<bool>(in);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -69,8 +72,10 @@ TEST(HeadlessRun, TheBootedGamePlaysTheConfiguredLevelsOneAfterAnother) {
                                                    {"pushNotificationMinLevel", 1000},
                                                    {"levelsData", kLevels}}
                                         .dump()));
-  GameRun shorter = RunGame(backend, 8);
-  GameRun longer = RunGame(backend, 20);
+  // Until the second level starts: the first is won and kept.
+  GameRun shorter = RunGame(backend, "Start Level TESTWIN_3");
+  // Until the last level is won.
+  GameRun longer = RunGame(backend, "Completed Level TestWin_1");
   ASSERT_EQ(shorter.status, 0) << shorter.output;
   ASSERT_EQ(longer.status, 0) << longer.output;
   ASSERT_GE(backend.CountTo("configs/headless.json"), 2u) << "each run fetched the configured document";

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <vector>
 #include <set>
 #include <string>
 
@@ -109,16 +110,28 @@ int main(int argc, char** argv) {
   }
   std::set<std::string> ids;
   for (auto n : LumaFox::kSoundIdNames) ids.emplace(n);
-  for (auto& [name, _] : recipes)
+  // Clips that a level piece's own audio source plays (marked "piece") need no id.
+  std::vector<std::string> pieces;
+  for (auto& [name, r] : recipes) {
+    if (r->value("piece", false)) {
+      if (ids.count(name)) {
+        std::cerr << argv[1] << ": \"" << name << "\" is a sound id, not a piece's clip\n";
+        return 1;
+      }
+      pieces.push_back(name);
+      continue;
+    }
     if (!ids.count(name)) {
       std::cerr << argv[1] << ": \"" << name << "\" is no sound id\n";
       return 1;
     }
+  }
+  std::vector<std::string> names(LumaFox::kSoundIdNames.begin(), LumaFox::kSoundIdNames.end());
+  names.insert(names.end(), pieces.begin(), pieces.end());
 
   const fs::path outDir = fs::path(argv[2]) / "Audio" / "Sounds";
   fs::create_directories(outDir);
-  for (auto idName : LumaFox::kSoundIdNames) {
-    const std::string name(idName);
+  for (const std::string& name : names) {
     auto it = recipes.find(name);
     if (it == recipes.end()) {
       std::cerr << argv[1] << ": no recipe for the sound id " << name << "\n";

@@ -19,6 +19,8 @@ namespace platform {
 
 namespace {
 Engine& E() { return *Engine::Current(); }
+// One per process, like the code it becomes.
+int gExitCode = 0;
 }  // namespace
 
 std::filesystem::path Application::persistentDataPath() { return E().dataDir(); }
@@ -41,6 +43,11 @@ int Application::targetFrameRate() { return E().app().targetFrameRate; }
 void Application::SetTargetFrameRate(int fps) { E().app().targetFrameRate = fps; }
 
 void Application::Quit() { E().RequestQuit(); }
+void Application::Quit(int exitCode) {
+  gExitCode = exitCode;
+  if (Engine* engine = Engine::Current()) engine->RequestQuit();
+}
+int Application::exitCode() { return gExitCode; }
 bool Application::isFocused() { return !E().paused(); }
 
 NetworkReachability Application::internetReachability() {

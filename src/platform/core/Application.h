@@ -28,8 +28,13 @@ class Application {
   static int targetFrameRate();
   static void SetTargetFrameRate(int fps);
 
-  // Ends the game after the current frame (pause, then quit hooks).
+  // Ends the game after the current frame (pause, then quit hooks). With a
+  // code, the process ends with it (non-zero: the game could not go on);
+  // without one, the code asked for before (0 unless one was) stays.
   static void Quit();
+  static void Quit(int exitCode);
+  // The code the process ends with: the last one given to Quit(int).
+  static int exitCode();
   static bool isFocused();
 
   static NetworkReachability internetReachability();

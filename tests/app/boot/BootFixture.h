@@ -5,6 +5,7 @@
 // asset points at it, without one the device is offline.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -78,12 +79,18 @@ class BootFixture : public ::testing::Test {
     }
     return true;
   }
-  // Frames of kDt until `done` holds, waiting for the network between frames.
-  bool StepWithNetworkUntil(const std::function<bool()>& done, float seconds = 30.0f) {
-    return StepUntil([&] {
+  // Frames of kDt until `done` holds, waiting for the network between frames
+  // while a request is out. The replies come in real time, so the bound is
+  // wall-clock seconds, never a count of game seconds: a fast build would
+  // step through those before a loopback reply arrives.
+  bool StepWithNetworkUntil(const std::function<bool()>& done, double wallSeconds = 60.0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(wallSeconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() >= until) return false;
+      t.Step(1, kDt);
       if (auto* http = platform::Http::System(); http && http->inFlight() > 0) http->transport().WaitForActivity(10);
-      return done();
-    }, seconds);
+    }
+    return true;
   }
   // Frames of kDt until the clock reads `seconds`.
   void StepTo(float seconds) {

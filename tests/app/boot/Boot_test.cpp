@@ -317,8 +317,8 @@ TEST_F(OnlineBootTest, TheDeviceRegistersAndTheBackendsConfigurationIsPlayed) {
   backend.On("game/config", FakeBackend::Reply::Ok(Names(backend.Url(kDocPath))));
   backend.On(kDocPath, FakeBackend::Reply::Ok(Document(levels, "4321")));
   LoadBoot();
-  ASSERT_TRUE(StepUntil([&] { return Booted(); }));
-  ASSERT_TRUE(StepUntil([&] { return InGameView()->state == GameView::State::RUN; }));
+  ASSERT_TRUE(StepWithNetworkUntil([&] { return Booted(); }));
+  ASSERT_TRUE(StepWithNetworkUntil([&] { return InGameView()->state == GameView::State::RUN; }));
   Settle();
 
   auto auth = backend.RequestsTo("player/auth/v2");
@@ -355,7 +355,7 @@ TEST_F(OnlineBootTest, TheDeviceRegistersAndTheBackendsConfigurationIsPlayed) {
         names.push_back(e.value("eventName", ""));
     return names;
   };
-  EXPECT_TRUE(StepWithNetworkUntil([&] { return IndexOf(sent(), "loading_end") < sent().size(); }, 15.0f));
+  EXPECT_TRUE(StepWithNetworkUntil([&] { return IndexOf(sent(), "loading_end") < sent().size(); }));
   EXPECT_LT(IndexOf(sent(), "loading_start"), IndexOf(sent(), "loading_end"));
 }
 
@@ -364,7 +364,7 @@ TEST_F(OnlineBootTest, AnOfflineStartThatFindsTheBackendOnAFocusGainRegistersAnd
   backend.On("game/config", FakeBackend::Reply::Ok(Names(backend.Url(kDocPath))));
   backend.On(kDocPath, FakeBackend::Reply::Ok(Document({"TestWin_2"})));
   LoadBoot();
-  ASSERT_TRUE(StepUntil([&] { return Booted(); }));
+  ASSERT_TRUE(StepWithNetworkUntil([&] { return Booted(); }));
   EXPECT_FALSE(boot->IsInternetConnected());
   t->SetFocused(false);
   t->SetFocused(true);
@@ -374,7 +374,7 @@ TEST_F(OnlineBootTest, AnOfflineStartThatFindsTheBackendOnAFocusGainRegistersAnd
   t->SetFocused(false);
   t->SetFocused(true);
   EXPECT_TRUE(boot->IsInternetConnected());
-  ASSERT_TRUE(StepWithNetworkUntil([&] { return backend.CountTo(kDocPath) == 1; }, 5.0f));
+  ASSERT_TRUE(StepWithNetworkUntil([&] { return backend.CountTo(kDocPath) == 1; }));
   Settle();
   EXPECT_EQ(backend.CountTo("player/auth/v2"), 1u);
   EXPECT_EQ(backend.CountTo("rc/build"), 1u);

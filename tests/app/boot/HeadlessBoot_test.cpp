@@ -19,10 +19,12 @@
 #include "online/backend/TrackingEvent.h"
 #include "platform/core/Json.h"
 #include "support/FakeBackend.h"
+#include "support/GameProcess.h"
 
 namespace {
 
 using testing_support::FakeBackend;
+using testing_support::GameProcess;
 
 struct GameRun {
   int status = -1;
@@ -119,19 +121,36 @@ TEST_F(HeadlessBoot, WithABackendInTheSettingsFileTheDeviceRegistersAndPlaysTheB
              FakeBackend::Reply::Ok(platform::Json{{"cfgId", "run-3"}, {"levelsData", {"TestWin_3", "TestWin_2"}}}.dump()));
   std::ofstream(dir / "deployment.json") << platform::Json{{"backendAddress", backend.BaseUrl()}}.dump();
 
-  GameRun run = Start(8);
-  ASSERT_EQ(run.status, 0) << run.output;
-  ASSERT_EQ(backend.CountTo("player/auth/v2"), 1u) << run.log;
+  // The replies come in real time while the game steps its own clock as fast
+  // as it can: wait for what the test needs, bounded by the wall clock.
+  auto loadingStartSent = [&] {
+    for (const auto& batch : backend.RequestsTo("tracking/events"))
+      for (const auto& e : batch.JsonBody().value("subMessages", platform::Json::array()))
+        if (e.value("eventName", "") == "loading_start") return true;
+    return false;
+  };
+  auto log = [&] { return GameProcess::Read(dir / "log"); };
+  FakeBackend::ClearDeploymentEnvironment();
+  GameProcess game({"--headless", "--data-dir", dir.string(), "--log-file", (dir / "log").string()}, dir / "output");
+  ASSERT_TRUE(game.Started());
+  const bool reached = game.WaitUntil([&] {
+    const std::string text = log();
+    return At(text, "Start Level TESTWIN_3") != std::string::npos && loadingStartSent();
+  });
+  const int status = game.Stop();
+  const std::string text = log();
+  ASSERT_TRUE(reached) << "the backend's first level and the analytics upload\n" << text;
+  ASSERT_EQ(status, 0) << game.Output();
+  EXPECT_EQ(game.Output().find("ERROR: AddressSanitizer"), std::string::npos) << game.Output();
+  ASSERT_EQ(backend.CountTo("player/auth/v2"), 1u) << text;
   EXPECT_FALSE(backend.RequestsTo("player/auth/v2")[0].JsonBody().value("lxUid", "").empty());
   EXPECT_EQ(backend.CountTo("game/config"), 1u);
   EXPECT_EQ(backend.CountTo("configs/run.json"), 1u);
-  EXPECT_NE(At(run.log, "[GameConfig]: {\"cfgId\":\"run-3\""), std::string::npos) << run.log;
-  EXPECT_NE(At(run.log, "Start Level TESTWIN_3"), std::string::npos) << run.log;
-  bool loadingStartSent = false;
-  for (const auto& batch : backend.RequestsTo("tracking/events"))
-    for (const auto& e : batch.JsonBody().value("subMessages", platform::Json::array()))
-      loadingStartSent = loadingStartSent || e.value("eventName", "") == "loading_start";
-  EXPECT_TRUE(loadingStartSent) << "the analytics reach the backend";
+  const size_t config = At(text, "[GameConfig]: {\"cfgId\":\"run-3\"");
+  EXPECT_NE(config, std::string::npos) << text;
+  EXPECT_LT(config, At(text, "Start Level TESTWIN_3")) << "the backend's list is played once it has arrived";
+  EXPECT_EQ(At(text, "[GameConfig]: {\"cfgId\":\"localConfig\""), std::string::npos)
+      << "the built-in configuration never stood in\n" << text;
 }
 
 }  // namespace

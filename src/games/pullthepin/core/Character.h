@@ -130,6 +130,9 @@ class Character : public GameItem {
   virtual bool IsFalling();
   virtual bool IsAttacking();
   virtual bool IsDead();
+  // A character whose loss is under way (the hero ballooned, caught, dead or
+  // transformed): the level is not won while one is.
+  virtual bool IsLosing() const { return false; }
   virtual bool TriggerPinAction();
   virtual void SetState(STATE s);
 

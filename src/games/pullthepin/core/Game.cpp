@@ -108,7 +108,7 @@ void Game::UpdateGame(float dt) {
   Base::UpdateGame(dt);
   // The win camera is looked at first: it takes over a running zoom.
   if (isTriggerWinCamera) {
-    if (ticker < WIN_TIMER && CameraStep(dt)) SetWin();
+    if (ticker < WIN_TIMER && CameraStep(dt) && !LosingUnderWay()) SetWin();
   } else if (isTriggerZoomCamera) {
     if (ticker < WIN_TIMER) CameraStep(dt);
   }
@@ -129,6 +129,13 @@ bool Game::CameraStep(float dt) {
     cam->orthographicSize = defaultOthorSize[i] + (WinSize - defaultOthorSize[i]) * t;
   }
   return t >= 1.0f;
+}
+
+bool Game::LosingUnderWay() const {
+  if (shouldLose) return true;
+  for (const auto& c : characters)
+    if (Character* ch = c.get(); ch && ch->IsLosing()) return true;
+  return false;
 }
 
 void Game::CheckTarget(Vector3 winPos) {
@@ -324,6 +331,23 @@ void Game::GenerateCutter() {
 void Game::CheckRopeItemCut(Vector3 from, Vector3 to) {
   for (size_t i = 0; i < ropesItem.size(); ++i)
     if (RopeItem* rope = ropesItem[i].get()) rope->CheckCut(from, to);
+}
+
+platform::Rect Game::LevelFrame() const {
+  platform::Camera* cam = mainCamera.empty() ? nullptr : mainCamera.front().get();
+  if (!cam) return {};
+  // Before BeginGame the camera stands where the scene put it.
+  const bool begun = !defaultOthorSize.empty();
+  const float halfHeight = begun ? defaultOthorSize.front() : cam->orthographicSize;
+  const Vector3 centre = begun ? defaultCamPos : (cameraTransform ? cameraTransform->position() : cam->transform()->position());
+  const float halfWidth = halfHeight * cam->aspect();
+  return platform::Rect::MinMaxRect(centre.x - halfWidth, centre.y - halfHeight, centre.x + halfWidth, centre.y + halfHeight);
+}
+
+bool Game::InLevelFrame(platform::Vector2 world) const {
+  const platform::Rect frame = LevelFrame();
+  if (frame.width <= 0.0f || frame.height <= 0.0f) return true;
+  return world.x >= frame.x && world.x <= frame.x + frame.width && world.y >= frame.y && world.y <= frame.y + frame.height;
 }
 
 Vector3 Game::PointerWorld(platform::PointerEventData* data, bool pressPoint) const {

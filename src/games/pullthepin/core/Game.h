@@ -3,6 +3,7 @@
 // win camera, plays the zoom camera of a catch, keeps the level's characters
 // and pins and tells them when pins move and stop, owns the pooled effects,
 // figures and poison bottles, and drives the swipe cutter that cuts ropes.
+#include "platform/math/Rect.h"
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -128,6 +129,16 @@ class Game : public BaseGame::Game<Game, GameItem> {
   void OnFXLifeEnd(platform::GameObject* obj);
 
   void Fields(platform::FieldVisitor& v) override;
+
+ public:
+  // The level's frame: what the level camera shows at its rest position (the
+  // first of `mainCamera`, as it stood at BeginGame). Empty without a camera.
+  platform::Rect LevelFrame() const;
+  // Whether a world point lies in the frame; everywhere when there is no frame.
+  bool InLevelFrame(platform::Vector2 world) const;
+  // A figure stands for a girl or the hero, or a character's loss is under way:
+  // the win camera then ends without a win.
+  bool LosingUnderWay() const;
 
  private:
   // One step of the running camera move; true once it has arrived.

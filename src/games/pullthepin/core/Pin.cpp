@@ -224,7 +224,17 @@ bool Pin::HasBlockedTarget() {
 
 // ---------------------------------------------------------------- input
 
+bool Pin::PressInFrame(platform::BaseEventData* data) const {
+  platform::PointerEventData* pointer = AsPointer(data);
+  Game* g = game.get();
+  if (!pointer || !g) return true;
+  const Vector3 p = PointerWorldPoint(*pointer, true, Position().z);
+  return g->InLevelFrame({p.x, p.y});
+}
+
 void Pin::OnPointerDown(platform::BaseEventData* data) {
+  // A touch outside the level's frame is no touch on the level.
+  if (!PressInFrame(data)) return;
   if (state == STATE::LOCKED) {
     LumaFox::HapticFeedback::Generate(LumaFox::UIFeedbackType::Error);
     PlaySound(LumaFox::ExSoundIDs::SFX_CLANK);
@@ -263,8 +273,8 @@ void Pin::OnPointerUp(platform::BaseEventData* data) {
   SetState(STATE::RUNNING);
 }
 
-void Pin::OnClick(platform::BaseEventData*) {
-  if (state != STATE::ACTIVE) return;
+void Pin::OnClick(platform::BaseEventData* data) {
+  if (state != STATE::ACTIVE || !PressInFrame(data)) return;
   if (HasBlockedTarget()) {
     // A little jump forward, then back: the path is not free.
     const Vector3 p = defaultPos + direction * blockedDistance;

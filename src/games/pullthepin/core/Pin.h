@@ -82,6 +82,8 @@ class Pin : public GameItem {
   // A ray on colliderLayer that meets a collider of another body than this pin's.
   bool IsHit(platform::Vector2 origin, platform::Vector2 dir, float length) const;
   platform::Vector3 Position() const;
+  // Whether a pointer event's press lies in the level's frame (always, unattached).
+  bool PressInFrame(platform::BaseEventData* data) const;
   void MoveBody(platform::Vector3 p);
 };
 

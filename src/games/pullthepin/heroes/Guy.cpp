@@ -118,8 +118,22 @@ void Guy::TriggerHitDeadZone() {
   SetLose();
 }
 
+bool Guy::IsLosing() const {
+  switch (state) {
+    case STATE::HIT_BALLOON:
+    case STATE::APPAL:
+    case STATE::DETECTED:
+    case STATE::DEAD:
+      return true;
+    default:
+      // Turned into a duck or a fat guy: gone from the level.
+      return isDeleted || !gameObject()->activeInHierarchy();
+  }
+}
+
 void Guy::TriggerHitEndPoint(platform::Transform* node) {
   if (state == STATE::DEAD || state == STATE::PICK_UP || state == STATE::DANCE) return;
+  if (IsLosing()) return;
   toiletPaper = nullptr;
   if (node && node->gameObject()->GetComponent<Water2D::DropItem>()) {
     // A paper drop counts once the pick animation has it in hand.
@@ -128,6 +142,7 @@ void Guy::TriggerHitEndPoint(platform::Transform* node) {
     return;
   }
   SetState(STATE::DANCE);
+  if (IsLosing()) return;
   if (Game* g = game.get()) g->CheckTarget(transform()->position());
 }
 
@@ -181,6 +196,7 @@ void Guy::OnPickItemEvent() {
     paper->SetLocalPosition(platform::Vector3(0.0f, 0.0f, 0.0f));
     paper->SetLocalRotation(platform::Quaternion::identity());
   }
+  if (IsLosing()) return;
   if (Game* g = game.get()) g->CheckTarget(transform()->position());
 }
 

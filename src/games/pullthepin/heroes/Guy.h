@@ -37,6 +37,8 @@ class Guy : public Character {
   void TriggerHitOtherCharacter(Character* other) override;
   void TriggerHitDeadZone() override;
   void TriggerHitEndPoint(platform::Transform* node) override;
+  // Ballooned, caught, dead or turned into a figure: he counts no target.
+  bool IsLosing() const override;
   void TriggerDetected() override;
   void TriggerPain() override;
   void TriggerPanic() override;

@@ -1,0 +1,131 @@
+// The level explorer: its expectation files, how it lays out an order, which
+// orders it expects to win, and that an order cut short by the end of the game
+// stands for every order that starts with the same moves.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LevelExplorer.h"
+
+namespace {
+
+using levelexplorer::Expectation;
+
+const char* kTwoMoves = R"({"moves": [{"name": "gate", "action": "tapknob", "target": "Pins/Pin 1"},
+  {"name": "slide", "action": "dragknob", "target": "Pins/Pin 2", "dx": 3, "dy": 0, "frames": 10}],
+  "win": [["slide", "gate"]], "limit": 30, "showEasterEgg": true})";
+
+TEST(LevelExplorerFile, ReadsMovesOrdersAndFlags) {
+  Expectation e;
+  std::string error;
+  ASSERT_TRUE(levelexplorer::ParseExpectation(kTwoMoves, e, error)) << error;
+  ASSERT_EQ(e.moves.size(), 2u);
+  EXPECT_EQ(e.moves[0].name, "gate");
+  EXPECT_TRUE(e.moves[0].action.knob);
+  EXPECT_EQ(e.moves[0].action.kind, autoplay::Action::Kind::Tap);
+  EXPECT_EQ(e.moves[1].action.kind, autoplay::Action::Kind::Drag);
+  EXPECT_FLOAT_EQ(e.moves[1].action.dx, 3.0f);
+  EXPECT_EQ(e.moves[1].action.frames, 10);
+  EXPECT_DOUBLE_EQ(e.limitSeconds, 30.0);
+  EXPECT_TRUE(e.showEasterEgg);
+  ASSERT_TRUE(levelexplorer::ParseExpectation(
+      R"({"moves": [{"name": "cut", "action": "swipe", "x1": -3, "y1": 1, "x2": 3, "y2": 1, "frames": 8},
+                    {"name": "poke", "action": "tap", "x": 1, "y": 2}], "win": [["cut"]]})",
+      e, error))
+      << error;
+  EXPECT_EQ(e.moves[0].action.kind, autoplay::Action::Kind::Swipe);
+  EXPECT_FLOAT_EQ(e.moves[0].action.dy, 1.0f);
+  EXPECT_FLOAT_EQ(e.moves[1].action.y, 2.0f);
+  EXPECT_FALSE(e.showEasterEgg);
+}
+
+TEST(LevelExplorerFile, RefusesBrokenFiles) {
+  struct Bad {
+    const char* text;
+    const char* says;
+  };
+  for (const Bad& b : {
+           Bad{"[1, 2]", "JSON object"},
+           Bad{"{\"moves\": [], \"win\": [[\"a\"]]}", "moves"},
+           Bad{R"({"moves": [{"action": "tap", "target": "A"}], "win": [["a"]]})", "name"},
+           Bad{R"({"moves": [{"name": "a", "action": "poke", "target": "A"}], "win": [["a"]]})", "unknown action poke"},
+           Bad{R"({"moves": [{"name": "a", "action": "tapknob"}], "win": [["a"]]})", "needs a \"target\" pin"},
+           Bad{R"({"moves": [{"name": "a", "action": "drag", "target": "A", "dx": 1}], "win": [["a"]]})", "\"dy\""},
+           Bad{R"({"moves": [{"name": "a", "action": "drag", "target": "A", "dx": 1, "dy": 1, "frames": 0}], "win": [["a"]]})", "frames"},
+           Bad{R"({"moves": [{"name": "a", "action": "tap", "target": "A"}, {"name": "a", "action": "tap", "target": "B"}], "win": [["a"]]})", "two moves"},
+           Bad{R"({"moves": [{"name": "a", "action": "tap", "target": "A"}]})", "win"},
+           Bad{R"({"moves": [{"name": "a", "action": "tap", "target": "A"}], "win": [["b"]]})", "no move b"},
+           Bad{R"({"moves": [{"name": "a", "action": "tap", "target": "A"}], "win": [["a", "a"]]})", "twice"},
+           Bad{R"({"moves": [{"name": "a", "action": "tap", "target": "A"}], "win": [["a"]], "limit": -2})", "limit"},
+           Bad{R"({"moves": [{"name": "a", "action": "tap", "target": "A"}], "win": [["a"]], "showEasterEgg": 1})", "showEasterEgg"},
+           Bad{R"({"moves": [{"name": "1", "action": "tap", "target": "A"}, {"name": "2", "action": "tap", "target": "A"},
+                  {"name": "3", "action": "tap", "target": "A"}, {"name": "4", "action": "tap", "target": "A"},
+                  {"name": "5", "action": "tap", "target": "A"}, {"name": "6", "action": "tap", "target": "A"},
+                  {"name": "7", "action": "tap", "target": "A"}, {"name": "8", "action": "tap", "target": "A"}],
+                  "win": [["1"]]})", "at most 7"},
+       }) {
+    Expectation e;
+    std::string error;
+    EXPECT_FALSE(levelexplorer::ParseExpectation(b.text, e, error)) << b.text;
+    EXPECT_NE(error.find(b.says), std::string::npos) << b.text << " -> " << error;
+  }
+}
+
+TEST(LevelExplorerOrders, LaysOutMovesAfterTheReleaseOfTheOneBefore) {
+  Expectation e;
+  std::string error;
+  ASSERT_TRUE(levelexplorer::ParseExpectation(kTwoMoves, e, error)) << error;
+  // slide (a drag of 10 frames: released 11 frames after the press), then gate.
+  autoplay::Script s = levelexplorer::LayOut(e, {1, 0}, 40);
+  ASSERT_EQ(s.actions.size(), 2u);
+  EXPECT_EQ(s.actions[0].frame, levelexplorer::kFirstMoveFrame);
+  EXPECT_EQ(s.actions[1].frame, levelexplorer::kFirstMoveFrame + 11 + 40);
+  EXPECT_DOUBLE_EQ(s.limitSeconds, (levelexplorer::kFirstMoveFrame + 51) / 60.0 + 30.0);
+  s = levelexplorer::LayOut(e, {0, 1}, 10);
+  EXPECT_EQ(s.actions[1].frame, levelexplorer::kFirstMoveFrame + 2 + 10);  // a tap is released after 2 frames
+
+  EXPECT_TRUE(levelexplorer::ExpectedToWin(e, {1, 0}));
+  EXPECT_FALSE(levelexplorer::ExpectedToWin(e, {0, 1}));
+  // A winning entry may name only the first moves.
+  e.win = {{"slide"}};
+  EXPECT_TRUE(levelexplorer::ExpectedToWin(e, {1, 0}));
+  EXPECT_FALSE(levelexplorer::ExpectedToWin(e, {0, 1}));
+}
+
+// Level 2: the lava floor pulled first drops the lava on the hero before any
+// later move, so the second order starting with it is taken over, not played;
+// the water and the gate in that order win.
+TEST(LevelExplorerRun, PlaysEachOrderAndSkipsOrdersAlreadyDecided) {
+  Expectation e;
+  std::string error;
+  ASSERT_TRUE(levelexplorer::ParseExpectation(
+      R"({"moves": [{"name": "water", "action": "tapknob", "target": "Pins/Water pin"},
+                    {"name": "gate", "action": "tapknob", "target": "Pins/Gate pin"},
+                    {"name": "lava", "action": "dragknob", "target": "Pins/Lava pin", "dx": -1.5, "dy": 0}],
+          "win": [["water", "gate"]], "limit": 12})",
+      e, error))
+      << error;
+  levelexplorer::Options options;
+  options.replay.level = "PullThePin_2";
+  options.gaps = {240};
+  const levelexplorer::Report r = levelexplorer::Explore(options, e);
+  ASSERT_TRUE(r.error.empty()) << r.error;
+  ASSERT_EQ(r.orders.size(), 6u);
+  EXPECT_EQ(r.played + r.skipped, 6);
+  EXPECT_EQ(r.skipped, 1);
+  const levelexplorer::OrderReport& lavaWaterGate = r.orders[4];
+  const levelexplorer::OrderReport& lavaGateWater = r.orders[5];
+  ASSERT_EQ(lavaGateWater.order, (std::vector<size_t>{2, 1, 0}));
+  EXPECT_EQ(lavaWaterGate.runs[0].outcome, autoplay::Outcome::Lost);
+  EXPECT_FALSE(lavaWaterGate.runs[0].skipped);
+  EXPECT_TRUE(lavaGateWater.runs[0].skipped);
+  EXPECT_EQ(lavaGateWater.runs[0].frame, lavaWaterGate.runs[0].frame);
+  EXPECT_TRUE(lavaGateWater.Ok());
+  EXPECT_EQ(r.orders[0].runs[0].outcome, autoplay::Outcome::Won);  // water gate lava
+  EXPECT_TRUE(r.orders[0].Ok());
+  const std::string text = levelexplorer::Format(r, e);
+  EXPECT_NE(text.find("won@"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 skipped"), std::string::npos) << text;
+}
+
+}  // namespace
