@@ -27,7 +27,7 @@ constexpr const char* kDocPath = "configs/boot.json";
 
 const std::vector<std::string> kBuiltInLevels = [] {
   std::vector<std::string> levels;
-  for (int i = 1; i <= 15; ++i) levels.push_back("PullThePin_" + std::to_string(i));
+  for (int i = 1; i <= 19; ++i) levels.push_back("PullThePin_" + std::to_string(i));
   return levels;
 }();
 

@@ -34,7 +34,7 @@ constexpr const char* kProxyPath = "game/proxy";
 
 const std::vector<std::string> kShippedLevels = [] {
   std::vector<std::string> levels;
-  for (int i = 1; i <= 15; ++i) levels.push_back("PullThePin_" + std::to_string(i));
+  for (int i = 1; i <= 19; ++i) levels.push_back("PullThePin_" + std::to_string(i));
   return levels;
 }();
 
