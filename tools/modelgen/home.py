@@ -6,9 +6,9 @@ each named like its shop item; the decorations stand on an outer ring by the
 wall. Run through modelgen.py (which passes itself as `mg`)."""
 import math
 
-CHAR_RING = 2.45      # radius of the characters' placements
-ITEM_RING = 3.25      # radius of the decorations' placements
-WALL_RING = 4.1
+CHAR_RING = 3.0       # radius of the characters' placements
+ITEM_RING = 3.85      # radius of the decorations' placements
+WALL_RING = 4.7
 CHARACTER_LAYER = 7
 HIGHLIGHT_LAYER = 17
 
@@ -73,9 +73,9 @@ def room(mg, parent):
     floor.mesh("Boards", "Cylinder", (0, -0.03, 0), (WALL_RING * 2.05, 0.03, WALL_RING * 2.05), "#d9a066")
     floor.mesh("Rug", "Cylinder", (0, 0.003, 0), (3.2, 0.004, 3.2), "#7fc7ff")
     floor.mesh("RugRing", "Cylinder", (0, 0.002, 0), (3.5, 0.004, 3.5), "#ffffff")
-    floor.mesh("RugCentre", "Cylinder", (0, 0.004, 0), (1.2, 0.004, 1.2), "#ffd23f")
+    floor.mesh("RugCentre", "Cylinder", (0, 0.004, 0), (0.9, 0.004, 0.9), "#ffe9a8")
     walls = parent.child("Walls")
-    panels = 28
+    panels = 32
     for i in range(panels):
         yaw = i * 360.0 / panels
         pos, face = ring_point(WALL_RING, yaw, 1.6)
@@ -83,17 +83,17 @@ def room(mg, parent):
         walls.mesh("Panel%d" % i, "Cube", pos, (0.95, 3.2, 0.12), color, rot=(0, face, 0))
         skirt, _ = ring_point(WALL_RING - 0.07, yaw, 0.09)
         walls.mesh("Skirting%d" % i, "Cube", skirt, (0.95, 0.18, 0.04), "#b5835a", rot=(0, face, 0))
-        if i % 7 == 3:  # a window with sky and a frame
+        if i % 8 == 3:  # a window with sky and a frame
             win, _ = ring_point(WALL_RING - 0.075, yaw, 1.9)
             walls.mesh("Window%d" % i, "Cube", win, (0.7, 0.8, 0.02), "#9fdcff", rot=(0, face, 0))
             bar, _ = ring_point(WALL_RING - 0.085, yaw, 1.9)
             walls.mesh("WindowBarV%d" % i, "Cube", bar, (0.05, 0.82, 0.02), "#ffffff", rot=(0, face, 0))
             walls.mesh("WindowBarH%d" % i, "Cube", bar, (0.72, 0.05, 0.02), "#ffffff", rot=(0, face, 0))
-        if i % 7 == 0:  # a picture
+        if i % 8 == 0:  # a picture
             pic, _ = ring_point(WALL_RING - 0.075, yaw, 1.85)
             walls.mesh("Frame%d" % i, "Cube", pic, (0.56, 0.44, 0.02), "#8a5a2b", rot=(0, face, 0))
             art, _ = ring_point(WALL_RING - 0.085, yaw, 1.85)
-            walls.mesh("Art%d" % i, "Cube", art, (0.46, 0.34, 0.02), ["#ff8a65", "#81c784", "#ba68c8", "#4fc3f7"][i // 7 % 4],
+            walls.mesh("Art%d" % i, "Cube", art, (0.46, 0.34, 0.02), ["#ff8a65", "#81c784", "#ba68c8", "#4fc3f7"][i // 8 % 4],
                        rot=(0, face, 0))
     # Shelves with books between the windows.
     shelf = parent.child("Shelves")
@@ -122,10 +122,10 @@ def egg(mg, b, parent, placement):
 
 def pin_preview(mg, parent):
     pin = parent.child("PinPreview", (0, 0.0, 0))
-    show = pin.child("Show", (0, 0.62, 0), scale=(0, 0, 0))
+    show = pin.child("Show", (0, 0.75, 0), scale=(0, 0, 0))
     animator = show.comp("Animator", controller={"$asset": mg.ANIM_DIR + "/Bubble"})
     skin = show.child("Skin", (0, 0.32, 0), rot=(0, 180, 0), scale=(0.55, 0.55, 0.55))
-    show.mesh("Bar", "Cylinder", (0, -0.05, 0), (0.08, 0.38, 0.08), "#9aa5b1")
+    show.mesh("Bar", "Cylinder", (0, 0.05, 0), (0.08, 0.28, 0.08), "#9aa5b1")
     shape = skin.comp("PinShape", container=skin.ref())
     pin.comp("PinShopItem", pinShape={"$ref": shape}, animator={"$ref": animator})
     return pin
@@ -156,22 +156,25 @@ def scene(mg, characters, decorations):
     characters_root = rootv.child("Characters")
     items_root = rootv.child("Items")
     pets_root = rootv.child("Pets")
-    easter = egg(mg, b, rootv, ring_point(1.2, 145.0))
+    easter = egg(mg, b, rootv, ring_point(1.6, 150.0))
     pin = pin_preview(mg, rootv)
 
     # The turning camera root at the centre; the cameras look along its -z.
     cam_root = home.child("CameraRoot")
-    cam = cam_root.child("HomeCamera", (0, 1.25, 1.55), rot=(14, 180, 0))
+    home_pose = ((0, 1.45, 2.35), (13, 180, 0))
+    cam = cam_root.child("HomeCamera", home_pose[0], rot=home_pose[1])
     cam.comp("Camera", fieldOfView=55, nearClipPlane=0.1, farClipPlane=40, clearFlags=2, backgroundColor="#ffe7c2",
              depth=-1)
     cam.comp("CameraBrain", defaultBlend=0.6, blendStyle=2)
     cam.comp("PhysicsRaycaster", eventMask=(1 << 0) | (1 << CHARACTER_LAYER) | (1 << HIGHLIGHT_LAYER))
-    home_shot = cam_root.child("HomeShot", (0, 1.25, 1.55), rot=(14, 180, 0))
+    home_shot = cam_root.child("HomeShot", home_pose[0], rot=home_pose[1])
     home_shot.comp("VirtualCamera", priority=10, fieldOfView=55, nearClipPlane=0.1, farClipPlane=40)
-    shop_shot = cam_root.child("ShopShot", (0, 0.55, 2.6), rot=(-6, 180, 0))
-    shop_cam = shop_shot.comp("VirtualCamera", priority=0, fieldOfView=50, nearClipPlane=0.1, farClipPlane=40)
-    pin_shot = cam_root.child("PinShot", (0, 0.85, 1.25), rot=(6, 180, 0))
-    pin_cam = pin_shot.comp("VirtualCamera", priority=0, fieldOfView=45, nearClipPlane=0.1, farClipPlane=40)
+    # With the item panel over the lower half, the shop shot looks down past the
+    # front pair so that they stand in the upper half.
+    shop_shot = cam_root.child("ShopShot", (0, 1.95, 2.3), rot=(31, 180, 0))
+    shop_cam = shop_shot.comp("VirtualCamera", priority=0, fieldOfView=55, nearClipPlane=0.1, farClipPlane=40)
+    pin_shot = cam_root.child("PinShot", (0, 1.55, 1.9), rot=(24, 180, 0))
+    pin_cam = pin_shot.comp("VirtualCamera", priority=0, fieldOfView=50, nearClipPlane=0.1, farClipPlane=40)
     # The room takes the pointer: a tap or drag anywhere lands on this backdrop or a character.
     touch = home.child("TouchArea", (0, 1.5, 0))
     touch.comp("SphereCollider", radius=WALL_RING - 0.3)

@@ -786,8 +786,9 @@ TRIGGER_STATE = {"idle": "Idle", "cheer": "Cheer", "win": "Win", "attack": "Atta
                  "hitBalloon": "HitBalloon"}
 
 
-def controller(name, clips, overrides=None, extra_states=(), extra_transitions=()):
-    """Every humanoid's state machine; `overrides` swaps the clip of a state."""
+def controller(name, clips, overrides=None, extra_states=(), extra_transitions=(), keep_pose=()):
+    """Every humanoid's state machine; `overrides` swaps the clip of a state; the
+    states in `keep_pose` hold their last pose instead of going back to idle."""
     overrides = overrides or {}
     state_clip = {"Idle": "Idle", "Walk": "Walk", "WalkOut": "Walk", "Run": "Run", "Win": "Win", "WinLoop": "Cheer",
                   "Cheer": "Cheer", "Attack": "Attack", "Detect": "Detect", "Die": "Die", "Pick": "Pick",
@@ -811,6 +812,8 @@ def controller(name, clips, overrides=None, extra_states=(), extra_transitions=(
                         "conditions": [{"parameter": "IsWalking", "mode": "IfNot"}]})
     transitions.append({"from": "Win", "to": "WinLoop", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1})
     for src in ("Attack", "Slap", "BeingSlap", "Give"):
+        if src in keep_pose:
+            continue
         transitions.append({"from": src, "to": "Idle", "hasExitTime": True, "exitTime": 1.0, "duration": 0.15})
     transitions += list(extra_transitions)
     params = [{"name": "IsWalking", "type": "Bool", "default": False}] + [{"name": t, "type": "Trigger"} for t in TRIGGERS]
@@ -920,7 +923,7 @@ def main():
                extra_states=[("Threat", "SoldierThreat")],
                extra_transitions=[{"from": "Scare", "to": "Threat", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1},
                                   {"from": "Attack", "to": "Threat", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1}])
-    controller("Scientist", clips, overrides={"Attack": "Throw"})
+    controller("Scientist", clips, overrides={"Attack": "Throw"}, keep_pose=("Attack",))
     bubble()
     for name, spec in GUYS.items():
         write("Prefabs/Shop/Guy/%s.prefab.json" % name, shop_character(name, spec, RAINBOW[name]))

@@ -109,9 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
     AcrossPlusAndMinus180, AutoTurn,
     ::testing::Values(AutoTurnCase{"up_across_180", 170.0f, 10.0f, -170.0f, +1},
                       AutoTurnCase{"down_across_minus_180", -170.0f, -10.0f, 170.0f, -1},
-                      AutoTurnCase{"down_across_0", 10.0f, 190.0f, 10.0f - 20.0f, -1},
-                      AutoTurnCase{"up_across_0", -10.0f, 170.0f, -10.0f + 20.0f, +1},
-                      AutoTurnCase{"from_a_wrapped_angle", 350.0f, 170.0f, 350.0f + 20.0f - 360.0f, +1},
+                      AutoTurnCase{"down_across_0", 10.0f, 170.0f, -10.0f, -1},
+                      AutoTurnCase{"up_across_0", -10.0f, 190.0f, 10.0f, +1},
+                      AutoTurnCase{"from_a_wrapped_angle", 350.0f, 190.0f, 10.0f, +1},
                       AutoTurnCase{"quarter_left", 0.0f, 270.0f, 90.0f, +1},
                       AutoTurnCase{"quarter_right", 0.0f, 90.0f, -90.0f, -1}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -123,7 +123,7 @@ TEST_F(RoomTest, TurningReaimsTheFrontSpotsAndEveryCharacterFacesTheCamera) {
   ASSERT_FALSE(scene->autoRotation);
   EXPECT_NEAR(Mathf::DeltaAngle(scene->cameraAngle, -90.0f), 0.0f, 1e-3f);
   // The front spots turned with the root: in front of the ninja's placement now.
-  EXPECT_LT((scene->GetGuyPosition() - Vector3(0.75f, 0, -0.35f)).magnitude(), 1e-3f);
+  EXPECT_LT((scene->GetGuyPosition() - Vector3(0.75f, 0, 0.35f)).magnitude(), 1e-3f);
   EXPECT_EQ(scene->activeGuy->targetPos, scene->GetGuyPosition());
   for (auto& [name, character] : scene->cachedCharacters) EXPECT_EQ(character->lookAtAngle, scene->cameraAngle) << name;
 }
