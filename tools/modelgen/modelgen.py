@@ -97,8 +97,9 @@ class Builder:
 
 
 class Obj:
-    def __init__(self, b, name, pos=(0, 0, 0), rot=None, scale=None, active=True, layer=None):
+    def __init__(self, b, name, pos=(0, 0, 0), rot=None, scale=None, active=True, layer=None, rect=None):
         self.b = b
+        self.rect = rect  # UI objects: the RectTransform's fields
         self.name = name
         self.oid = b.id()
         self.tid = b.id()
@@ -133,6 +134,8 @@ class Obj:
 
     def json(self):
         t = {"$id": self.tid, "position": r3(self.pos)}
+        if self.rect is not None:
+            t = {"$type": "RectTransform", **t, **self.rect}
         if self.rot is not None:
             t["rotation"] = r3(self.rot) if len(self.rot) == 4 else r3(self.rot)
         if self.scale is not None:
@@ -298,12 +301,20 @@ def shop_character(name, spec, rainbow=(0.06666667, 1.0, 0.0, 0.5019608)):
     model, points = humanoid(b, spec)
     root.children.append(model)
     animator = rig_components(model, points, "Human")
-    dialog = root.child("Dialog", (0, 1.55, 0), scale=(0, 0, 0))
+    dialog = root.child("Dialog", (0, 1.85, 0), scale=(0, 0, 0))  # above the tallest hat
     bubble = dialog.comp("Animator", controller={"$asset": ANIM_DIR + "/Bubble"})
-    dialog.child("Panel", (0, 0, 0), scale=(1.1, 0.55, 1)).comp(
+    dialog.child("Panel", (0, 0, 0), scale=(0.4, 0.2, 1)).comp(  # the 2.56-unit panel, 1 x 0.5
         "SpriteRenderer", sprite={"$asset": "Textures/Generated/Shapes/panel"}, sortingOrder=40)
+    # The bubble's words: a world-space canvas of 220 x 100 units at 1/250 scale, just in front of the panel.
+    canvas = Obj(b, "Words", (0, 0, -0.01), scale=(0.004, 0.004, 0.004), rect={"sizeDelta": [220, 100]})
+    dialog.children.append(canvas)
+    canvas.comp("Canvas", renderMode=2, sortingOrder=41)
+    label = Obj(b, "Text", rect={"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-16, -10]})
+    canvas.children.append(label)
+    words = label.comp("Text", text="", fontSize=26, fontStyle=1, alignment=4, color="#3a2a4a", raycastTarget=False,
+                       resizeTextForBestFit=True, resizeTextMinSize=12, resizeTextMaxSize=26)
     root.comp("ShopCharacter", rainbowFXColor=list(rainbow), animator={"$ref": animator},
-              dialogAnimator={"$ref": bubble}, dialogTransform=dialog.ref(), itemName=name,
+              dialogAnimator={"$ref": bubble}, endContent={"$ref": words}, dialogTransform=dialog.ref(), itemName=name,
               speed=1.5, rotateSpeed=540)
     return root.json()
 
@@ -370,20 +381,20 @@ GUYS = {
                                ("spine", "StarA", "Sphere", (-0.1, 0.28, 0.125), (0.05, 0.05, 0.02), "#ffe066"),
                                ("spine", "StarB", "Sphere", (0.09, 0.14, 0.13), (0.04, 0.04, 0.02), "#ffe066")]),
     "guy_chef": dict(skin=SKIN["brown"], top="#fbfbfb", sleeve="#fbfbfb", pants="#3a3a44", shoes="#222228",
-                     hair="short", hair_color="#1e140c", hat_y=0.42,
-                     extras=[("head", "ToqueBand", "Cylinder", (0, 0.3, -0.01), (0.38, 0.05, 0.37), "#ffffff"),
-                             ("head", "Toque", "Sphere", (0, 0.42, -0.01), (0.42, 0.26, 0.4), "#ffffff"),
+                     hair="short", hair_color="#1e140c", hat_y=0.38,
+                     extras=[("head", "ToqueBand", "Cylinder", (0, 0.3, -0.01), (0.39, 0.04, 0.38), "#ffffff"),
+                             ("head", "Toque", "Sphere", (0, 0.37, -0.01), (0.44, 0.17, 0.42), "#ffffff"),
                              ("head", "Moustache", "Capsule", (0, 0.12, 0.18), (0.05, 0.1, 0.04), "#1e140c", (0, 0, 90)),
                              ("spine", "Scarf", "Cylinder", (0, 0.36, 0), (0.22, 0.04, 0.2), "#e53935"),
                              ("spine", "Apron", "Cube", (0, 0.1, 0.125), (0.26, 0.3, 0.02), "#e8e8ee"),
                              ("spine", "Button1", "Sphere", (-0.06, 0.3, 0.13), (0.035, 0.035, 0.02), "#9aa3ad"),
                              ("spine", "Button2", "Sphere", (0.06, 0.3, 0.13), (0.035, 0.035, 0.02), "#9aa3ad")]),
     "guy_knight": dict(skin=SKIN["fair"], top="#9aa5b1", sleeve="#9aa5b1", pants="#7d8894", shoes="#5b6675",
-                       glove="#5b6675", hair="none", mouth=None, hat_y=0.36, face=False,
-                       extras=[("head", "Helm", "Cylinder", (0, 0.2, 0), (0.42, 0.2, 0.42), "#b7c0cb"),
-                               ("head", "HelmTop", "Sphere", (0, 0.38, 0), (0.42, 0.18, 0.42), "#b7c0cb"),
+                       glove="#5b6675", hair="none", mouth=None, hat_y=0.34, face=False,
+                       extras=[("head", "Helm", "Cylinder", (0, 0.2, 0), (0.42, 0.18, 0.42), "#b7c0cb"),
+                               ("head", "HelmTop", "Sphere", (0, 0.36, 0), (0.42, 0.12, 0.42), "#b7c0cb"),
                                ("head", "Visor", "Cube", (0, 0.2, 0.2), (0.28, 0.035, 0.03), "#1c1d24"),
-                               ("head", "Plume", "Capsule", (0, 0.5, -0.05), (0.08, 0.14, 0.2), "#e53935", (-30, 0, 0)),
+                               ("head", "Plume", "Sphere", (0, 0.4, -0.06), (0.07, 0.1, 0.26), "#e53935", (-20, 0, 0)),
                                ("spine", "Tabard", "Cube", (0, 0.16, 0.125), (0.22, 0.34, 0.02), "#2f6fed"),
                                ("spine", "CrestV", "Cube", (0, 0.2, 0.14), (0.04, 0.16, 0.01), "#ffd23f"),
                                ("spine", "CrestH", "Cube", (0, 0.23, 0.14), (0.12, 0.04, 0.01), "#ffd23f"),

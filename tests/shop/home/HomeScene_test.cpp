@@ -109,6 +109,11 @@ TEST_F(HomeSceneTest, TheRoomAndItsViewsDrawAtPhoneSize) {
       if (c.b > c.r + 80 && c.b > 150) ++blue;
     }
   EXPECT_GT(blue, 200) << "the worn hero stands in front";
+  scene->ShowDialog();  // the reward screen's bubble over the hero
+  scene->activeGuy->SetEndText("You saved me! Thank you!");  // the English line; no language is loaded here
+  t.Step(30);
+  ImageData bubble;
+  ASSERT_TRUE(Shoot("home-bubble.png", bubble));
   scene->OpenShop();
   t.Step(60);
   ImageData shop;

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "app/GameApplication.h"
+#include "foundation/events/EventListener.h"
+#include "ui/localization/Localization.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
@@ -226,6 +228,20 @@ TEST_F(RoomTest, TheHerosBubbleHidesWhileTheShopIsOpenAndComesBackAfter) {
   scene->HideShop();
   EXPECT_TRUE(scene->activeGuy->shouldShowDialog);
   EXPECT_FALSE(scene->autoRotation);
+}
+
+TEST_F(RoomTest, ALanguageChangeRewritesEveryCharactersBubble) {
+  GameObject::Create("Events")->AddComponent<LumaFox::EventListener>();  // before the characters subscribe
+  app->GenerateLevelList({"PullThePin_2", "PullThePin_3"});
+  Fill();
+  ASSERT_EQ(app->GetLastLevelName(), "PullThePin_2");
+  const std::string line = LumaFox::Localization::GetTextWithID("END_PULLTHEPIN_2");
+  for (auto& [name, character] : scene->cachedCharacters) {
+    ASSERT_NE(character->endContent, nullptr) << name << " has a bubble text";
+    character->endContent->SetText("");
+  }
+  LumaFox::EventListener::Instance()->LanguageChangedEvents.Invoke();
+  for (auto& [name, character] : scene->cachedCharacters) EXPECT_EQ(character->endContent->text(), line) << name;
 }
 
 TEST_F(RoomTest, TheThreeViewsGoByVirtualCameraPriority) {
