@@ -175,9 +175,13 @@ def scene(mg, characters, decorations):
     shop_cam = shop_shot.comp("VirtualCamera", priority=0, fieldOfView=55, nearClipPlane=0.1, farClipPlane=40)
     pin_shot = cam_root.child("PinShot", (0, 1.55, 1.9), rot=(24, 180, 0))
     pin_cam = pin_shot.comp("VirtualCamera", priority=0, fieldOfView=50, nearClipPlane=0.1, farClipPlane=40)
-    # The room takes the pointer: a tap or drag anywhere lands on this backdrop or a character.
-    touch = home.child("TouchArea", (0, 1.5, 0))
-    touch.comp("SphereCollider", radius=WALL_RING - 0.3)
+    # The room takes the pointer: a press anywhere lands on a character, the
+    # floor or the backdrop that turns with the cameras behind the ring of
+    # characters, and goes up to the ShopScene above them.
+    backdrop = cam_root.child("TouchBackdrop", (0, 0, -(CHAR_RING + 0.5)))
+    backdrop.comp("BoxCollider", size=[16, 16, 0.1])
+    touch_floor = home.child("TouchFloor", (0, -0.05, 0))
+    touch_floor.comp("BoxCollider", size=[2 * CHAR_RING, 0.1, 2 * CHAR_RING])
     home.comp("ShopScene", itemPlacements=placements, characterRoot=characters_root.ref(), petRoot=pets_root.ref(),
               itemRoot=items_root.ref(), root={"$ref": rootv.oid}, shopCamera={"$ref": shop_cam},
               pinCamera={"$ref": pin_cam}, pinShopItem={"$ref": pin.components[-1]["$id"]}, cameraRoot=cam_root.ref(),

@@ -13,6 +13,8 @@
 #include "minigame/BaseGame.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Scene.h"
+#include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/render/ImageIO.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
@@ -89,6 +91,42 @@ TEST_F(HomeSceneTest, TheRoomComesOverTheLevelAndTheLevelComesBackAfter) {
   ASSERT_TRUE(Run(ShopHome::Unload(session)));
   for (GameObject* go : shown) EXPECT_TRUE(go->activeSelf()) << go->name;
   EXPECT_EQ(SceneManager::GetSceneByName(ShopHome::SCENE_NAME), nullptr);
+}
+
+// The room's pointer events come through the camera's physics ray caster: a
+// drag on the wall turns the room, a tap on the hero makes him giggle.
+TEST_F(HomeSceneTest, TheRoomTakesDragsAndTapsFromTheScreen) {
+  Screen::SetResolution(540, 960);
+  auto session = std::make_shared<ShopHome::Session>();
+  ASSERT_TRUE(Run(ShopHome::Load(session, Ref<Scene>())));
+  ShopScene* scene = session->shopScene.get();
+  ASSERT_NE(scene, nullptr);
+  t.Step(5);
+  Camera* camera = Camera::main();
+  ASSERT_NE(camera, nullptr);
+
+  const Vector2 wall(270, 900);  // high up: the wall above the characters
+  Input::InjectPointer({0, PointerSample::Kind::Down, wall});
+  t.Step();
+  for (int i = 1; i <= 10; ++i) {
+    Input::InjectPointer({0, PointerSample::Kind::Move, wall + Vector2(12.0f * i, 0)});
+    t.Step();
+  }
+  EXPECT_EQ(scene->rotateDirection, 1);
+  EXPECT_GT(scene->cameraAngle, 1.0f);
+  Input::InjectPointer({0, PointerSample::Kind::Up, wall + Vector2(120, 0)});
+  t.Step();
+  EXPECT_EQ(scene->rotateDirection, 0);
+
+  t.Step(60);  // the hero walks back in front of the turned camera
+  ShopCharacter* guy = scene->activeGuy.get();
+  ASSERT_NE(guy, nullptr);
+  ASSERT_FALSE(guy->IsWalking());
+  const Vector3 chest = camera->WorldToScreenPoint(guy->GetPosition() + Vector3(0, 0.6f, 0));
+  Input::InjectPointer({0, PointerSample::Kind::Down, Vector2(chest.x, chest.y)});
+  Input::InjectPointer({0, PointerSample::Kind::Up, Vector2(chest.x, chest.y)});
+  t.Step();
+  EXPECT_TRUE(guy->giggleCoroutine.IsRunning()) << "a tap on the hero";
 }
 
 TEST_F(HomeSceneTest, TheRoomAndItsViewsDrawAtPhoneSize) {
