@@ -42,6 +42,9 @@ void Populate(ShopScene& scene, int32_t eggId) {
   else
     platform::Log::Error("Shop category girl has no active item: no girl in front");
   for (const ShopItemPtr& item : app->GetShopItemList("girl")) scene.AddCachedChacter(item->name, item->prefabPath);
+  // Decorations bought on earlier visits stay in the room (the panel is closed: the room keeps still).
+  for (const ShopItemPtr& item : app->GetShopItemList("item"))
+    if (app->HasShopItem(item)) scene.AddItem(item->name, item->prefabPath);
   if (platform::GameObject* egg = scene.easterEgg.get())
     if (AssignModel* model = egg->GetComponent<AssignModel>()) model->AssignEggModel(eggId);
 }

@@ -3,7 +3,8 @@
 // the scene loads additively; the level's active root objects are switched
 // off while the room shows and come back when it goes; once loaded, every
 // character item stands in the room and the worn hero and girl in front,
-// and the room's egg shows the egg of the last pick-up.
+// the decorations bought before stand in their places, and the room's egg
+// shows the egg of the last pick-up.
 #include <memory>
 #include <vector>
 
@@ -25,7 +26,8 @@ void RestoreLevel(std::vector<platform::Ref<platform::GameObject>>& hidden);
 ShopScene* FindShopScene(platform::Scene* home);
 
 // Fills the room from the catalogue: every "guy" item placed, the active
-// "guy" and "girl" in front, every "girl" item placed; the egg shows `eggId`.
+// "guy" and "girl" in front, every "girl" item placed, every owned decoration
+// in its place; the egg shows `eggId`.
 void Populate(ShopScene& scene, int32_t eggId);
 
 // The home scene as a level sees it while the shop shows.

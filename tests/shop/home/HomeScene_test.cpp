@@ -67,6 +67,7 @@ TEST_F(HomeSceneTest, TheRoomComesOverTheLevelAndTheLevelComesBackAfter) {
   ASSERT_FALSE(shown.empty());
   app->SetCurrentEggId(2);
   Wear("guy_ninja");
+  ASSERT_TRUE(app->SaveShopItemData(app->FindShopItemData("item_sofa"), false));  // bought on an earlier visit
 
   auto session = std::make_shared<ShopHome::Session>();
   ASSERT_TRUE(Run(ShopHome::Load(session, Ref<Scene>(level))));
@@ -87,6 +88,10 @@ TEST_F(HomeSceneTest, TheRoomComesOverTheLevelAndTheLevelComesBackAfter) {
   }
   ASSERT_NE(scene->easterEgg, nullptr);
   EXPECT_EQ(scene->easterEgg->GetComponent<AssignModel>()->eggId, 2);
+  ASSERT_EQ(scene->itemRoot->childCount(), 1);
+  EXPECT_EQ(scene->itemRoot->GetChild(0)->gameObject()->name, "item_sofa");
+  EXPECT_EQ(scene->itemRoot->GetChild(0)->position(), scene->GetItemPoint("item_sofa")->position());
+  EXPECT_FALSE(scene->autoRotation) << "the room keeps still while the panel is closed";
 
   ASSERT_TRUE(Run(ShopHome::Unload(session)));
   for (GameObject* go : shown) EXPECT_TRUE(go->activeSelf()) << go->name;
@@ -132,6 +137,7 @@ TEST_F(HomeSceneTest, TheRoomTakesDragsAndTapsFromTheScreen) {
 TEST_F(HomeSceneTest, TheRoomAndItsViewsDrawAtPhoneSize) {
   Screen::SetResolution(540, 960);
   Wear("hat_crown");
+  for (const ShopItemPtr& item : app->GetShopItemList("item")) app->SaveShopItemData(item, false);
   auto session = std::make_shared<ShopHome::Session>();
   ASSERT_TRUE(Run(ShopHome::Load(session, Ref<Scene>())));
   ShopScene* scene = session->shopScene.get();
@@ -153,7 +159,8 @@ TEST_F(HomeSceneTest, TheRoomAndItsViewsDrawAtPhoneSize) {
   ImageData bubble;
   ASSERT_TRUE(Shoot("home-bubble.png", bubble));
   scene->OpenShop();
-  t.Step(60);
+  scene->SelectItem("item_tv");  // the room turns to the bought television
+  t.Step(90);
   ImageData shop;
   ASSERT_TRUE(Shoot("home-shop.png", shop));
   scene->SelectPinShop();
