@@ -393,10 +393,13 @@ void ShopScene::OnPointerUp(platform::PointerEventData* eventData) {
 }
 
 Vector3 ShopScene::ActiveCameraPosition() const {
+  platform::Camera* main = platform::Camera::main();
+  if (main)
+    if (auto* brain = main->GetComponent<platform::CameraBrain>())
+      if (platform::VirtualCamera* live = brain->activeVirtualCamera()) return live->state().position;
   for (platform::VirtualCamera* camera : {shopCamera.get(), pinCamera.get()})
     if (camera && camera->isLive()) return camera->state().position;
-  if (platform::Camera* main = platform::Camera::main()) return main->transform()->position();
-  return Vector3::zero();
+  return main ? main->transform()->position() : Vector3::zero();
 }
 
 void ShopScene::OnPointerClick(platform::PointerEventData* eventData) {
