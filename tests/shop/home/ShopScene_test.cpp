@@ -16,7 +16,9 @@
 #include "platform/math/Mathf.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Shader.h"
+#include "shop/home/HomeLook.h"
 #include "shop/home/ShopScene.h"
+#include "shop/models/Hat.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -284,6 +286,48 @@ TEST_F(RoomTest, ACharacterWithoutAPlacementIsSkippedWithAnError) {
   EXPECT_TRUE(log.Contains(LogLevel::Error, "girl_witch"));
   EXPECT_EQ(scene->cachedCharacters.count("girl_witch"), 0u);
   EXPECT_EQ(scene->characterRoot->childCount(), 0);
+}
+
+TEST_F(RoomTest, ANewHatGoesOnEveryCharacterAndLightsUpOnlyOnTheFrontPair) {
+  Fill();
+  t.Step(2);  // the hats start
+  app->SaveShopActiveItem(app->FindShopItemData("hat_viking"));
+  scene->SwitchHatItem();
+  t.Step(2);
+  for (auto& [name, character] : scene->cachedCharacters) {
+    Hat* hat = character->GetComponentInChildren<Hat>(true);
+    ASSERT_NE(hat, nullptr) << name;
+    EXPECT_EQ(hat->currentHatName, "hat_viking") << name;
+    const bool front = character == scene->activeGuy || character == scene->activeGirl;
+    ASSERT_FALSE(hat->renderers.empty() && front) << name;
+    for (auto& r : hat->renderers)
+      if (front) EXPECT_EQ(r->gameObject()->layer, scene->highlightLayer) << name;
+  }
+}
+
+// The highlight outline: while "_MaximizeOutline" is 1, parts on the highlight
+// layer wear the wide light line; the rest keep their own, and parts drawn
+// without a line (the eyes) keep none.
+TEST_F(RoomTest, TheFrontPairWearsTheHighlightOutlineWhileTheRoomShows) {
+  auto* look = scene->gameObject()->AddComponent<HomeLook>();
+  Fill();
+  scene->Show();
+  t.Step();
+  auto widthOf = [](ShopCharacter* c, const std::string& part) -> float {
+    for (MeshRenderer* r : c->GetComponentsInChildren<MeshRenderer>(true))
+      if (r->gameObject()->name == part) return r->sharedMaterial()->GetFloat("_OutlineWidth");
+    return -1.0f;
+  };
+  ShopCharacter* guy = scene->activeGuy.get();
+  ShopCharacter* ninja = Character("guy_ninja");
+  EXPECT_FLOAT_EQ(widthOf(guy, "Torso"), look->highlightWidth);
+  EXPECT_EQ(guy->GetComponentsInChildren<MeshRenderer>(true).front()->sharedMaterial()->GetColor("_OutlineColor"),
+            look->highlightColor);
+  EXPECT_FLOAT_EQ(widthOf(guy, "EyeL"), 0.0f) << "eyes stay without a line";
+  EXPECT_NE(widthOf(ninja, "Torso"), look->highlightWidth) << "a character at its placement";
+  scene->Hide();
+  t.Step();
+  EXPECT_NE(widthOf(guy, "Torso"), look->highlightWidth) << "the highlight goes with the room";
 }
 
 // ---------------------------------------------------------------- tap to giggle
