@@ -18,6 +18,7 @@ Rig (model space: feet at y = 0, front towards +z, right hand at +x):
 import json
 import math
 import os
+import sys
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 RES = os.path.join(ROOT, "resources")
@@ -96,8 +97,9 @@ class Builder:
 
 
 class Obj:
-    def __init__(self, b, name, pos=(0, 0, 0), rot=None, scale=None, active=True, layer=None):
+    def __init__(self, b, name, pos=(0, 0, 0), rot=None, scale=None, active=True, layer=None, rect=None):
         self.b = b
+        self.rect = rect  # UI objects: the RectTransform's fields
         self.name = name
         self.oid = b.id()
         self.tid = b.id()
@@ -132,6 +134,8 @@ class Obj:
 
     def json(self):
         t = {"$id": self.tid, "position": r3(self.pos)}
+        if self.rect is not None:
+            t = {"$type": "RectTransform", **t, **self.rect}
         if self.rot is not None:
             t["rotation"] = r3(self.rot) if len(self.rot) == 4 else r3(self.rot)
         if self.scale is not None:
@@ -297,12 +301,20 @@ def shop_character(name, spec, rainbow=(0.06666667, 1.0, 0.0, 0.5019608)):
     model, points = humanoid(b, spec)
     root.children.append(model)
     animator = rig_components(model, points, "Human")
-    dialog = root.child("Dialog", (0, 1.55, 0), scale=(0, 0, 0))
+    dialog = root.child("Dialog", (0, 1.85, 0), scale=(0, 0, 0))  # above the tallest hat
     bubble = dialog.comp("Animator", controller={"$asset": ANIM_DIR + "/Bubble"})
-    dialog.child("Panel", (0, 0, 0), scale=(1.1, 0.55, 1)).comp(
+    dialog.child("Panel", (0, 0, 0), scale=(0.4, 0.2, 1)).comp(  # the 2.56-unit panel, 1 x 0.5
         "SpriteRenderer", sprite={"$asset": "Textures/Generated/Shapes/panel"}, sortingOrder=40)
+    # The bubble's words: a world-space canvas of 220 x 100 units at 1/250 scale, just in front of the panel.
+    canvas = Obj(b, "Words", (0, 0, -0.01), scale=(0.004, 0.004, 0.004), rect={"sizeDelta": [220, 100]})
+    dialog.children.append(canvas)
+    canvas.comp("Canvas", renderMode=2, sortingOrder=41)
+    label = Obj(b, "Text", rect={"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [-16, -10]})
+    canvas.children.append(label)
+    words = label.comp("Text", text="", fontSize=26, fontStyle=1, alignment=4, color="#3a2a4a", raycastTarget=False,
+                       resizeTextForBestFit=True, resizeTextMinSize=12, resizeTextMaxSize=26)
     root.comp("ShopCharacter", rainbowFXColor=list(rainbow), animator={"$ref": animator},
-              dialogAnimator={"$ref": bubble}, dialogTransform=dialog.ref(), itemName=name,
+              dialogAnimator={"$ref": bubble}, endContent={"$ref": words}, dialogTransform=dialog.ref(), itemName=name,
               speed=1.5, rotateSpeed=540)
     return root.json()
 
@@ -368,6 +380,25 @@ GUYS = {
                                ("head", "Moustache", "Capsule", (0, 0.11, 0.18), (0.05, 0.09, 0.04), "#eeeef2", (0, 0, 90)),
                                ("spine", "StarA", "Sphere", (-0.1, 0.28, 0.125), (0.05, 0.05, 0.02), "#ffe066"),
                                ("spine", "StarB", "Sphere", (0.09, 0.14, 0.13), (0.04, 0.04, 0.02), "#ffe066")]),
+    "guy_chef": dict(skin=SKIN["brown"], top="#fbfbfb", sleeve="#fbfbfb", pants="#3a3a44", shoes="#222228",
+                     hair="short", hair_color="#1e140c", hat_y=0.38,
+                     extras=[("head", "ToqueBand", "Cylinder", (0, 0.3, -0.01), (0.39, 0.04, 0.38), "#ffffff"),
+                             ("head", "Toque", "Sphere", (0, 0.37, -0.01), (0.44, 0.17, 0.42), "#ffffff"),
+                             ("head", "Moustache", "Capsule", (0, 0.12, 0.18), (0.05, 0.1, 0.04), "#1e140c", (0, 0, 90)),
+                             ("spine", "Scarf", "Cylinder", (0, 0.36, 0), (0.22, 0.04, 0.2), "#e53935"),
+                             ("spine", "Apron", "Cube", (0, 0.1, 0.125), (0.26, 0.3, 0.02), "#e8e8ee"),
+                             ("spine", "Button1", "Sphere", (-0.06, 0.3, 0.13), (0.035, 0.035, 0.02), "#9aa3ad"),
+                             ("spine", "Button2", "Sphere", (0.06, 0.3, 0.13), (0.035, 0.035, 0.02), "#9aa3ad")]),
+    "guy_knight": dict(skin=SKIN["fair"], top="#9aa5b1", sleeve="#9aa5b1", pants="#7d8894", shoes="#5b6675",
+                       glove="#5b6675", hair="none", mouth=None, hat_y=0.34, face=False,
+                       extras=[("head", "Helm", "Cylinder", (0, 0.2, 0), (0.42, 0.18, 0.42), "#b7c0cb"),
+                               ("head", "HelmTop", "Sphere", (0, 0.36, 0), (0.42, 0.12, 0.42), "#b7c0cb"),
+                               ("head", "Visor", "Cube", (0, 0.2, 0.2), (0.28, 0.035, 0.03), "#1c1d24"),
+                               ("head", "Plume", "Sphere", (0, 0.4, -0.06), (0.07, 0.1, 0.26), "#e53935", (-20, 0, 0)),
+                               ("spine", "Tabard", "Cube", (0, 0.16, 0.125), (0.22, 0.34, 0.02), "#2f6fed"),
+                               ("spine", "CrestV", "Cube", (0, 0.2, 0.14), (0.04, 0.16, 0.01), "#ffd23f"),
+                               ("spine", "CrestH", "Cube", (0, 0.23, 0.14), (0.12, 0.04, 0.01), "#ffd23f"),
+                               ("handL", "Shield", "Cylinder", (-0.05, 0, 0.02), (0.28, 0.02, 0.28), "#2f6fed", (0, 0, 90))]),
 }
 
 GIRLS = {
@@ -408,6 +439,20 @@ GIRLS = {
                                ("spine", "WingLL", "Sphere", (-0.13, 0.14, -0.16), (0.2, 0.14, 0.03), "#f4d6ff", (0, 0, -25)),
                                ("spine", "WingLR", "Sphere", (0.13, 0.14, -0.16), (0.2, 0.14, 0.03), "#f4d6ff", (0, 0, 25)),
                                ("head", "Sparkle", "Sphere", (-0.12, 0.36, 0.04), (0.05, 0.05, 0.05), "#fff27a")]),
+    "girl_ballerina": dict(skin=SKIN["fair"], top="#ffb3cf", sleeve=SKIN["fair"], pants="#ffe1ec", pelvis="#ffb3cf",
+                           shoes="#ff7aa8", hair="bun", hair_color="#7a4a2a", cheeks="#ff9db5",
+                           extras=[("hips", "Tutu1", "Cylinder", (0, 0.02, 0), (0.6, 0.025, 0.56), "#ffd1e2"),
+                                   ("hips", "Tutu2", "Cylinder", (0, -0.02, 0), (0.52, 0.025, 0.48), "#ffc0d6"),
+                                   ("head", "BunRibbon", "Cylinder", (0, 0.36, -0.06), (0.2, 0.02, 0.2), "#ff4f9a"),
+                                   ("spine", "Bow", "Sphere", (0, 0.3, 0.12), (0.1, 0.05, 0.04), "#ff4f9a")]),
+    "girl_explorer": dict(skin=SKIN["brown"], top="#8fae5a", sleeve="#8fae5a", pants="#b89a66", pelvis="#b89a66",
+                          shoes="#5a3a22", hair="pigtails", hair_color="#2a1d14", belt="#5a3a22", cheeks="#d98a6a",
+                          socks="#e8dcc0",
+                          extras=[("spine", "Strap", "Cube", (0, 0.22, 0.0), (0.04, 0.42, 0.27), "#5a3a22", (0, 0, 35)),
+                                  ("spine", "Bag", "Cube", (-0.16, 0.04, 0.1), (0.1, 0.1, 0.06), "#7a5230"),
+                                  ("spine", "Pocket", "Cube", (0.08, 0.28, 0.13), (0.07, 0.06, 0.015), "#6f8c46"),
+                                  ("handR", "Glass", "Cylinder", (0, -0.04, 0.07), (0.09, 0.015, 0.09), "#bfe3ff", (90, 0, 0)),
+                                  ("handR", "GlassRim", "Cylinder", (0, -0.04, 0.065), (0.1, 0.012, 0.1), "#5a3a22", (90, 0, 0))]),
 }
 
 RAINBOW = {
@@ -415,6 +460,8 @@ RAINBOW = {
     "guy_robot": (0.1, 0.8, 1.0, 0.5), "guy_astronaut": (0.4, 0.5, 1.0, 0.5), "guy_wizard": (0.7, 0.3, 1.0, 0.5),
     "girl_default": (1.0, 0.4, 0.7, 0.5), "girl_princess": (0.8, 0.5, 1.0, 0.5), "girl_witch": (0.5, 1.0, 0.3, 0.5),
     "girl_nurse": (1.0, 0.3, 0.3, 0.5), "girl_mermaid": (0.2, 1.0, 0.9, 0.5), "girl_fairy": (1.0, 0.6, 1.0, 0.5),
+    "guy_chef": (1.0, 1.0, 1.0, 0.5), "guy_knight": (0.3, 0.5, 1.0, 0.5),
+    "girl_ballerina": (1.0, 0.7, 0.85, 0.5), "girl_explorer": (0.6, 0.9, 0.3, 0.5),
 }
 
 BAD_BOYS = {
@@ -750,8 +797,9 @@ TRIGGER_STATE = {"idle": "Idle", "cheer": "Cheer", "win": "Win", "attack": "Atta
                  "hitBalloon": "HitBalloon"}
 
 
-def controller(name, clips, overrides=None, extra_states=(), extra_transitions=()):
-    """Every humanoid's state machine; `overrides` swaps the clip of a state."""
+def controller(name, clips, overrides=None, extra_states=(), extra_transitions=(), keep_pose=()):
+    """Every humanoid's state machine; `overrides` swaps the clip of a state; the
+    states in `keep_pose` hold their last pose instead of going back to idle."""
     overrides = overrides or {}
     state_clip = {"Idle": "Idle", "Walk": "Walk", "WalkOut": "Walk", "Run": "Run", "Win": "Win", "WinLoop": "Cheer",
                   "Cheer": "Cheer", "Attack": "Attack", "Detect": "Detect", "Die": "Die", "Pick": "Pick",
@@ -775,6 +823,8 @@ def controller(name, clips, overrides=None, extra_states=(), extra_transitions=(
                         "conditions": [{"parameter": "IsWalking", "mode": "IfNot"}]})
     transitions.append({"from": "Win", "to": "WinLoop", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1})
     for src in ("Attack", "Slap", "BeingSlap", "Give"):
+        if src in keep_pose:
+            continue
         transitions.append({"from": src, "to": "Idle", "hasExitTime": True, "exitTime": 1.0, "duration": 0.15})
     transitions += list(extra_transitions)
     params = [{"name": "IsWalking", "type": "Bool", "default": False}] + [{"name": t, "type": "Trigger"} for t in TRIGGERS]
@@ -835,7 +885,8 @@ def models_row_scene():
     objects = [{"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0.6, -10]},
                 "components": [{"$type": "Camera", "orthographic": True, "orthographicSize": 4.0, "clearFlags": 2,
                                 "backgroundColor": "#bfe3ff", "nearClipPlane": 0.3, "farClipPlane": 100}]}]
-    rows = [(list(GUYS), 2.5), (list(GIRLS), 0.8), (list(BAD_BOYS), -0.9)]
+    # Six to a row is what a phone-wide frame holds; every model is also drawn as a shop icon.
+    rows = [(list(GUYS)[:6], 2.5), (list(GIRLS)[:6], 0.8), (list(BAD_BOYS), -0.9)]
     for names, y in rows:
         for i, name in enumerate(names):
             x = (i - (len(names) - 1) / 2) * 0.72
@@ -883,7 +934,7 @@ def main():
                extra_states=[("Threat", "SoldierThreat")],
                extra_transitions=[{"from": "Scare", "to": "Threat", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1},
                                   {"from": "Attack", "to": "Threat", "hasExitTime": True, "exitTime": 1.0, "duration": 0.1}])
-    controller("Scientist", clips, overrides={"Attack": "Throw"})
+    controller("Scientist", clips, overrides={"Attack": "Throw"}, keep_pose=("Attack",))
     bubble()
     for name, spec in GUYS.items():
         write("Prefabs/Shop/Guy/%s.prefab.json" % name, shop_character(name, spec, RAINBOW[name]))
@@ -899,6 +950,8 @@ def main():
         write("Prefabs/Shop/Pin/%s.prefab.json" % name, pin(name, ring, inner, collar, extras))
     rainbow_fx()
     models_row_scene()
+    import home
+    home.build(sys.modules[__name__])
     for name, m in materials.items():
         write(MAT_DIR + "/" + name + ".mat.json", m)
 

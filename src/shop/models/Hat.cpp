@@ -1,5 +1,7 @@
 #include "shop/models/Hat.h"
 
+#include <string>
+
 #include "app/GameApplication.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -46,7 +48,13 @@ void Hat::UpdateHat() {
   if (!model->activeSelf()) model->SetActive(true);
 }
 
-void Hat::SetRenderersLayer(int layer) { StartCoroutine(SetLayerRoutine(layer)); }
+void Hat::SetRenderersLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    platform::Log::Error("Hat: no render layer " + std::to_string(layer), this);
+    return;
+  }
+  StartCoroutine(SetLayerRoutine(layer));
+}
 
 platform::Routine Hat::SetLayerRoutine(int layer) {
   if (!currentHat) co_await platform::NextFrame{};

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <string>
 
 #include "app/GameApplication.h"
 #include "foundation/events/EventListener.h"
@@ -188,6 +189,10 @@ platform::Routine ShopCharacter::CheerRoutine() {
 }
 
 void ShopCharacter::SetRenderersLayer(int layer) {
+  if (layer < 0 || layer > 31) {
+    platform::Log::Error("ShopCharacter " + itemName + ": no render layer " + std::to_string(layer), this);
+    return;
+  }
   for (auto& r : renderers)
     if (platform::Renderer* renderer = r.get()) renderer->gameObject()->layer = layer;
   if (Hat* hat = GetComponentInChildren<Hat>(true)) hat->SetRenderersLayer(layer);

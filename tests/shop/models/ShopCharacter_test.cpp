@@ -55,7 +55,7 @@ TEST_F(CharacterTemplates, EveryCharacterItemKeepsTheContract) {
     Destroy(go);
     ++checked;
   }
-  EXPECT_EQ(checked, 12);
+  EXPECT_EQ(checked, 16);
 }
 
 // ---------------------------------------------------------------- home-scene behaviour

@@ -1,0 +1,160 @@
+// shop-icons OUT_DIR [--resources DIR] [--size PIXELS] [--only ITEM]
+// Draws the tile icon of every shop item from its own model: the model alone
+// on a clear background, seen from a little above and to the side, framed by
+// its bounds, written to OUT_DIR/<item>.png. Characters are drawn bare-headed
+// (the worn hat is the player's choice, not the character's). Exits 0 when
+// every icon was written, 1 when any item failed, 2 when nothing can be drawn.
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "app/GameApplication.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/Time.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ImageIO.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
+#include "shop/models/Hat.h"
+#include "shop/models/ShopCharacter.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+// The side an item's model shows its face to: characters, hats and
+// decorations look along +z, pin heads along -z (toward the level camera).
+float FrontYaw(const std::string& category) { return category == "pin" ? 0.0f : 180.0f; }
+
+Bounds ModelBounds(GameObject* go) {
+  Bounds all;
+  bool any = false;
+  for (MeshRenderer* r : go->GetComponentsInChildren<MeshRenderer>(false)) {
+    if (!any) all = r->bounds(), any = true;
+    else all.Encapsulate(r->bounds());
+  }
+  return all;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path outDir, resources;
+  std::string only;
+  int size = 256;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) {
+        std::cerr << "shop-icons: " << a << " needs a value\n";
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    if (a == "--resources") resources = value();
+    else if (a == "--size") size = std::stoi(value());
+    else if (a == "--only") only = value();
+    else if (outDir.empty() && !a.starts_with("--")) outDir = a;
+    else {
+      std::cerr << "usage: shop-icons OUT_DIR [--resources DIR] [--size PIXELS] [--only ITEM]\n";
+      return 2;
+    }
+  }
+  if (outDir.empty() || size < 16 || size > 2048) {
+    std::cerr << "usage: shop-icons OUT_DIR [--resources DIR] [--size PIXELS] [--only ITEM]\n";
+    return 2;
+  }
+  std::filesystem::create_directories(outDir);
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("shop-icons-" + std::to_string(::getpid()));
+
+  int failures = 0, written = 0;
+  {
+    EngineOptions eo;
+    eo.headless = true;
+    eo.inMemoryPreferences = true;
+    eo.randomSeed = 7;
+    auto clock = std::make_shared<ManualClock>();
+    eo.clock = clock;
+    eo.httpTransport = std::make_shared<FakeHttpTransport>();
+    eo.dataDir = data;
+    if (!resources.empty()) eo.resourcesDir = resources;
+    Engine engine(eo);
+    Screen::SetResolution(size, size);
+    std::string error;
+    auto* render = engine.GetSystem<RenderSystem>();
+    if (!render || !render->UseOffscreenGL(&error)) {
+      std::cerr << "shop-icons: no OpenGL context: " << error << "\n";
+      return 2;
+    }
+    GameApplication* app = GameApplication::Instance();
+    app->showEasterEgg = true;  // gift items get icons too
+    if (!app->InitShop()) {
+      std::cerr << "shop-icons: the shop catalogue does not load\n";
+      return 2;
+    }
+    auto step = [&] {
+      clock->Advance(kFrame);
+      engine.Step(kFrame);
+    };
+    GameObject* camObject = GameObject::Create("IconCamera");
+    Camera* camera = camObject->AddComponent<Camera>();
+    camera->orthographic = true;
+    camera->clearFlags = CameraClearFlags::SolidColor;
+    camera->backgroundColor = Color(0, 0, 0, 0);
+    camera->nearClipPlane = 0.05f;
+    camera->farClipPlane = 50.0f;
+    step();
+
+    for (const ShopItemPtr& item : app->Shop().Items()) {
+      if (!only.empty() && item->name != only) continue;
+      const std::string category = item->category ? item->category->name : "";
+      Prefab* prefab = Resources::Load<Prefab>(item->prefabPath);
+      if (!prefab) {
+        std::cerr << "shop-icons: " << item->name << ": template " << item->prefabPath << " does not load\n";
+        ++failures;
+        continue;
+      }
+      GameObject* model = Instantiate(prefab, Vector3::zero(), Quaternion::identity());
+      if (ShopCharacter* character = model->GetComponent<ShopCharacter>()) character->SetEnabled(false);
+      for (int i = 0; i < 3; ++i) step();  // hats and pin skins settle, the pose starts
+      for (Hat* hat : model->GetComponentsInChildren<Hat>(true))
+        if (GameObject* worn = hat->currentHat.get()) worn->SetActive(false);
+      if (Transform* bubble = model->GetComponent<ShopCharacter>() ? model->GetComponent<ShopCharacter>()->dialogTransform.get() : nullptr)
+        bubble->gameObject()->SetActive(false);
+      const Bounds b = ModelBounds(model);
+      const float yaw = FrontYaw(category) + 28.0f, pitch = 16.0f;
+      const Quaternion look = Quaternion::Euler(pitch, yaw, 0.0f);
+      const float reach = b.extents.magnitude();
+      camObject->transform()->SetPositionAndRotation(b.center - look * Vector3::forward() * (reach + 5.0f), look);
+      camera->orthographicSize = std::max(0.05f, reach * 0.86f);
+      step();
+      step();
+      ImageData image;
+      const std::filesystem::path file = outDir / (item->name + ".png");
+      if (!render->ReadScreen(image) || !WritePngFile(file, image)) {
+        std::cerr << "shop-icons: " << item->name << ": cannot write " << file << "\n";
+        ++failures;
+      } else {
+        ++written;
+      }
+      Destroy(model);
+      step();
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  std::cout << "shop-icons: " << written << " icons written, " << failures << " failed\n";
+  return failures ? 1 : 0;
+}
