@@ -16,7 +16,9 @@ void ShopCategoryButton::Fields(platform::FieldVisitor& v) {
 void ShopCategoryButton::Init(const ShopCategoryPtr& category) {
   if (!category) return;
   data = category;
-  if (icon) icon->SetTexture(GameApplication::GetResourceTexture(category->iconPath));
+  // An icon not rendered yet keeps the template's placeholder.
+  if (icon)
+    if (platform::Texture2D* texture = GameApplication::GetResourceTexture(category->iconPath)) icon->SetTexture(texture);
 }
 
 void ShopCategoryButton::SetHightlight(bool on) {

@@ -42,7 +42,9 @@ void ShopItemButton::Init(ShopCategoryPanel* owner, const ShopItemPtr& item) {
   panel = platform::Ref<ShopCategoryPanel>(owner);
   data = item;
   shopView = platform::Ref<ShopView>(owner ? owner->shopView.get() : nullptr);
-  if (icon && item) icon->SetTexture(GameApplication::GetResourceTexture(item->iconPath));
+  // An icon not rendered yet keeps the template's placeholder.
+  if (icon && item)
+    if (platform::Texture2D* texture = GameApplication::GetResourceTexture(item->iconPath)) icon->SetTexture(texture);
   videoCount = 0;
   canChange = IsSwitchable(item);
   maxVideoCount = item ? item->cost : 0;
