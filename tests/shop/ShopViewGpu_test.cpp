@@ -13,6 +13,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "shop/ShopGridFixture.h"
+#include "shop/cash/FlyerManager.h"
 
 namespace {
 
@@ -83,6 +84,37 @@ TEST_F(ShopViewGpu, TheShopOnEachTab) {
       EXPECT_GE(differing, 3) << "tiles over the sheet " << Describe(sheet);
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShopViewGpu, FlyingCashHeadsForTheCounter) {
+  platform::Screen::SetResolution(540, 960);
+  app->playerData->SetCash(100);
+  ShopView* view = Open();
+  ASSERT_NE(view, nullptr);
+  std::string error;
+  if (!platform::RenderSystem::Get()->UseOffscreenGL(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  FlyerManager* flyers = FlyerManager::Instance();
+  ASSERT_NE(flyers, nullptr);
+  flyers->SpawnAt({0.5f, 0.3f}, 2000, 0, -1);
+  platform::ImageData image;
+  t.Step(25);
+  ASSERT_TRUE(Shoot("shop-flying-cash", image));
+  // Every icon ends on the counter's coin: in the top bar, right of the middle.
+  std::vector<AutoFlyItem*> icons;
+  for (AutoFlyItem* icon : platform::FindObjectsOfType<AutoFlyItem>())
+    if (icon->IsFlying()) icons.push_back(icon);
+  ASSERT_FALSE(icons.empty());
+  for (AutoFlyItem* icon : icons) {
+    const platform::Vector2 size{flyers->canvasRect->rect().width, flyers->canvasRect->rect().height};
+    EXPECT_GT(icon->to.y, size.y * 0.4f) << "the counter is at the top";
+    EXPECT_GT(icon->to.x, 0.0f) << "right of the middle";
+  }
+  for (int frame = 0; frame < 600 && app->GetCashAmount() < 2100; ++frame) t.Step();
+  EXPECT_EQ(view->cashAmountText->text(), "<sprite=0> 2100");
 }
 
 }  // namespace
