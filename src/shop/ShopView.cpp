@@ -344,7 +344,8 @@ void ShopView::NotifySwitchItem(const ShopItemPtr& item) {
   } else if (category == "pin") {
     for (PinShopItem* pin : platform::FindObjectsOfType<PinShopItem>()) pin->UpdateShape();
   } else if (category == "hat") {
-    for (Hat* hat : platform::FindObjectsOfType<Hat>()) hat->UpdateHat();
+    // The hats of the level waiting under the shop change too.
+    for (Hat* hat : platform::FindObjectsOfType<Hat>(true)) hat->UpdateHat();
   }
 }
 
