@@ -403,4 +403,54 @@ TEST_F(ShopGridTest, APurchaseLeavesTheRewardStateAlone) {
   }
 }
 
+// ------------------------------------------------------------------ eggs and tabs
+
+TEST_F(ShopGridTest, AnEggPurchaseLeavesTheCashCounterAndTheStateAlone) {
+  auto items = StockCategory("girl", {{"egg", 3}});
+  app->playerData->SetCash(700);
+  app->playerData->SetEgg(5);
+  ShopView* view = OpenOn("girl");
+  ASSERT_NE(view, nullptr);
+  Tile(view, items[0])->SelectItem();
+  EXPECT_TRUE(app->HasShopItem(items[0]));
+  EXPECT_EQ(app->GetEggAmount(), 2);
+  EXPECT_EQ(view->eggAmountText->text(), "<sprite=0> 2");
+  EXPECT_EQ(view->state, State::START) << "no count-down to wait for";
+  EXPECT_EQ(Counter(view), CashText(700));
+  EXPECT_EQ(app->GetCashAmount(), 700);
+}
+
+TEST_F(ShopGridTest, ThePlusButtonOpensTheCashTabAndTheCrossClosesTheShop) {
+  ShopView* view = Open();
+  ASSERT_NE(view, nullptr);
+  EXPECT_FALSE(view->itemPanel->IsActive());
+  view->OnPlusCashButtonPressed();
+  EXPECT_EQ(view->activeTab, ShopView::CASH_TAB);
+  EXPECT_TRUE(view->itemPanel->IsActive());
+  EXPECT_TRUE(view->itemPanel->scrollViewCash->activeSelf());
+  EXPECT_FALSE(view->itemPanel->scrollViewShop->activeSelf());
+  EXPECT_FALSE(view->btnPanel->activeSelf());
+  EXPECT_EQ(view->cashVideoText->text(), "+" + std::to_string(app->gameParameters->ShopVideoCash()));
+
+  view->SelectTab(-1);
+  EXPECT_FALSE(view->itemPanel->IsActive());
+  EXPECT_TRUE(view->btnPanel->activeSelf());
+  view->OpenPanel();
+  EXPECT_EQ(view->activeTab, ShopView::CASH_TAB) << "the shop reopens on the last tab";
+}
+
+TEST_F(ShopGridTest, CashEarnedOnTheCashTabIsSavedAndShown) {
+  app->isDebugMode = true;  // the video counts as watched
+  app->playerData->SetCash(100);
+  ShopView* view = Open();
+  ASSERT_NE(view, nullptr);
+  view->SelectTab(ShopView::CASH_TAB);
+  SaveCounter saves(app->SaveFilePath());
+  view->GetVideoCash();
+  const int32_t expected = 100 + app->gameParameters->ShopVideoCash();
+  EXPECT_EQ(app->GetCashAmount(), expected);
+  EXPECT_EQ(Counter(view), CashText(expected));
+  EXPECT_EQ(saves.Writes(), 1);
+}
+
 }  // namespace
