@@ -75,7 +75,7 @@ TEST_F(ShopViewGpu, TheShopOnEachTab) {
       EXPECT_GT(int{button.b}, int{button.g} + 20) << "the purple video button " << Describe(button);
     } else {
       // Tiles stand in a row across the sheet: along it, something else than the sheet shows.
-      const Color32 sheet = At(image, 0.5f, 0.03f);
+      const Color32 sheet = At(image, 0.9f, 0.03f);
       int differing = 0;
       for (float x = 0.05f; x < 1.0f; x += 0.1f) {
         const Color32 c = At(image, x, 0.42f);
