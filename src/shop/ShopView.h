@@ -4,15 +4,30 @@
 // home button (location GAME). The in-game view sets `location` before each
 // push and, at RESULT, polls CanGoNext() to move on to the next level.
 //
-// This is the shell of the screen: it covers the level (whose objects it
-// deactivates while it shows, so the level waits), fades the screen in, and at
-// RESULT lets the player go on with one tap of the continue button. The home
-// scene, the cash reward and its video, the tabs and the item grid build on it.
+// It covers the level (whose objects it deactivates while it shows, so the
+// level waits), fades the screen in, and at RESULT lets the player go on with
+// one tap of the continue button. The shop part: the category tabs over the
+// item grid (ShopCategoryPanel), the cash counter, which counts a purchase
+// down, the cash tab's rewarded-video cash and the video unlock of items.
+//
+// A purchase never changes the reward state: its count-down runs only from
+// START. In any other state (the reward's cash flying, the screen about to
+// leave) the counter takes the purchase at once and the state stays, so no
+// part of a reward is paid twice and the automatic leave still happens.
+#include <string>
 #include <vector>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
+#include "platform/core/Serialization.h"
+#include "platform/ui/Selectable.h"
+#include "platform/ui/Text.h"
+#include "shop/catalogue/ShopItemData.h"
 #include "ui/views/UIView.h"
+
+class ShopCategoryButton;
+class ShopCategoryPanel;
 
 class ShopView : public LumaFox::UIView {
  public:
@@ -27,9 +42,24 @@ class ShopView : public LumaFox::UIView {
     ADD_EGG = 6,
     REDUCE_EGG = 7,
   };
+  // One tab of the shop: the category it shows (none for the cash tab) and its button.
+  struct CategoryTab : platform::Serializable {
+    std::string name;
+    platform::Ref<ShopCategoryButton> button;
+    void Fields(platform::FieldVisitor& v) override;
+  };
+
+  static constexpr int PIN_TAB = 2;
+  static constexpr int CASH_TAB = 4;
+  static constexpr const char* CASH_FORMAT_PREFIX = "<sprite=0> ";
+  // The largest step of a purchase's count-down, and the time per step.
+  static constexpr int32_t REDUCE_STEP = 2000;
+  static constexpr float REDUCE_STEP_SECONDS = 0.01f;
 
   // Where the view was opened from; set by the in-game view before each push.
   static inline Location location = Location::START;
+  // The tab reopened by OpenPanel, kept for the process.
+  static inline int lastActiveTab = 0;
 
   State state = State::START;
   // ---- set on the template
@@ -41,6 +71,29 @@ class ShopView : public LumaFox::UIView {
   // The title shown at RESULT and at the other locations.
   platform::Ref<platform::GameObject> resultTitle;
   platform::Ref<platform::GameObject> shopTitle;
+  std::vector<CategoryTab> tabs;
+  platform::Ref<ShopCategoryPanel> itemPanel;
+  platform::Ref<platform::GameObject> itemPanelBackground;
+  platform::Ref<platform::GameObject> btnPanel;  // the bottom buttons, hidden while the panel is open
+  platform::Ref<platform::Text> cashAmountText;
+  platform::Ref<platform::Text> eggAmountText;
+  platform::Ref<platform::Button> cashVideoButton;
+  platform::Ref<platform::Text> cashVideoText;
+  platform::Ref<platform::Animator> videoAnimator;
+  platform::Ref<platform::GameObject> notificationVideo;
+
+  // ---- counters
+  int32_t cashReduced = 0;  // what a purchase still has to count down
+  int32_t cashAmount = 0;   // the counter's shown value while it counts
+  int32_t eggReduced = 0;
+  int32_t eggAmount = 0;
+  int32_t floatingCurValue = 0;
+  float floatingTimer = 0.0f;
+  bool isFloating = false;
+  int32_t videoCash = 0;
+  bool isRewardedVideoReady = false;
+  int activeTab = -1;
+  ShopItemPtr videoData;  // the item whose video unlock is under way
 
   // The reward screen allows going on.
   bool CanGoNext() const { return state == State::NEXT; }
@@ -57,22 +110,67 @@ class ShopView : public LumaFox::UIView {
   void Skip();
   // Back: at RESULT the same as Skip; elsewhere the view closes itself.
   void Close();
+  // The shop button: reopens the last tab.
+  void OpenPanel();
+  // A tab button with its index; -1 closes the panel.
+  void SelectTab(int id);
+  // The plus button beside the cash counter: the cash tab.
+  void OnPlusCashButtonPressed();
+  // The cash tab's rewarded-video button.
+  void GetVideoCash();
 
   void Show();
   void Hide();
+  int FindTab(const std::string& name) const;
+  void SetTabHightlight(int id, bool on);
+  void OpenShop();
+  void HideShop();
+
+  // ---- cash and eggs of the shop
+  void UpdateCashAmountDisplay();
+  void UpdateEggAmountDisplay();
+  void EarnCash(int32_t value);
+  void EarnEgg(int32_t value);
+  void OnFinishGettingVideoCash(bool success);
+  void UpdateRewardedVideoStatus();
+  void BeginReducingCash();
+
+  // ---- told by the item grid
+  void NotifyBuyItem(const ShopItemPtr& item);
+  void NotifyBuyItemByEgg(const ShopItemPtr& item);
+  void NotifySwitchItem(const ShopItemPtr& item);
+  void NotifySelectItem(const ShopItemPtr& item);
+  void NotifyNotEnoughCash();
+  // A rewarded video toward the item's unlock.
+  void GetVideoUnlockQuib(const ShopItemPtr& item);
+  void OnFinishGettingVideoUnlockQuib(bool success);
+  // One more video watched for `videoData`, never above its cost.
+  void EarnUnlockVideo();
+
+  // ---- the home scene (the room shows the item; nothing while no room is loaded)
+  void SetGuy(const ShopItemPtr& item);
+  void SetGirl(const ShopItemPtr& item);
+  void AddItem(const ShopItemPtr& item);
+  void SelectItem(const ShopItemPtr& item);
 
   // ---- view hooks
   void OnLoaded() override;
+  void OnUnloaded() override;
   void PlayShowAnimation() override;
   void PlayHideAnimation() override;
+  void Update() override;
   void Fields(platform::FieldVisitor& v) override;
 
  private:
   static platform::Routine ShowRoutine(platform::Ref<ShopView> view);
   void HideLevel();
   void RestoreLevel();
+  bool IsPanelShown() const;
+  void RefreshVideoAvailability();
 
   bool forceSkip = false;
   // Objects of the level scene hidden while the view shows.
   std::vector<platform::Ref<platform::GameObject>> visibleObjectCache;
+  int cashChangedToken = 0;
+  bool cashSubscribed = false;
 };

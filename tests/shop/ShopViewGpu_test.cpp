@@ -1,0 +1,120 @@
+// The shop view drawn on the OpenGL backend at phone resolution, closed and
+// on each tab: the cash counter's coin, the tiles of a category on the
+// sheet, the cash tab's offer. Skipped where no EGL display can be made.
+// With LUMAFOX_SHOP_SHOTS=<folder> each frame is also written there as PNG.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "platform/render/ImageIO.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
+#include "shop/ShopGridFixture.h"
+#include "shop/cash/FlyerManager.h"
+
+namespace {
+
+using namespace shop_test;
+using platform::Color32;
+
+// The mean colour around a point given as fractions of the frame (0, 0 the bottom left).
+Color32 At(const platform::ImageData& image, float fx, float fy) {
+  const int cx = static_cast<int>(fx * static_cast<float>(image.width));
+  const int cy = static_cast<int>(fy * static_cast<float>(image.height));
+  int r = 0, g = 0, b = 0, n = 0;
+  for (int dy = -2; dy <= 2; ++dy)
+    for (int dx = -2; dx <= 2; ++dx) {
+      const int px = std::clamp(cx + dx, 0, image.width - 1), py = std::clamp(cy + dy, 0, image.height - 1);
+      const Color32 c = image.pixels[static_cast<size_t>(py) * image.width + px];
+      r += c.r;
+      g += c.g;
+      b += c.b;
+      ++n;
+    }
+  return Color32{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n), 255};
+}
+
+std::string Describe(Color32 c) {
+  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
+}
+
+class ShopViewGpu : public ShopGridTest {
+ protected:
+  bool Shoot(const std::string& name, platform::ImageData& image) {
+    t.Step(3);
+    if (!platform::RenderSystem::Get()->ReadScreen(image)) return false;
+    if (const char* dir = std::getenv("LUMAFOX_SHOP_SHOTS")) platform::WritePngFile(std::string(dir) + "/" + name + ".png", image);
+    return true;
+  }
+};
+
+TEST_F(ShopViewGpu, TheShopOnEachTab) {
+  platform::Screen::SetResolution(540, 960);
+  app->playerData->SetCash(2750);
+  app->playerData->SetEgg(3);
+  ShopView* view = Open();
+  ASSERT_NE(view, nullptr);
+  std::string error;
+  if (!platform::RenderSystem::Get()->UseOffscreenGL(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  platform::ImageData image;
+  ASSERT_TRUE(Shoot("shop-closed", image));
+  const Color32 coin = At(image, 0.55f, 0.955f);
+  EXPECT_GT(coin.r, 180) << "the counter's coin " << Describe(coin);
+  EXPECT_LT(int{coin.b}, 120) << Describe(coin);
+
+  for (size_t tab = 0; tab < view->tabs.size(); ++tab) {
+    SCOPED_TRACE(tab);
+    view->SelectTab(static_cast<int>(tab));
+    const std::string name = view->tabs[tab].name.empty() ? "cash" : view->tabs[tab].name;
+    ASSERT_TRUE(Shoot("shop-" + name, image));
+    if (static_cast<int>(tab) == ShopView::CASH_TAB) {
+      const Color32 button = At(image, 0.5f, 0.155f);
+      EXPECT_GT(int{button.b}, int{button.g} + 20) << "the purple video button " << Describe(button);
+    } else {
+      // Tiles stand in a row across the sheet: along it, something else than the sheet shows.
+      const Color32 sheet = At(image, 0.9f, 0.03f);
+      int differing = 0;
+      for (float x = 0.05f; x < 1.0f; x += 0.1f) {
+        const Color32 c = At(image, x, 0.42f);
+        if (std::abs(c.r - sheet.r) + std::abs(c.g - sheet.g) + std::abs(c.b - sheet.b) > 60) ++differing;
+      }
+      EXPECT_GE(differing, 3) << "tiles over the sheet " << Describe(sheet);
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ShopViewGpu, FlyingCashHeadsForTheCounter) {
+  platform::Screen::SetResolution(540, 960);
+  app->playerData->SetCash(100);
+  ShopView* view = Open();
+  ASSERT_NE(view, nullptr);
+  std::string error;
+  if (!platform::RenderSystem::Get()->UseOffscreenGL(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  FlyerManager* flyers = FlyerManager::Instance();
+  ASSERT_NE(flyers, nullptr);
+  flyers->SpawnAt({0.5f, 0.3f}, 2000, 0, -1);
+  platform::ImageData image;
+  t.Step(25);
+  ASSERT_TRUE(Shoot("shop-flying-cash", image));
+  // Every icon ends on the counter's coin: in the top bar, right of the middle.
+  std::vector<AutoFlyItem*> icons;
+  for (AutoFlyItem* icon : platform::FindObjectsOfType<AutoFlyItem>())
+    if (icon->IsFlying()) icons.push_back(icon);
+  ASSERT_FALSE(icons.empty());
+  for (AutoFlyItem* icon : icons) {
+    const platform::Vector2 size{flyers->canvasRect->rect().width, flyers->canvasRect->rect().height};
+    EXPECT_GT(icon->to.y, size.y * 0.4f) << "the counter is at the top";
+    EXPECT_GT(icon->to.x, 0.0f) << "right of the middle";
+  }
+  for (int frame = 0; frame < 600 && app->GetCashAmount() < 2100; ++frame) t.Step();
+  EXPECT_EQ(view->cashAmountText->text(), "<sprite=0> 2100");
+}
+
+}  // namespace
