@@ -35,6 +35,7 @@ const Setting kSettings[] = {
      [](CloudSettings& s, const std::string& v) { s.appleAccount = v; }},
     {"simulatedGamesAccount", "LUMAFOX_SIM_GAMES_ACCOUNT",
      [](CloudSettings& s, const std::string& v) { s.gamesAccount = v; }},
+    {"signInAtStart", "LUMAFOX_SIGN_IN_AT_START", [](CloudSettings& s, const std::string& v) { s.signInAtStart = v; }},
 };
 
 constexpr const char* kTag = "[Cloud] ";

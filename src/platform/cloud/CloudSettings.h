@@ -25,13 +25,17 @@ struct CloudSettings {
   std::string facebookAccount;
   std::string appleAccount;
   std::string gamesAccount;
+  // A provider to sign in with once the start-up finds no signed-in player
+  // ("GOOGLE", "FACEBOOK", "APPLE", "ANONYMOUS"; empty: none), for trying
+  // accounts before the settings view offers them.
+  std::string signInAtStart;
 
   static constexpr const char* kFileName = "deployment.json";
   // Reads the data folder's deployment file, then the environment
   // (LUMAFOX_CLOUD_BACKEND, LUMAFOX_CLOUD_FILE, LUMAFOX_CLOUD_AUTH_ADDRESS,
   // LUMAFOX_CLOUD_DATABASE_ADDRESS, LUMAFOX_CLOUD_API_KEY, LUMAFOX_PLATFORM_KIND,
   // LUMAFOX_SIM_GOOGLE_ACCOUNT, LUMAFOX_SIM_FACEBOOK_ACCOUNT,
-  // LUMAFOX_SIM_APPLE_ACCOUNT, LUMAFOX_SIM_GAMES_ACCOUNT).
+  // LUMAFOX_SIM_APPLE_ACCOUNT, LUMAFOX_SIM_GAMES_ACCOUNT, LUMAFOX_SIGN_IN_AT_START).
   static CloudSettings Load();
   // The settings in force for this process (loaded on first use).
   static CloudSettings& Current();
