@@ -53,9 +53,21 @@ const Json* Child(const Json& node, const std::string& key) {
 
 bool IsEmptyNode(const Json& v) { return v.is_null() || ((v.is_object() || v.is_array()) && v.empty()); }
 
+// The value as the tree keeps it: null members and emptied objects are no nodes.
+Json Pruned(const Json& v) {
+  if (!v.is_object()) return v;
+  Json out = Json::object();
+  for (auto it = v.begin(); it != v.end(); ++it) {
+    Json child = Pruned(it.value());
+    if (!IsEmptyNode(child)) out[it.key()] = std::move(child);
+  }
+  return out.empty() ? Json() : out;
+}
+
 void WriteSegments(Json& node, const std::vector<std::string>& segs, size_t i, const Json& value) {
   if (i == segs.size()) {
-    node = IsEmptyNode(value) ? Json() : value;
+    Json kept = Pruned(value);
+    node = IsEmptyNode(kept) ? Json() : std::move(kept);
     return;
   }
   if (node.is_array()) {

@@ -102,6 +102,8 @@ struct LocalCloudApp::State {
   }
   void SaveSession() {
     Json doc = {{"uid", currentUid}};
+    std::error_code ec;
+    if (sessionFile.has_parent_path()) std::filesystem::create_directories(sessionFile.parent_path(), ec);
     if (!WriteFileAtomic(sessionFile, std::string_view(doc.dump())))
       Log::Error("Could not write the cloud session " + sessionFile.string());
   }

@@ -110,7 +110,10 @@ TEST_F(StoreTest, ProgressWithoutAnAccountStaysOnTheDeviceThenBindsToANewAccount
   EXPECT_TRUE(fake->writes.empty()) << "nothing is uploaded while unbound";
 
   ASSERT_EQ(LoginAndWait(SignInState::GOOGLE).success, 1);
-  EXPECT_EQ(CloudRecord("uid-tok"), platform::Json::parse(R"({"g":30,"sih":null,"v":3})"));
+  ASSERT_FALSE(fake->writes.empty());
+  EXPECT_EQ(fake->writes.back().first, "users/uid-tok");
+  EXPECT_EQ(fake->writes.back().second, platform::Json::parse(R"({"g":30,"sih":null,"v":3})"));
+  EXPECT_EQ(CloudRecord("uid-tok"), platform::Json::parse(R"({"g":30,"v":3})")) << "the tree keeps no null";
   EXPECT_EQ(platform::PlayerPrefs::GetString("user_data_id", ""), "uid-tok");
 
   manager->MarkUserDataChanged();
@@ -146,7 +149,8 @@ TEST_F(StoreTest, KeepingThisDevicesRecordUploadsIt) {
   manager->MarkUserDataChanged();
   ASSERT_EQ(LoginAndWait(SignInState::GOOGLE).merge, 1);
   manager->SetMergeResult(true);
-  EXPECT_EQ(CloudRecord("uid-tok"), platform::Json::parse(R"({"g":40,"sih":null,"v":1})"));
+  ASSERT_FALSE(fake->writes.empty());
+  EXPECT_EQ(fake->writes.back().second, platform::Json::parse(R"({"g":40,"sih":null,"v":1})"));
 }
 
 TEST_F(StoreTest, AFailedPullIsNeverSettledAsAnAbsentRecord) {
