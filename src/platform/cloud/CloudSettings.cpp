@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "platform/cloud/LocalCloud.h"
+#include "platform/cloud/NetworkCloud.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -120,8 +121,15 @@ std::shared_ptr<CloudApp> DefaultCloudApp() {
   if (s.backend == "local" || s.backend.empty()) {
     AppSlot() = std::make_shared<LocalCloudApp>(s.CloudFilePath(),
                                                 Application::persistentDataPath() / "cloud_session.json");
+  } else if (s.backend == "network") {
+    NetworkCloudConfig config;
+    config.authAddress = s.authAddress;
+    config.databaseAddress = s.databaseAddress;
+    config.apiKey = s.apiKey;
+    config.sessionFile = Application::persistentDataPath() / "cloud_session_network.json";
+    AppSlot() = std::make_shared<NetworkCloudApp>(std::move(config));
   } else {
-    Log::Error(std::string(kTag) + "Cloud backend \"" + s.backend + "\" is not available; playing without an account");
+    Log::Error(std::string(kTag) + "Unknown cloud backend \"" + s.backend + "\"; playing without an account");
   }
   return AppSlot();
 }
