@@ -165,7 +165,7 @@ struct LocalCloudApp::State {
       return;
     }
     if (!Allowed(l.path, Access::Read, nullptr)) {
-      if (l.seen.insert("\x01denied").second) {
+      if (l.seen.insert(std::string("\x01") + "denied").second) {
         auto cb = l.callback;
         CloudDispatcher::Instance().Post([cb, key] {
           cb(TaskOutcome::Fault("Permission denied", kErrorPermissionDenied), Snapshot{key, Json(), {}});

@@ -88,8 +88,9 @@ TEST_P(SignInTable, EndsInTheStateAndCallbackOfTheCase) {
   EXPECT_EQ(out.success, c.ends == Ends::Success ? 1 : 0);
   EXPECT_EQ(out.failure, c.ends == Ends::Failure ? 1 : 0);
   EXPECT_EQ(out.merge, 0);
-  if (c.providerAnswer == Answer::NoToken || c.services != Services::Available)
+  if (c.providerAnswer == Answer::NoToken || c.services != Services::Available) {
     EXPECT_EQ(fake->CallCount("SignInWithCredential"), 0u) << "no user is adopted";
+  }
   if (c.services != Services::Available) {
     EXPECT_FALSE(platform::PlayerPrefs::HasKey(AccountManager::SignInStateSaveString))
         << "the saved state stays untouched while the services are unavailable";
