@@ -594,6 +594,8 @@ platform::Routine AccountManager::LinkWithCredential(Credential credential, Sign
 void AccountManager::SetMergeResult(bool local) {
   if (dataConflictType == DataConflictType::NONE || !userDatabase) return;
   const std::string userId = GetUserId();
+  // Signed out meanwhile, or an id that cannot name a node: the conflict stays.
+  if (!CheckUserId(userId)) return;
   if (dataConflictType == DataConflictType::LOCAL_REMOTE) {
     if (local || !userDatabase->HasRemoteData())
       userDatabase->ForceLocalData(userId);

@@ -142,6 +142,19 @@ TEST_F(StoreTest, UnboundProgressAgainstAnExistingCloudRecordWaitsForTheMergeCho
   EXPECT_EQ(manager->GetUserData<UserData>()->gem, 900);
 }
 
+TEST_F(StoreTest, AChoiceAfterSigningOutBindsNothing) {
+  fake->tree = platform::Json::parse(R"({"users":{"uid-tok":{"g":900,"sih":null,"v":8}}})");
+  Start();
+  manager->MarkUserDataChanged();
+  ASSERT_EQ(LoginAndWait(SignInState::GOOGLE).merge, 1);
+  manager->Logout();
+  const size_t writes = fake->writes.size();
+  manager->SetMergeResult(true);
+  EXPECT_EQ(fake->writes.size(), writes);
+  EXPECT_EQ(platform::PlayerPrefs::GetString("user_data_id", "x"), "");
+  EXPECT_EQ(manager->GetDataConflictType(), DataConflictType::LOCAL_REMOTE);
+}
+
 TEST_F(StoreTest, KeepingThisDevicesRecordUploadsIt) {
   fake->tree = platform::Json::parse(R"({"users":{"uid-tok":{"g":900,"sih":null,"v":8}}})");
   Start();
