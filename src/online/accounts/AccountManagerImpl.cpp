@@ -230,10 +230,11 @@ platform::Routine AccountManagerIosImpl::LoginApple(bool silent) {
                                         : ProcessResult::FAILURE;
         });
     co_await platform::While{[this] { return processResult == ProcessResult::UNKNOWN; }};
-    if (processResult == ProcessResult::SUCCESS && accountManager && accountManager->GetFirebaseUser()) {
+    const auto user = accountManager ? accountManager->GetFirebaseUser() : std::nullopt;
+    if (processResult == ProcessResult::SUCCESS && user) {
       // Only the user this Apple account signed in stays: its provider data must show it.
       bool sameAccount = false;
-      for (const auto& p : accountManager->GetFirebaseUser()->providerData)
+      for (const auto& p : user->providerData)
         if (p.providerId == platform::cloud::kProviderApple && p.uid == savedId) sameAccount = true;
       if (sameAccount) co_return;
     }

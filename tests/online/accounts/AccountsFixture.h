@@ -81,17 +81,34 @@ struct ScriptedSocial final : cloud::SocialNetworkLogin {
 };
 
 struct ScriptedApple final : cloud::AppleSignInBridge {
+  CredentialState state = CredentialState::NotFound;
+  std::optional<AppleCredential> credential;  // what the quick and full sign-in deliver
+  int quickLogins = 0, signIns = 0;
+  std::string lastNonce;
   void GetCredentialState(const std::string&,
                           std::function<void(CredentialState, const std::optional<Error>&)> done) override {
-    cloud::CloudDispatcher::Instance().Post([done] { done(CredentialState::NotFound, std::nullopt); });
+    const CredentialState s = state;
+    cloud::CloudDispatcher::Instance().Post([done, s] { done(s, std::nullopt); });
   }
-  void QuickLogin(const std::string&, CredentialCallback done) override {
-    cloud::CloudDispatcher::Instance().Post([done] { done(std::nullopt, Error{"Canceled", "no"}); });
+  void QuickLogin(const std::string& nonce, CredentialCallback done) override {
+    ++quickLogins;
+    Deliver(nonce, std::move(done));
   }
-  void SignIn(const std::string&, CredentialCallback done) override {
-    cloud::CloudDispatcher::Instance().Post([done] { done(std::nullopt, Error{"Canceled", "no"}); });
+  void SignIn(const std::string& nonce, CredentialCallback done) override {
+    ++signIns;
+    Deliver(nonce, std::move(done));
   }
   void Update() override {}
+  void Deliver(const std::string& nonce, CredentialCallback done) {
+    lastNonce = nonce;
+    const auto c = credential;
+    cloud::CloudDispatcher::Instance().Post([done, c] {
+      if (c)
+        done(c, std::nullopt);
+      else
+        done(std::nullopt, Error{"Canceled", "no"});
+    });
+  }
 };
 
 inline platform::Routine RunThen(platform::Routine r, bool* done) {
@@ -111,14 +128,14 @@ class AccountsFixture : public ::testing::Test {
   }
 
   // Creates the manager and runs its start-up to the end (bounded by frames).
-  AccountManager* Start(int maxFrames = 2000) {
+  AccountManager* Start(int maxFrames = 2000, std::unique_ptr<AccountManagerImpl> backEnd = nullptr) {
+    if (!backEnd) backEnd = std::make_unique<AccountManagerAndroidImpl>();
     auto* go = platform::GameObject::Create("AccountManager");
     manager = go->AddComponent<AccountManager>();
     manager->SetCloudApp(fake);
     bool done = false;
     manager->StartCoroutine(RunThen(
-        manager->Init(std::make_unique<AccountManagerAndroidImpl>(), std::make_unique<FirebaseUserDatabase<UserData>>()),
-        &done));
+        manager->Init(std::move(backEnd), std::make_unique<FirebaseUserDatabase<UserData>>()), &done));
     for (int i = 0; i < maxFrames && !done; ++i) t.Step();
     EXPECT_TRUE(done) << "the start-up did not end";
     return manager;
