@@ -8,6 +8,7 @@
 #include "foundation/Utils.h"
 #include "online/accounts/AccountManager.h"
 #include "online/ads/MaxMediation.h"
+#include "platform/cloud/CloudSettings.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -79,7 +80,15 @@ void GameApplication::Init() {
 }
 
 platform::Routine GameApplication::InitRoutine() {
-  if (LumaFox::AccountManager* accounts = LumaFox::AccountManager::Instance()) co_await accounts->Init();
+  // The account service's start-up ends within its dependency check's bound.
+  if (LumaFox::AccountManager* accounts = LumaFox::AccountManager::Instance()) {
+    std::unique_ptr<LumaFox::AccountManagerImpl> backEnd;
+    if (platform::cloud::CloudSettings::Current().IsIos())
+      backEnd = std::make_unique<LumaFox::AccountManagerIosImpl>();
+    else
+      backEnd = std::make_unique<LumaFox::AccountManagerAndroidImpl>();
+    co_await accounts->Init(std::move(backEnd), std::make_unique<LumaFox::FirebaseUserDatabase<LumaFox::UserData>>());
+  }
   co_await platform::Until{[this] { return isRemoteConfigLoaded; }};
   LoadGiftProgress();
   InitShop();

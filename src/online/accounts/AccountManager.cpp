@@ -1,13 +1,627 @@
 #include "online/accounts/AccountManager.h"
 
+#include <charconv>
+
+#include "platform/cloud/CloudSettings.h"
+#include "platform/core/Log.h"
+#include "platform/core/PlayerPrefs.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Serialization.h"
+#include "platform/core/Time.h"
 
 namespace LumaFox {
 
+using platform::Log;
+using platform::cloud::Credential;
+using platform::cloud::TaskOutcome;
+using platform::cloud::TaskStatus;
+
 namespace {
 const auto kRegisterAccountManager = platform::Register<AccountManager>("LumaFox.AccountManager");
+
+std::string Format(const platform::cloud::User* user) {
+  return user ? user->displayName + " (" + user->userId + ")" : std::string("(none)");
+}
+}  // namespace
+
+AccountManager::AccountManager() : self_(std::make_shared<AccountManager*>(this)) {}
+
+void AccountManager::Fields(platform::FieldVisitor& v) {
+  SingletonPersistent::Fields(v);
+  v("googleWebClientID", googleWebClientID)("databaseRootPath", databaseRootPath)(
+      "userDatabaseSubPath", userDatabaseSubPath)("leaderboardSubPath", leaderboardSubPath)(
+      "userFriendDatabaseSubPath", userFriendDatabaseSubPath)("facebookUserDatabaseSubPath",
+                                                              facebookUserDatabaseSubPath)(
+      "userMessageDatabaseSubPath", userMessageDatabaseSubPath)("parameterDatabaseSubPath", parameterDatabaseSubPath)(
+      "allowFriends", allowFriends);
 }
 
-platform::Routine AccountManager::Init() { co_return; }
+void AccountManager::Update() {
+  if (impl) impl->Update();
+}
+
+void AccountManager::OnDestroy() {
+  if (!IsInstance()) return;
+  if (auth && stateListener_) auth->RemoveStateListener(stateListener_);
+  stateListener_ = 0;
+  UnregisterTimeOffset();
+  auth = nullptr;
+  *self_ = nullptr;
+}
+
+// ---------------------------------------------------------------- start-up
+
+platform::Routine AccountManager::Init() {
+  std::unique_ptr<AccountManagerImpl> backEnd;
+  if (platform::cloud::CloudSettings::Current().IsIos())
+    backEnd = std::make_unique<AccountManagerIosImpl>();
+  else
+    backEnd = std::make_unique<AccountManagerAndroidImpl>();
+  return Init(std::move(backEnd), std::make_unique<FirebaseUserDatabase<UserData>>());
+}
+
+platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newImpl,
+                                       std::unique_ptr<UserDatabase> newUserDatabase) {
+  const int32_t saved = platform::PlayerPrefs::GetInt(SignInStateSaveString, 0);
+  if (saved < 0 || saved > static_cast<int32_t>(SignInState::ANONYMOUS)) {
+    Log::Error("The saved sign-in state " + std::to_string(saved) + " is unknown; not signed in");
+    signInState = SignInState::UNKNOWN;
+  } else {
+    signInState = static_cast<SignInState>(saved);
+  }
+  hasFirebase = false;
+  std::shared_ptr<platform::cloud::CloudApp> app = cloudApp_ ? cloudApp_ : platform::cloud::DefaultCloudApp();
+  cloudApp_ = app;
+  // -1 while pending. The check may answer after the time-out; it is then ignored.
+  auto status = std::make_shared<int>(-1);
+  if (!app) {
+    *status = static_cast<int>(platform::cloud::DependencyStatus::UnavailableMissing);
+  } else {
+    app->CheckDependencies([status](platform::cloud::DependencyStatus s) {
+      if (*status == -1) *status = static_cast<int>(s);
+    });
+    const double deadline = platform::Time::realtimeSinceStartup() + DEPENDENCY_CHECK_TIMEOUT;
+    platform::While pending(
+        [status, deadline] { return *status == -1 && platform::Time::realtimeSinceStartup() < deadline; });
+    co_await pending;
+  }
+  if (*status == static_cast<int>(platform::cloud::DependencyStatus::Available)) {
+    Log::Info("Setting up the authentication service");
+    auth = &app->Auth();
+    database = &app->Database();
+    database->SetPersistenceEnabled(false);
+    remoteConfig = &app->RemoteConfig();
+    hasFirebase = true;
+  } else if (*status == -1) {
+    *status = static_cast<int>(platform::cloud::DependencyStatus::UnavailableOther);
+    Log::Error("Could not resolve all cloud service dependencies: the check timed out");
+  } else {
+    Log::Error("Could not resolve all cloud service dependencies: " + std::to_string(*status));
+  }
+  if (!hasFirebase) {
+    // This run plays as a guest; the saved state stands for the next run.
+    signInState = SignInState::GUEST;
+    co_return;
+  }
+  FetchRemoteConfig();
+  impl = std::move(newImpl);
+  if (impl) impl->Init(this);
+  userDatabase = std::move(newUserDatabase);
+  if (userDatabase) {
+    userDatabase->database = database;
+    userDatabase->Init(this, GetDatabaseFullPath(userDatabaseSubPath));
+  }
+  leaderboardPath = GetDatabaseFullPath(leaderboardSubPath);
+  stateListener_ = auth->AddStateListener([] {});
+  RegisterTimeOffset();
+  const auto user = GetFirebaseUser();
+  Log::Info("Account start-up: state " + std::string(SignInStateName(signInState)) + ", user " +
+            (user && HasLoggedIn() ? user->userId : std::string("none")));
+  SignInAtStart();
+}
+
+void AccountManager::SignInAtStart() {
+  const std::string& name = platform::cloud::CloudSettings::Current().signInAtStart;
+  if (name.empty() || HasLoggedIn()) return;
+  std::optional<SignInState> state;
+  for (int32_t v = 0; v <= static_cast<int32_t>(SignInState::ANONYMOUS); ++v)
+    if (name == SignInStateName(static_cast<SignInState>(v))) state = static_cast<SignInState>(v);
+  if (!state || !static_cast<int32_t>(*state)) {
+    Log::Error("The setting signInAtStart names no provider: \"" + name + "\"");
+    return;
+  }
+  Login(
+      *state, false, [this] { Log::Info("Signed in at start: " + std::string(SignInStateName(signInState)) + ", user " + GetUserId()); },
+      [] { Log::Error("The sign-in at start failed"); }, [] { Log::Info("The sign-in at start waits for the merge choice"); });
+}
+
+const char* SignInStateName(SignInState state) {
+  switch (state) {
+    case SignInState::UNKNOWN: return "UNKNOWN";
+    case SignInState::GUEST: return "GUEST";
+    case SignInState::FACEBOOK: return "FACEBOOK";
+    case SignInState::GOOGLE_PLAY: return "GOOGLE_PLAY";
+    case SignInState::APPLE: return "APPLE";
+    case SignInState::GOOGLE: return "GOOGLE";
+    case SignInState::ANONYMOUS: return "ANONYMOUS";
+  }
+  return "UNKNOWN";
+}
+
+void AccountManager::FetchRemoteConfig() {
+  remoteConfigReady = false;
+  std::weak_ptr<AccountManager*> self = self_;
+  remoteConfig->Fetch(0, [self](const TaskOutcome& o) {
+    auto alive = self.lock();
+    if (!alive || !*alive) return;
+    AccountManager* me = *alive;
+    Log::Info(o.done() ? "FETCH REMOTE CONFIG COMPLETED" : "FETCH REMOTE CONFIG FAILED");
+    if (me->remoteConfig) me->remoteConfig->Activate();
+    me->remoteConfigReady = true;
+  });
+}
+
+void AccountManager::RegisterTimeOffset() {
+  if (!database || timeOffsetListener_) return;
+  std::weak_ptr<AccountManager*> self = self_;
+  timeOffsetListener_ =
+      database->AddValueListener(".info/serverTimeOffset", [self](const TaskOutcome& o, const platform::cloud::Snapshot& s) {
+        auto alive = self.lock();
+        if (!alive || !*alive) return;
+        if (!o.done()) {
+          Log::Error(o.error);
+          return;
+        }
+        const std::string text = s.value.is_string() ? s.value.get<std::string>() : s.value.dump();
+        int64_t offset = 0;
+        auto [p, ec] = std::from_chars(text.data(), text.data() + text.size(), offset);
+        if (ec == std::errc() && p == text.data() + text.size()) (*alive)->timeOffset = offset;
+      });
+}
+
+void AccountManager::UnregisterTimeOffset() {
+  if (database && timeOffsetListener_) database->RemoveListener(timeOffsetListener_);
+  timeOffsetListener_ = 0;
+}
+
+// ---------------------------------------------------------------- state
+
+void AccountManager::SetSignInState(SignInState state) {
+  if (state == signInState) return;
+  signInState = state;
+  platform::PlayerPrefs::SetInt(SignInStateSaveString, static_cast<int32_t>(state));
+}
+
+void AccountManager::LoginGuest() { SetSignInState(SignInState::GUEST); }
+
+std::optional<platform::cloud::User> AccountManager::GetFirebaseUser() const {
+  if (!hasFirebase || !auth) return std::nullopt;
+  return auth->CurrentUser();
+}
+
+std::string AccountManager::GetUserId() const {
+  if (!hasFirebase || !HasLoggedIn()) return {};
+  auto user = GetFirebaseUser();
+  return user ? user->userId : std::string();
+}
+
+std::string AccountManager::GetUserDisplayName() const {
+  if (!hasFirebase || !HasLoggedIn()) return {};
+  auto user = GetFirebaseUser();
+  if (!user) return {};
+  if (!user->displayName.empty()) return user->displayName;
+  return impl ? impl->GetCachedDisplayName(signInState) : std::string();
+}
+
+std::string AccountManager::GetUserPhotoUrl() const {
+  if (!hasFirebase || !HasLoggedIn()) return {};
+  auto user = GetFirebaseUser();
+  if (!user) return {};
+  if (!user->photoUrl.empty()) return user->photoUrl;
+  return impl ? impl->GetCachedPhotoUrl(signInState) : std::string();
+}
+
+void AccountManager::MarkUserDataChanged() {
+  if (hasFirebase && userDatabase) userDatabase->MarkUserDataChanged();
+}
+
+std::string AccountManager::GetDatabaseFullPath(const std::string& subPath) const {
+  return databaseRootPath.empty() ? subPath : databaseRootPath + "/" + subPath;
+}
+
+int64_t AccountManager::GetCurrentTime() {
+  // Seconds from 0001-01-01 to 1970-01-01.
+  constexpr int64_t kEpochOffset = 62135596800;
+  return platform::Time::UtcNowMilliseconds() / 1000 + kEpochOffset;
+}
+
+std::chrono::system_clock::time_point AccountManager::GetServerTime() const {
+  return std::chrono::system_clock::time_point(
+      std::chrono::milliseconds(platform::Time::UtcNowMilliseconds() + timeOffset));
+}
+
+bool AccountManager::CheckUserId(const std::string& id) const {
+  if (IsValidDatabaseKey(id)) return true;
+  Log::Error("The user id \"" + id + "\" cannot name a database node");
+  return false;
+}
+
+// ---------------------------------------------------------------- sign-in
+
+void AccountManager::Login(SignInState state, bool silent, Action onSuccess, Action onFailure, Action onMerge) {
+  if (!hasFirebase) {
+    Call(onFailure);
+    return;
+  }
+  switch (state) {
+    case SignInState::GUEST:
+      if (busy_) break;
+      Logout();
+      SetSignInState(SignInState::GUEST);
+      Call(onSuccess);
+      return;
+    case SignInState::FACEBOOK:
+    case SignInState::GOOGLE_PLAY:
+    case SignInState::APPLE:
+    case SignInState::GOOGLE:
+    case SignInState::ANONYMOUS:
+      if (busy_) break;
+      busy_ = true;
+      StartCoroutine(ProviderLogin(state, silent, {std::move(onSuccess), std::move(onFailure), std::move(onMerge)}));
+      return;
+    default:
+      return;
+  }
+  Log::Warning("A sign-in is already running; this one is refused");
+  Call(onFailure);
+}
+
+platform::Routine AccountManager::ProviderLogin(SignInState state, bool silent, Callbacks cb) {
+  struct ClearBusy {
+    bool* flag;
+    ~ClearBusy() { *flag = false; }
+  } clear{&busy_};
+  if (state == SignInState::ANONYMOUS) {
+    co_await LoginWithCredential(std::nullopt, SignInState::ANONYMOUS, cb);
+    co_return;
+  }
+  if (!impl) {
+    Call(cb.onFailure);
+    co_return;
+  }
+  switch (state) {
+    case SignInState::GOOGLE: co_await impl->LoginGoogle(silent); break;
+    case SignInState::GOOGLE_PLAY: co_await impl->LoginGooglePlay(); break;
+    case SignInState::APPLE: co_await impl->LoginApple(silent); break;
+    default: co_await impl->LoginFacebook(); break;
+  }
+  processResult = impl->processResult;
+  if (processResult == ProcessResult::SUCCESS && !impl->credential) {
+    // Only the Apple quick path may go on without a credential, and only with
+    // the current user that this Apple account signed in.
+    bool keepsUser = false;
+    if (state == SignInState::APPLE)
+      if (auto user = GetFirebaseUser())
+        for (const auto& p : user->providerData)
+          if (p.providerId == platform::cloud::kProviderApple) keepsUser = true;
+    if (!keepsUser) {
+      Log::Error("The sign-in reported success without a credential; it counts as failed");
+      processResult = ProcessResult::FAILURE;
+    }
+  }
+  if (processResult != ProcessResult::SUCCESS) {
+    processResult = ProcessResult::FAILURE;
+    SetSignInState(SignInState::UNKNOWN);
+    Call(cb.onFailure);
+    co_return;
+  }
+  if (state != SignInState::FACEBOOK) {
+    co_await LoginWithCredential(impl->credential, state, cb);
+    co_return;
+  }
+  co_await LoginWithCredential(impl->credential, SignInState::FACEBOOK, {});
+  if (processResult == ProcessResult::SUCCESS || processResult == ProcessResult::FAILURE_CONFLICT)
+    PushFacebookUserId();
+  if (processResult == ProcessResult::FAILURE_CONFLICT)
+    Call(cb.onMerge);
+  else if (processResult == ProcessResult::SUCCESS)
+    Call(cb.onSuccess);
+  else
+    Call(cb.onFailure);
+}
+
+platform::Routine AccountManager::LoginWithCredential(std::optional<Credential> credential, SignInState endSignInState,
+                                                      Callbacks cb) {
+  if (credential) {
+    co_await CredentialSignIn(*credential);
+  } else if (endSignInState == SignInState::ANONYMOUS) {
+    co_await AnonymousSignIn();
+  } else {
+    processResult = GetFirebaseUser() ? ProcessResult::SUCCESS : ProcessResult::FAILURE;
+  }
+  if (processResult == ProcessResult::FAILURE) {
+    SetSignInState(SignInState::UNKNOWN);
+    Call(cb.onFailure);
+    co_return;
+  }
+  SetSignInState(endSignInState);
+  CacheProfile(endSignInState);
+  co_await PullAndSettle(cb);
+}
+
+void AccountManager::CacheProfile(SignInState state) {
+  auto user = GetFirebaseUser();
+  if (!user || !impl) return;
+  impl->SetCachedDisplayName(state, user->displayName);
+  if (!user->photoUrl.empty()) impl->SetCachedPhotoUrl(state, user->photoUrl);
+}
+
+platform::Routine AccountManager::PullAndSettle(Callbacks cb) {
+  userDatabase ? userDatabase->ClearRemoteData() : void();
+  processResult = ProcessResult::UNKNOWN;
+  auto user = GetFirebaseUser();
+  const std::string userId = user ? user->userId : std::string();
+  auto result = std::make_shared<std::optional<PullResult>>();
+  if (!userDatabase || !database || !CheckUserId(userId)) {
+    *result = PullResult::Failed;
+  } else {
+    userDatabase->PullData(*database, userId, [result](PullResult r) { *result = r; });
+    platform::While pending([result] { return !result->has_value(); });
+    co_await pending;
+  }
+  if (**result == PullResult::Failed) {
+    // A record that could not be read is never taken for an absent one: that
+    // would upload over it. The sign-in is undone and can be tried again.
+    Log::Error("The cloud user record could not be read; the sign-in is undone and nothing is uploaded");
+    if (auth) auth->SignOut();
+    SetSignInState(SignInState::UNKNOWN);
+    processResult = ProcessResult::FAILURE;
+    Call(cb.onFailure);
+    co_return;
+  }
+  if (**result == PullResult::Absent) {
+    userDatabase->NewRemoteData(userId);
+    processResult = ProcessResult::SUCCESS;
+    Call(cb.onSuccess);
+  } else if (userDatabase->HasAnonymousData()) {
+    processResult = ProcessResult::FAILURE_CONFLICT;
+    dataConflictType = DataConflictType::LOCAL_REMOTE;
+    Call(cb.onMerge);
+  } else {
+    userDatabase->MergeRemoteData(userId);
+    processResult = ProcessResult::SUCCESS;
+    Call(cb.onSuccess);
+  }
+}
+
+platform::Routine AccountManager::WaitForProcess() {
+  co_await platform::While{[this] { return processResult == ProcessResult::UNKNOWN; }};
+}
+
+void AccountManager::OnSignedIn(const TaskOutcome& o, const platform::cloud::User* user, const char* what) {
+  if (o.status == TaskStatus::Cancelled) {
+    Log::Error(std::string(what) + " was cancelled");
+    processResult = ProcessResult::FAILURE;
+  } else if (o.status == TaskStatus::Faulted) {
+    Log::Error(std::string(what) + " failed: " + o.error);
+    processResult = ProcessResult::FAILURE;
+  } else if (!user) {
+    Log::Error(std::string(what) + " reported success without a user");
+    processResult = ProcessResult::FAILURE;
+  } else {
+    Log::Info("User signed in successfully: " + Format(user));
+    processResult = ProcessResult::SUCCESS;
+  }
+}
+
+platform::Routine AccountManager::CredentialSignIn(Credential credential) {
+  processResult = ProcessResult::UNKNOWN;
+  if (!hasFirebase || !auth) {
+    processResult = ProcessResult::FAILURE;
+    co_return;
+  }
+  std::weak_ptr<AccountManager*> self = self_;
+  auth->SignInWithCredential(credential, [self](const TaskOutcome& o, const platform::cloud::User* user) {
+    if (auto alive = self.lock(); alive && *alive) (*alive)->OnSignedIn(o, user, "Credential sign-in");
+  });
+  co_await WaitForProcess();
+}
+
+platform::Routine AccountManager::AnonymousSignIn() {
+  processResult = ProcessResult::UNKNOWN;
+  if (!hasFirebase || !auth) {
+    processResult = ProcessResult::FAILURE;
+    co_return;
+  }
+  std::weak_ptr<AccountManager*> self = self_;
+  auth->SignInAnonymously([self](const TaskOutcome& o, const platform::cloud::User* user) {
+    if (auto alive = self.lock(); alive && *alive) (*alive)->OnSignedIn(o, user, "Anonymous sign-in");
+  });
+  co_await WaitForProcess();
+}
+
+platform::Routine AccountManager::LinkStep(Credential credential) {
+  processResult = ProcessResult::UNKNOWN;
+  if (!hasFirebase || !auth) {
+    processResult = ProcessResult::FAILURE;
+    co_return;
+  }
+  std::weak_ptr<AccountManager*> self = self_;
+  auth->LinkWithCredential(credential, [self](const TaskOutcome& o, const platform::cloud::User* user) {
+    auto alive = self.lock();
+    if (!alive || !*alive) return;
+    AccountManager* me = *alive;
+    if (o.status == TaskStatus::Cancelled) {
+      Log::Error("Linking the credential was cancelled");
+      me->processResult = ProcessResult::FAILURE;
+    } else if (o.status == TaskStatus::Faulted) {
+      Log::Error("Linking the credential failed: " + o.error);
+      me->processResult = o.code == platform::cloud::kErrorCredentialInUse ? ProcessResult::FAILURE_CONFLICT
+                                                                           : ProcessResult::FAILURE;
+    } else {
+      Log::Info("Credentials successfully linked to user: " + Format(user));
+      me->processResult = ProcessResult::SUCCESS;
+    }
+  });
+  co_await WaitForProcess();
+}
+
+void AccountManager::PushFacebookUserId() {
+  const std::string userId = GetUserId();
+  const std::string facebookId = impl ? impl->facebookUserId : std::string();
+  if (userId.empty() || facebookId.empty() || !database) return;
+  if (!CheckUserId(facebookId)) return;
+  database->Set(GetDatabaseFullPath(facebookUserDatabaseSubPath) + "/" + facebookId, platform::Json(userId));
+}
+
+// ---------------------------------------------------------------- link
+
+void AccountManager::Link(SignInState state, bool silent, Action onSuccess, Action onFailure, Action onMerge) {
+  if (!hasFirebase) {
+    Call(onFailure);
+    return;
+  }
+  switch (state) {
+    case SignInState::GUEST: Call(onSuccess); return;
+    case SignInState::FACEBOOK:
+    case SignInState::GOOGLE_PLAY:
+    case SignInState::APPLE:
+    case SignInState::GOOGLE:
+      if (busy_) {
+        Log::Warning("A sign-in is already running; this link is refused");
+        Call(onFailure);
+        return;
+      }
+      busy_ = true;
+      StartCoroutine(ProviderLink(state, silent, {std::move(onSuccess), std::move(onFailure), std::move(onMerge)}));
+      return;
+    default: return;
+  }
+}
+
+platform::Routine AccountManager::ProviderLink(SignInState target, bool silent, Callbacks cb) {
+  struct ClearBusy {
+    bool* flag;
+    ~ClearBusy() { *flag = false; }
+  } clear{&busy_};
+  if (!hasFirebase || signInState == target || !impl) {
+    Call(cb.onFailure);
+    co_return;
+  }
+  switch (target) {
+    case SignInState::GOOGLE: co_await impl->LoginGoogle(silent); break;
+    case SignInState::GOOGLE_PLAY: co_await impl->LoginGooglePlay(); break;
+    case SignInState::APPLE: co_await impl->LoginApple(silent); break;
+    default: co_await impl->LoginFacebook(); break;
+  }
+  processResult = impl->processResult;
+  if (processResult != ProcessResult::SUCCESS || !impl->credential) {
+    processResult = ProcessResult::FAILURE;
+    Call(cb.onFailure);
+    co_return;
+  }
+  co_await LinkWithCredential(*impl->credential, target, cb);
+}
+
+platform::Routine AccountManager::LinkWithCredential(Credential credential, SignInState target, Callbacks cb) {
+  co_await LinkStep(credential);
+  if (processResult == ProcessResult::FAILURE) {
+    Call(cb.onFailure);
+    co_return;
+  }
+  if (processResult == ProcessResult::FAILURE_CONFLICT) {
+    co_await CredentialSignIn(credential);
+    if (processResult == ProcessResult::FAILURE) {
+      Call(cb.onFailure);
+      co_return;
+    }
+    SetSignInState(target);
+    CacheProfile(target);
+    userDatabase ? userDatabase->ClearRemoteData() : void();
+    auto user = GetFirebaseUser();
+    const std::string userId = user ? user->userId : std::string();
+    auto result = std::make_shared<std::optional<PullResult>>();
+    if (!userDatabase || !database || !CheckUserId(userId)) {
+      *result = PullResult::Failed;
+    } else {
+      userDatabase->PullData(*database, userId, [result](PullResult r) { *result = r; });
+      platform::While pending([result] { return !result->has_value(); });
+      co_await pending;
+    }
+    if (**result == PullResult::Failed) {
+      Log::Error("The cloud user record of the linked account could not be read; nothing is settled");
+      processResult = ProcessResult::FAILURE;
+      Call(cb.onFailure);
+      co_return;
+    }
+    dataConflictType = DataConflictType::ACCOUNT_ACCOUNT;
+    if (cb.onMerge)
+      cb.onMerge();
+    else
+      SetMergeResult(false);
+    co_return;
+  }
+  // The same account now also has this provider.
+  auto user = GetFirebaseUser();
+  if (user && user->displayName.empty()) {
+    std::string name, photo;
+    for (const auto& p : user->providerData) {
+      if (!p.displayName.empty() || !p.photoUrl.empty()) {
+        name = p.displayName;
+        photo = p.photoUrl;
+        break;
+      }
+    }
+    auto updating = std::make_shared<bool>(true);
+    auth->UpdateProfile(name, photo, [updating](const TaskOutcome& o) {
+      if (o.done())
+        Log::Info("User profile updated successfully.");
+      else if (o.status == TaskStatus::Cancelled)
+        Log::Error("The profile update was cancelled");
+      else
+        Log::Error("The profile update failed: " + o.error);
+      *updating = false;
+    });
+    platform::While pending([updating] { return *updating; });
+    co_await pending;
+  }
+  CacheProfile(target);
+  if (target == SignInState::FACEBOOK) PushFacebookUserId();
+  SetSignInState(target);
+  Call(cb.onSuccess);
+}
+
+void AccountManager::SetMergeResult(bool local) {
+  if (dataConflictType == DataConflictType::NONE || !userDatabase) return;
+  const std::string userId = GetUserId();
+  // Signed out meanwhile, or an id that cannot name a node: the conflict stays.
+  if (!CheckUserId(userId)) return;
+  if (dataConflictType == DataConflictType::LOCAL_REMOTE) {
+    if (local || !userDatabase->HasRemoteData())
+      userDatabase->ForceLocalData(userId);
+    else
+      userDatabase->ForceRemoteData(userId);
+  } else {
+    if (local)
+      userDatabase->ForceLocalData(userId);
+    else if (userDatabase->HasRemoteData())
+      userDatabase->ForceRemoteData(userId);
+    else
+      userDatabase->NewRemoteData(userId);
+  }
+  dataConflictType = DataConflictType::NONE;
+  userDatabase->ClearRemoteData();
+}
+
+// ---------------------------------------------------------------- sign-out
+
+void AccountManager::Logout() {
+  if (!hasFirebase) return;
+  if (auth) auth->SignOut();
+  if (HasLoggedIn()) {
+    if (impl) impl->Logout(signInState);
+    SetSignInState(SignInState::UNKNOWN);
+  }
+}
 
 }  // namespace LumaFox

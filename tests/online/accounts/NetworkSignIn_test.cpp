@@ -1,0 +1,115 @@
+// The account manager over the networked services and a loopback server:
+// the same sign-in and record rules as over the fake, through the services'
+// REST protocols. Every wait is for a reply, bounded by the wall clock.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "AccountsFixture.h"
+#include "platform/cloud/JsonTree.h"
+#include "platform/cloud/NetworkCloud.h"
+#include "support/LoopbackCloud.h"
+
+namespace accounts_test {
+namespace {
+
+class NetworkSignIn : public AccountsFixture {
+ protected:
+  AccountManager* StartNetworked() {
+    cloud::NetworkCloudConfig c;
+    c.authAddress = server.AuthAddress();
+    c.databaseAddress = server.DatabaseAddress();
+    c.apiKey = testing_support::LoopbackCloud::kKey;
+    c.sessionFile = t.dir() / "session.json";
+    app = std::make_shared<cloud::NetworkCloudApp>(std::move(c));
+    auto* go = platform::GameObject::Create("AccountManager");
+    manager = go->AddComponent<AccountManager>();
+    manager->SetCloudApp(app);
+    bool done = false;
+    manager->StartCoroutine(RunThen(
+        manager->Init(std::make_unique<AccountManagerAndroidImpl>(), std::make_unique<FirebaseUserDatabase<UserData>>()),
+        &done));
+    WaitWall([&] { return done; });
+    return manager;
+  }
+  template <class F>
+  bool WaitWall(F done) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!done() && std::chrono::steady_clock::now() < until) t.Step();
+    return done();
+  }
+  Outcome LoginWall(SignInState state) {
+    auto out = std::make_shared<Outcome>();
+    manager->Login(
+        state, false, [out] { ++out->success; }, [out] { ++out->failure; }, [out] { ++out->merge; });
+    WaitWall([&] { return out->total() > 0; });
+    return *out;
+  }
+  platform::Json Record(const std::string& uid) { return cloud::ReadAt(server.Tree(), "users/" + uid); }
+
+  testing_support::LoopbackCloud server;
+  std::shared_ptr<cloud::NetworkCloudApp> app;
+};
+
+TEST_F(NetworkSignIn, APlatformSignInBindsAndUploadsTheRecordAndARestartKeepsIt) {
+  StartNetworked();
+  manager->GetUserData<UserData>()->gem = 70;
+  manager->MarkUserDataChanged();
+  ASSERT_EQ(LoginWall(SignInState::GOOGLE).success, 1);
+  const std::string uid = manager->GetUserId();
+  ASSERT_FALSE(uid.empty());
+  ASSERT_TRUE(WaitWall([&] { return Record(uid).is_object(); }));
+  EXPECT_EQ(Record(uid), platform::Json::parse(R"({"g":70,"v":1})"));
+
+  manager->MarkUserDataChanged();
+  ASSERT_TRUE(WaitWall([&] { return Record(uid).value("v", 0) == 2; })) << Record(uid).dump();
+
+  // The next run: still signed in as the same user, nothing signed in again.
+  platform::Destroy(manager->gameObject());
+  t.Step();
+  const int signIns = server.Count("signInWithIdp");
+  StartNetworked();
+  EXPECT_TRUE(manager->HasLoggedIn());
+  EXPECT_EQ(manager->GetUserId(), uid);
+  EXPECT_EQ(server.Count("signInWithIdp"), signIns);
+}
+
+TEST_F(NetworkSignIn, ACloudRecordOfTheAccountWaitsForTheMergeChoiceAgainstUnboundProgress) {
+  StartNetworked();
+  ASSERT_EQ(LoginWall(SignInState::GOOGLE).success, 1);
+  const std::string uid = manager->GetUserId();
+  ASSERT_TRUE(WaitWall([&] { return Record(uid).is_object(); })) << "the first upload is in";
+  manager->Logout();
+  server.SetTree(platform::Json{{"users", {{uid, {{"g", 900}, {"v", 8}}}}}});
+  // Progress recorded on a device whose record is unbound.
+  platform::PlayerPrefs::SetString("user_data_id", "");
+  Store().saveUid.clear();
+  manager->GetUserData<UserData>()->gem = 40;
+  manager->MarkUserDataChanged();
+  const Outcome out = LoginWall(SignInState::GOOGLE);
+  ASSERT_EQ(out.merge, 1) << out.success << " " << out.failure;
+  ASSERT_NE(manager->GetRemoteUserData<UserData>(), nullptr);
+  EXPECT_EQ(manager->GetRemoteUserData<UserData>()->gem, 900);
+  manager->SetMergeResult(true);
+  ASSERT_TRUE(WaitWall([&] { return Record(uid).value("g", 0) == 40; })) << Record(uid).dump();
+}
+
+TEST_F(NetworkSignIn, ACloudRecordThatDoesNotReadFailsTheSignInAndIsNotOverwritten) {
+  StartNetworked();
+  ASSERT_EQ(LoginWall(SignInState::GOOGLE).success, 1);
+  const std::string uid = manager->GetUserId();
+  ASSERT_TRUE(WaitWall([&] { return Record(uid).is_object(); }));
+  manager->Logout();
+  const platform::Json broken{{"g", "lots"}, {"v", 8}};
+  server.SetTree(platform::Json{{"users", {{uid, broken}}}});
+  const int puts = server.Count("PUT");
+  const Outcome out = LoginWall(SignInState::GOOGLE);
+  EXPECT_EQ(out.failure, 1);
+  EXPECT_EQ(manager->GetSignInState(), SignInState::UNKNOWN);
+  t.Step(5);
+  EXPECT_EQ(server.Count("PUT"), puts) << "nothing is uploaded over it";
+  EXPECT_EQ(Record(uid), broken);
+}
+
+}  // namespace
+}  // namespace accounts_test
