@@ -216,7 +216,7 @@ void Engine::DestroyPointNow() {
         components.push_back(c);
       } else {
         // Plain objects (scenes, resources) are owned elsewhere; their handles die now.
-        objects_.Invalidate(o->slot_);
+        objects_.Invalidate(o->slot_, o);
       }
     }
     std::unordered_set<GameObject*> batch(objects.begin(), objects.end());
