@@ -74,7 +74,9 @@ class Game : public BaseGame {
 
   // The item pass walks the items listed when it began. An item's update may
   // add items (they first update next frame), remove items (a removed item is
-  // neither updated nor written back, wherever it stood), flag or destroy them.
+  // neither updated nor written back, wherever it stood), flag or destroy them
+  // (an item marked for destruction is not updated; its handle dies at the
+  // destroy point and it leaves the list in the next pass).
   void UpdateGame(float dt) override {
     const size_t count = gameItems.size();
     if (count < 1) return;
@@ -93,6 +95,9 @@ class Game : public BaseGame {
         ended.insert(item);
         continue;
       }
+      // Marked for destruction (the item or its object): it goes at the next
+      // destroy point and, like the engine's own hooks, updates no more.
+      if (item->IsDestroyPending()) continue;
       item->UpdateGame(dt);
     }
     removedInPass_ = outer;
@@ -108,13 +113,15 @@ class Game : public BaseGame {
   void FixedUpdateGame(float dt) override {
     const size_t count = gameItems.size();
     for (size_t i = 0; i < count && i < gameItems.size(); ++i)
-      if (C* item = gameItems[i].get(); item && !item->IsDeleted()) item->FixedUpdateGame(dt);
+      if (C* item = gameItems[i].get(); item && !item->IsDeleted() && !item->IsDestroyPending())
+        item->FixedUpdateGame(dt);
   }
 
   void LateUpdateGame(float dt) override {
     const size_t count = gameItems.size();
     for (size_t i = 0; i < count && i < gameItems.size(); ++i)
-      if (C* item = gameItems[i].get(); item && !item->IsDeleted()) item->LateUpdateGame(dt);
+      if (C* item = gameItems[i].get(); item && !item->IsDeleted() && !item->IsDestroyPending())
+        item->LateUpdateGame(dt);
   }
 
   void Cleanup() override {

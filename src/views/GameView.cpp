@@ -264,9 +264,6 @@ Routine GameView::LoadLevelRoutine(Ref<GameView> view, Ref<ShopView> shopView, b
     }
     LumaFox::Logger::Error("The level " + name + " cannot be played: " + fault + "; it is left out");
     view->brokenLevels.insert(name);
-    // A scene taken down within a frame of its first frame frees a texture the
-    // UI still shares (seen with the pin levels): it gets two frames first.
-    for (int i = 0; i < 2; ++i) co_await platform::NextFrame{};
     if (op->scene) co_await UnloadLevelRoutine(Ref<platform::Scene>(op->scene.get()));
     if (!view) {
       SetPhysicsStepping(true);

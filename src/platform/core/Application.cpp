@@ -138,7 +138,13 @@ std::string SystemInfo::deviceUniqueIdentifier() {
   }
   if (machine.empty()) machine = "no-machine-id";
   std::string salted = "lumafox-device:" + Application::identifier() + ":" + machine;
-  return ToHexLower(Sha256(salted));
+  const auto digest = Sha256(salted);
+  if (!digest) {
+    // Neither the raw machine id nor a made-up value stands in for it.
+    Log::Error("The device id cannot be computed: SHA-256 is not available from the crypto library");
+    return {};
+  }
+  return ToHexLower(*digest);
 }
 
 }  // namespace platform

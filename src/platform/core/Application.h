@@ -58,7 +58,8 @@ class SystemInfo {
   static std::string operatingSystem();
   static int systemMemorySize();  // MB
   // A salted SHA-256 of the machine id: stable for this machine and app,
-  // never the raw machine id.
+  // never the raw machine id. Empty (and an error logged) when the digest
+  // cannot be computed.
   static std::string deviceUniqueIdentifier();
 };
 

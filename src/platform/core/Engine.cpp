@@ -143,6 +143,16 @@ void Engine::ScheduleDestroy(Object* obj, float delaySeconds) {
   destroyQueue_.push_back(obj);
 }
 
+void Engine::FollowMarkedParent(GameObject* go) {
+  if (!go || go->destroyPending_) return;
+  Transform* parent = go->transform_->parent_;
+  if (parent && parent->gameObject()->destroyPending_) ScheduleDestroy(go, 0.0f);
+}
+
+void Engine::FollowMarkedObject(Component* c) {
+  if (c && !c->destroyPending_ && c->gameObject_ && c->gameObject_->destroyPending_) ScheduleDestroy(c, 0.0f);
+}
+
 void Engine::TearDown(GameObject* go) {
   // OnDisable while the object is still active, then OnDestroy; children after parents.
   bool wasActive = go->activeInHierarchy_;
@@ -170,6 +180,14 @@ void Engine::FreeObject(GameObject* go) {
     for (auto& c : go->components_) sys->OnObjectDestroyed(c.get());
     sys->OnObjectDestroyed(go);
   }
+  // Marked again from a hook of this destroy point (placed under a marked
+  // parent from its OnDestroy): it goes here, with its tree.
+  if (!destroyQueue_.empty())
+    std::erase_if(destroyQueue_, [go](Object* o) {
+      if (o == go) return true;
+      auto* c = dynamic_cast<Component*>(o);
+      return c && c->gameObject_ == go;
+    });
   Transform* t = go->transform_;
   if (t->parent_) {
     t->parent_->RemoveChild(t);
@@ -216,7 +234,7 @@ void Engine::DestroyPointNow() {
         components.push_back(c);
       } else {
         // Plain objects (scenes, resources) are owned elsewhere; their handles die now.
-        objects_.Invalidate(o->slot_);
+        objects_.Invalidate(o->slot_, o);
       }
     }
     std::unordered_set<GameObject*> batch(objects.begin(), objects.end());

@@ -137,6 +137,12 @@ class Engine {
   // ---- object lifetime (used by GameObject, Component and Destroy)
   int32_t NextInstanceId() { return nextInstanceId_++; }
   void ScheduleDestroy(Object* obj, float delaySeconds);
+  // An object placed under a parent that is already marked for destruction
+  // (created, instantiated or moved there), or a component added to a marked
+  // object, is marked too and goes the same way: no further hooks, then
+  // OnDisable and OnDestroy at the destroy point, then freed.
+  void FollowMarkedParent(GameObject* go);
+  void FollowMarkedObject(Component* c);
   void HierarchyChanged() { orderDirty_ = true; }
   void QueueStart(Component* c);
   // Runs a destroy point: everything scheduled is torn down and freed. Asked

@@ -87,7 +87,11 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   components_.push_back(std::move(component));
   Engine* e = Engine::Current();
   if (e) e->HierarchyChanged();
-  if (building_ || !activeInHierarchy_ || IsDestroyPending()) return;
+  if (IsDestroyPending()) {
+    if (e) e->FollowMarkedObject(c);
+    return;
+  }
+  if (building_ || !activeInHierarchy_) return;
   WalkIfEngine walk;
   c->awakened_ = true;
   c->Awake();

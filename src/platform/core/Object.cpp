@@ -30,10 +30,12 @@ uint32_t ObjectTable::Register(Object* obj) {
   return slot;
 }
 
-void ObjectTable::Invalidate(uint32_t slot) {
+void ObjectTable::Invalidate(uint32_t slot, const Object* obj) {
   if (slot >= slots_.size()) return;
   Slot& s = slots_[slot];
-  if (!s.obj) return;
+  // Already released (a resource or scene record whose handles died at a
+  // destroy point is freed later by its owner), or held by another object now.
+  if (!s.obj || s.obj != obj) return;
   s.obj = nullptr;
   s.gen = NextGeneration();
   free_.push_back(slot);
@@ -42,6 +44,7 @@ void ObjectTable::Invalidate(uint32_t slot) {
 Object::Object() {
   if (Engine* e = Engine::Current()) {
     slot_ = e->objects().Register(this);
+    gen_ = e->objects().Generation(slot_);
     instanceId_ = e->NextInstanceId();
   }
 }
@@ -50,13 +53,8 @@ Object::Object(std::string objectName) : Object() { name = std::move(objectName)
 
 Object::~Object() {
   if (slot_ != ObjectTable::kNoSlot) {
-    if (Engine* e = Engine::Current()) e->objects().Invalidate(slot_);
+    if (Engine* e = Engine::Current()) e->objects().Invalidate(slot_, this);
   }
-}
-
-uint32_t Object::handleGeneration() const {
-  Engine* e = Engine::Current();
-  return e && slot_ != ObjectTable::kNoSlot ? e->objects().Generation(slot_) : 0;
 }
 
 void Object::Fields(FieldVisitor&) {}

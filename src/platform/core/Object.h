@@ -18,7 +18,10 @@ class ObjectTable {
   static constexpr uint32_t kNoSlot = 0xffffffffu;
 
   uint32_t Register(Object* obj);           // returns the slot
-  void Invalidate(uint32_t slot);           // object destroyed: handles die
+  // The object is destroyed: its handles die and its slot is free again. Only
+  // the object holding the slot releases it: an object whose handles died
+  // earlier and whose slot went to another object since leaves it alone.
+  void Invalidate(uint32_t slot, const Object* obj);
   Object* Resolve(uint32_t slot, uint32_t gen) const {
     if (slot >= slots_.size()) return nullptr;
     const Slot& s = slots_[slot];
@@ -60,7 +63,9 @@ class Object {
   virtual void Fields(FieldVisitor& v);
 
   uint32_t handleSlot() const { return slot_; }
-  uint32_t handleGeneration() const;
+  // The generation this object was given with its slot; once its handles have
+  // died no live handle carries it any more.
+  uint32_t handleGeneration() const { return gen_; }
 
  protected:
   // Called by the engine at the destroy point; subclasses run their teardown here.
@@ -72,6 +77,7 @@ class Object {
   friend class ObjectTable;
   friend void Destroy(Object*, float);
   uint32_t slot_ = ObjectTable::kNoSlot;
+  uint32_t gen_ = 0;
   int32_t instanceId_ = 0;
   bool destroyPending_ = false;
   std::string resourcePath_;

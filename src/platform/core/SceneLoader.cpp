@@ -624,6 +624,7 @@ GameObject* SceneLoader::Instantiate(const Prefab* prefab, Transform* parent, co
   go->name += "(Clone)";
   engine_.HierarchyChanged();
   SceneBuilder::Activate(go);
+  engine_.FollowMarkedParent(go);
   return go;
 }
 
@@ -654,6 +655,7 @@ GameObject* SceneLoader::Clone(GameObject* original, Transform* parent, const Ve
   go->name = original->name + "(Clone)";
   engine_.HierarchyChanged();
   SceneBuilder::Activate(go);
+  engine_.FollowMarkedParent(go);
   return go;
 }
 

@@ -282,6 +282,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     bool parentActive = newParent ? newParent->gameObject()->activeInHierarchy() : (go->scene() != nullptr);
     bool now = go->activeSelf() && parentActive && !go->IsDestroyPending();
     if (now != go->activeInHierarchy()) go->SetActiveInHierarchy(now);
+    if (Engine* e = Engine::Current()) e->FollowMarkedParent(go);
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/util/Digest.h"
 
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
@@ -13,15 +14,15 @@ namespace platform {
 namespace {
 
 template <size_t N>
-std::array<uint8_t, N> DigestOf(const EVP_MD* md, std::span<const uint8_t> data) {
+std::optional<std::array<uint8_t, N>> DigestOf(const EVP_MD* md, std::span<const uint8_t> data) {
   std::array<uint8_t, N> out{};
   unsigned int length = 0;
   // EVP_Digest accepts a null pointer only together with a zero length.
   static const uint8_t kEmpty = 0;
   const void* bytes = data.empty() ? &kEmpty : data.data();
-  if (EVP_Digest(bytes, data.size(), out.data(), &length, md, nullptr) != 1 || length != N) {
-    std::cerr << "[Digest] digest computation failed\n";
-    out.fill(0);
+  if (!md || EVP_Digest(bytes, data.size(), out.data(), &length, md, nullptr) != 1 || length != N) {
+    ERR_clear_error();
+    return std::nullopt;
   }
   return out;
 }
@@ -98,10 +99,10 @@ std::array<uint8_t, 16> Md5(std::span<const uint8_t> data) {
 }
 std::array<uint8_t, 16> Md5(std::string_view text) { return Md5(BytesOf(text)); }
 
-std::array<uint8_t, 32> Sha256(std::span<const uint8_t> data) {
+std::optional<std::array<uint8_t, 32>> Sha256(std::span<const uint8_t> data) {
   return DigestOf<32>(EVP_sha256(), data);
 }
-std::array<uint8_t, 32> Sha256(std::string_view text) { return Sha256(BytesOf(text)); }
+std::optional<std::array<uint8_t, 32>> Sha256(std::string_view text) { return Sha256(BytesOf(text)); }
 
 std::string ToHexLower(std::span<const uint8_t> bytes) {
   static constexpr char kDigits[] = "0123456789abcdef";

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,8 +16,10 @@ namespace platform {
 std::array<uint8_t, 16> Md5(std::span<const uint8_t> data);
 std::array<uint8_t, 16> Md5(std::string_view text);
 
-std::array<uint8_t, 32> Sha256(std::span<const uint8_t> data);
-std::array<uint8_t, 32> Sha256(std::string_view text);
+// SHA-256 through libcrypto. A failure (the library refuses or lacks the
+// algorithm) is no digest: none comes back, and the caller decides what to do.
+std::optional<std::array<uint8_t, 32>> Sha256(std::span<const uint8_t> data);
+std::optional<std::array<uint8_t, 32>> Sha256(std::string_view text);
 
 // Two lowercase hexadecimal digits per byte, in order.
 std::string ToHexLower(std::span<const uint8_t> bytes);

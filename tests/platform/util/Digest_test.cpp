@@ -11,9 +11,9 @@ namespace {
 TEST(DigestTest, KnownVectors) {
   EXPECT_EQ(ToHexLower(Md5("")), "d41d8cd98f00b204e9800998ecf8427e");
   EXPECT_EQ(ToHexLower(Md5("abc")), "900150983cd24fb0d6963f7d28e17f72");
-  EXPECT_EQ(ToHexLower(Sha256("")),
+  EXPECT_EQ(ToHexLower(Sha256("").value()),
             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(ToHexLower(Sha256("abc")),
+  EXPECT_EQ(ToHexLower(Sha256("abc").value()),
             "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
 }
 
@@ -21,6 +21,7 @@ TEST(DigestTest, ByteAndTextFormsAgree) {
   const std::vector<uint8_t> bytes = {'a', 'b', 'c', 0x00, 0xff};
   const std::string text(bytes.begin(), bytes.end());
   EXPECT_EQ(Md5(bytes), Md5(text));
+  ASSERT_TRUE(Sha256(bytes).has_value());
   EXPECT_EQ(Sha256(bytes), Sha256(text));
 }
 
