@@ -10,6 +10,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
+#include "platform/events/EventData.h"
+#include "platform/render/Camera.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -25,6 +27,12 @@ class Maze {
     game = platform::GameObject::Create("Game")->AddComponent<Amaze::Game>();
     game->slideSpeed = slideSpeed;
     game->fillBlockPrefab = platform::Resources::Load<platform::Prefab>("Prefabs/Amaze/FillBlock");
+    game->starPrefab = platform::Resources::Load<platform::Prefab>("Prefabs/Amaze/Star");
+    // A camera straight above the maze, screen up along +z.
+    platform::GameObject* camObject = platform::GameObject::Create("Camera");
+    camObject->transform()->SetPosition({3, 12, 2.5f});
+    camObject->transform()->SetEulerAngles({90, 0, 0});
+    game->gameCamera = camObject->AddComponent<platform::Camera>();
     platform::GameObject* carObject = platform::GameObject::Create("Car");
     car = carObject->AddComponent<Amaze::Car>();
     game->car = car;
@@ -41,6 +49,22 @@ class Maze {
     for (int i = 0; i < 200 && game->state == Amaze::Game::State::SLIDE; ++i) engine_->Step(1, kDt);
   }
   void Step(int n) { engine_->Step(n, kDt); }
+
+  // A finger pressed on the ground at `from` and dragged to `to` (world x, z), pointer `id`.
+  void Swipe(platform::Vector2 from, platform::Vector2 to, int id = 0) {
+    platform::PointerEventData e;
+    e.pointerId = id;
+    e.position = Screen(from);
+    game->OnPointerDown(&e);
+    e.position = Screen(to);
+    game->OnDrag(&e);
+    game->OnPointerUp(&e);
+  }
+  platform::Vector2 Screen(platform::Vector2 ground) const {
+    const platform::Vector3 s = game->gameCamera->WorldToScreenPoint({ground.x, 0, ground.y});
+    return {s.x, s.y};
+  }
+  int Stars() const { return static_cast<int>(platform::FindObjectsOfType<Amaze::Sphere>().size()); }
 
   Amaze::Game* game = nullptr;
   Amaze::Car* car = nullptr;
@@ -161,6 +185,55 @@ TEST(AmazeRoll, AutoPlayOnlyTurnsAQuarter) {
       EXPECT_EQ((m.game->slideDir - last + 4) % 2, 1) << "never straight on or back";
       last = m.game->slideDir;
     }
+  }
+}
+
+struct SwipeCase {
+  const char* what;
+  float ax, az;  // offset of the drag from the press, world units on the ground
+  int id;        // pointer
+  int dir;       // the slide started, -1 for none
+};
+
+class AmazeSwipe : public testing::TestWithParam<SwipeCase> {};
+
+TEST_P(AmazeSwipe, ChoosesTheDirectionOfTheLargerOffset) {
+  Maze m(kRing);
+  const SwipeCase& c = GetParam();
+  m.Swipe({3, 2.5f}, {3 + c.ax, 2.5f + c.az}, c.id);
+  if (c.dir < 0) {
+    EXPECT_EQ(m.game->state, Amaze::Game::State::IDLE);
+  } else {
+    EXPECT_EQ(m.game->state, Amaze::Game::State::SLIDE);
+    EXPECT_EQ(m.game->slideDir, c.dir);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Swipes, AmazeSwipe,
+    testing::Values(SwipeCase{"right", 1.0f, 0.2f, 0, 1}, SwipeCase{"left", -0.6f, 0.3f, 0, 3},
+                    SwipeCase{"up", 0.1f, 0.8f, 0, 0}, SwipeCase{"down", -0.2f, -0.5f, -1, 2},
+                    SwipeCase{"diagonal_counts_as_vertical", 0.7f, -0.7f, 0, 2},
+                    SwipeCase{"too_short", 0.3f, -0.3f, 0, -1},
+                    SwipeCase{"second_finger_ignored", 1.0f, 0, 1, -1}),
+    [](const testing::TestParamInfo<SwipeCase>& info) { return std::string(info.param.what); });
+
+TEST(AmazeRoll, StarsAreCollectedWhereThePiecePasses) {
+  Maze m(kRing);
+  m.Step(3);
+  EXPECT_EQ(m.Stars(), 9) << "the start cell's star goes on the first frames";
+  m.Roll(1);
+  m.Step(10);
+  EXPECT_EQ(m.Stars(), 6);
+}
+
+TEST(AmazeRoll, WhatTheGameBuildsWithoutARootGoesUnderTheLevel) {
+  Maze m(kRing);
+  m.Roll(1);
+  for (int x = 1; x <= 4; ++x) {
+    Amaze::FillBlock* tile = m.game->FillAt(x, 1);
+    ASSERT_NE(tile, nullptr);
+    EXPECT_EQ(tile->transform()->parent(), m.game->transform());
   }
 }
 
