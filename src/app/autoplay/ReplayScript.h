@@ -14,6 +14,8 @@
 //                            the same, pressing on the pin's knob
 //   @FRAME swipe X1 Y1 X2 Y2 [FRAMES]
 //                            press at world (X1, Y1), move to (X2, Y2), release
+// In a level whose camera looks down on the ground (the maze), world points
+// (X, Y) stand for ground points (X, 0, Y).
 // TARGET is an object name or a path of names ("Pins/Pin 1"), meaning the object's
 // world position, or two numbers, a world point. PIN is the name or path of an
 // object with a pin. Frames count from the level's begin, at 60 frames per second.

@@ -23,7 +23,11 @@ platform::Camera* LevelCamera() {
 platform::Vector2 ToScreen(platform::Vector2 world) {
   platform::Camera* cam = LevelCamera();
   if (!cam) return world;
-  platform::Vector3 s = cam->WorldToScreenPoint({world.x, world.y, 0});
+  // A level seen from above (the maze) lies on the ground plane: a script's
+  // point (X, Y) is the ground point (X, 0, Y) there.
+  const bool fromAbove = cam->transform()->forward().y < -0.7f;
+  const platform::Vector3 point = fromAbove ? platform::Vector3{world.x, 0, world.y} : platform::Vector3{world.x, world.y, 0};
+  platform::Vector3 s = cam->WorldToScreenPoint(point);
   return {s.x, s.y};
 }
 
