@@ -139,7 +139,8 @@ std::string AccountManagerImpl::GenerateRandomString(int length) {
 }
 
 std::string AccountManagerImpl::GenerateSHA256NonceFromRawNonce(const std::string& rawNonce) {
-  return platform::ToHexLower(platform::Sha256(rawNonce));
+  const auto digest = platform::Sha256(rawNonce);
+  return digest ? platform::ToHexLower(*digest) : std::string();
 }
 
 // ---------------------------------------------------------------- Android
@@ -242,6 +243,12 @@ platform::Routine AccountManagerIosImpl::LoginApple(bool silent) {
   platform::PlayerPrefs::DeleteKey(AppleUserIdKey);
   std::string rawNonce = GenerateRandomString(32);
   std::string nonce = GenerateSHA256NonceFromRawNonce(rawNonce);
+  if (nonce.empty()) {
+    // Without a digest there is no nonce to bind the credential to: no sign-in.
+    platform::Log::Error("Apple sign-in: the nonce digest cannot be computed");
+    processResult = ProcessResult::FAILURE;
+    co_return;
+  }
   if (silent) {
     co_await AppleRequest(true, rawNonce, nonce);
     if (processResult == ProcessResult::SUCCESS) co_return;

@@ -43,7 +43,8 @@ std::string WithSlash(std::string a) {
   return a;
 }
 
-std::array<uint8_t, 32> DeviceKey() {
+// None when no digest can be computed: then nothing is sealed or unsealed.
+std::optional<std::array<uint8_t, 32>> DeviceKey() {
   return Sha256("lumafox-cloud-session|" + SystemInfo::deviceUniqueIdentifier());
 }
 
@@ -73,12 +74,13 @@ bool Succeeded(const HttpOperation& op) { return op.response.succeeded() && op.r
 
 std::string SealForThisDevice(const std::string& plain) {
   const auto key = DeviceKey();
+  if (!key) return {};
   const std::vector<uint8_t> iv = RandomBytes(12);
   std::vector<uint8_t> out(plain.size() + 16);
   uint8_t tag[16];
   int len = 0, total = 0;
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), iv.data()) == 1 &&
+  bool ok = ctx && EVP_EncryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key->data(), iv.data()) == 1 &&
             EVP_EncryptUpdate(ctx, out.data(), &len, reinterpret_cast<const uint8_t*>(plain.data()),
                               static_cast<int>(plain.size())) == 1;
   total = len;
@@ -97,10 +99,11 @@ std::optional<std::string> UnsealForThisDevice(const std::string& text) {
   auto sealed = Base64Decode(text);
   if (!sealed || sealed->size() < 28) return std::nullopt;
   const auto key = DeviceKey();
+  if (!key) return std::nullopt;
   std::vector<uint8_t> out(sealed->size() - 28 + 16);
   int len = 0, total = 0;
   EVP_CIPHER_CTX* ctx = EVP_CIPHER_CTX_new();
-  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key.data(), sealed->data()) == 1 &&
+  bool ok = ctx && EVP_DecryptInit_ex(ctx, EVP_aes_256_gcm(), nullptr, key->data(), sealed->data()) == 1 &&
             EVP_DecryptUpdate(ctx, out.data(), &len, sealed->data() + 28, static_cast<int>(sealed->size() - 28)) == 1;
   total = len;
   ok = ok && EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_SET_TAG, 16, sealed->data() + 12) == 1;

@@ -60,7 +60,7 @@ TEST_F(AppleSignIn, ADeliveredCredentialSignsInWithTheRawNonceAndItsDigestGoesTo
   EXPECT_EQ(seen.idToken, "identity");
   EXPECT_EQ(seen.accessToken, "code");
   ASSERT_EQ(seen.rawNonce.size(), 32u);
-  EXPECT_EQ(apple->lastNonce, platform::ToHexLower(platform::Sha256(seen.rawNonce)));
+  EXPECT_EQ(apple->lastNonce, platform::ToHexLower(platform::Sha256(seen.rawNonce).value()));
   EXPECT_EQ(platform::PlayerPrefs::GetString(AccountManagerIosImpl::AppleUserIdKey, ""), "apple-9");
   EXPECT_EQ(manager->GetSignInState(), SignInState::APPLE);
   EXPECT_EQ(manager->GetUserDisplayName(), "Ada L") << "the cached name stands in for an empty profile name";
