@@ -200,18 +200,27 @@ TEST(SpotTheDifferences, TheLastTrailFinishesTheLevelAndTheWinFollowsASecondLate
   // Quick taps: the trails fly at the same time.
   for (size_t i = 0; i < 4; ++i) l.Tap(Where(l, i, i % 2 ? Picture::Second : Picture::First));
   EXPECT_FALSE(l.game->isFinished);
-  l.Step(kSecond / 2);
+  // The first trail to land after the last tap sets the finish: the first
+  // one, about half a second after the first tap (8 frames ago).
+  int frames = 0;
+  while (!l.game->isFinished && frames < kSecond) {
+    EXPECT_EQ(l.ticked(), 0);
+    l.Step();
+    ++frames;
+  }
   ASSERT_TRUE(l.game->isFinished);
-  EXPECT_EQ(l.ticked(), 4);
+  EXPECT_NEAR(frames + 8, kSecond / 2, 3);
+  EXPECT_GE(l.ticked(), 1);
   PickPoint* wrong = l.game->wrongPickPoint.get();
   EXPECT_TRUE(wrong->IsPicked()) << "the wrong-tap area stops reacting";
   EXPECT_FALSE(wrong->display->activeSelf()) << "without showing its cross";
   EXPECT_FALSE(l.game->HasEnd());
-  l.Tap({-2.0f, 2.2f, 0});
+  l.Tap({-2.0f, 2.2f, 0});  // two frames
   EXPECT_FALSE(wrong->display->activeSelf());
-  l.Step(kSecond - 4);
+  l.Step(kSecond - 6);
   EXPECT_FALSE(l.game->HasEnd());
-  l.Step(4);
+  EXPECT_EQ(l.ticked(), 4) << "the other trails have landed meanwhile";
+  l.Step(6);
   EXPECT_TRUE(l.game->HasWon());
 }
 
