@@ -9,6 +9,7 @@
 #include "games/spotthedifferences/SpotTheDifferences.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/input/Input.h"
 #include "platform/net/FakeHttpTransport.h"
@@ -257,6 +258,28 @@ TEST(SpotTheDifferencesHud, ARowNotBuiltAnswersTrueAndChangesNothing) {
   EXPECT_TRUE(hud->IncreaseTick());
   EXPECT_EQ(hud->tickID, -1);
   EXPECT_EQ(l.ticked(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(SpotTheDifferencesContent, ALevelWithoutDifferencesIsReportedAndNeverWins) {
+  testing_support::TestEngine engine(Options());
+  std::vector<std::string> errors;
+  const int sink = platform::Log::AddSink([&errors](const platform::LogEntry& e) {
+    if (e.level == platform::LogLevel::Error) errors.push_back(e.message);
+  });
+  auto* game = platform::GameObject::Create("game")->AddComponent<SpotTheDifferences::Game>();
+  engine.Step(1, kDt);
+  game->BeginGame(false);
+  engine.Step(5 * kSecond, kDt);
+  platform::Log::RemoveSink(sink);
+  EXPECT_EQ(game->maxRightPick, 0);
+  EXPECT_FALSE(game->HasEnd());
+  bool reported = false;
+  for (const std::string& e : errors) reported = reported || e.find("no differences") != std::string::npos;
+  EXPECT_TRUE(reported);
 }
 
 }  // namespace
