@@ -1,5 +1,6 @@
 // Every recorded script under tests/levels/replays replays to the outcome it
-// expects: each level's solution wins and each recorded wrong move loses.
+// expects: each level's solution wins, each recorded wrong move loses, and a
+// script expecting a timeout neither wins nor loses within its limit.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,7 +55,9 @@ TEST_P(LevelReplay, ReachesItsExpectedOutcome) {
   while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
   int status = ::pclose(pipe);
   ASSERT_TRUE(WIFEXITED(status)) << output;
-  const int expectedCode = *script.expect == levelreplay::Outcome::Won ? 0 : 1;
+  const int expectedCode = *script.expect == levelreplay::Outcome::Won    ? 0
+                           : *script.expect == levelreplay::Outcome::Lost ? 1
+                                                                          : 2;
   const std::string expectedWord = levelreplay::OutcomeName(*script.expect);
   EXPECT_EQ(WEXITSTATUS(status), expectedCode) << file << " printed:\n" << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
   EXPECT_NE(output.find(expectedWord + "\n"), std::string::npos) << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);

@@ -3,7 +3,8 @@
 // level explorer and the headless autoplay driver all read and play them.
 //
 // Script format, one action per line ('#' starts a comment):
-//   expect won|lost          the outcome the script is meant to produce (optional)
+//   expect won|lost|timeout  the outcome the script is meant to produce (optional);
+//                            timeout: the level neither wins nor loses within the limit
 //   limit SECONDS            time limit after the level begins (default 30)
 //   @FRAME tap TARGET        press and release on TARGET
 //   @FRAME tapknob PIN       press and release on the pin's knob (its head)
