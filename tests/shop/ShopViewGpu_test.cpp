@@ -43,8 +43,9 @@ std::string Describe(Color32 c) {
 
 class ShopViewGpu : public ShopGridTest {
  protected:
-  bool Shoot(const std::string& name, platform::ImageData& image) {
-    t.Step(3);
+  // `frames` lets the room's camera finish its blend to a tab's view first.
+  bool Shoot(const std::string& name, platform::ImageData& image, int frames = 3) {
+    t.Step(frames);
     if (!platform::RenderSystem::Get()->ReadScreen(image)) return false;
     if (const char* dir = std::getenv("LUMAFOX_SHOP_SHOTS")) platform::WritePngFile(std::string(dir) + "/" + name + ".png", image);
     return true;
@@ -69,7 +70,7 @@ TEST_F(ShopViewGpu, TheShopOnEachTab) {
     SCOPED_TRACE(tab);
     view->SelectTab(static_cast<int>(tab));
     const std::string name = view->tabs[tab].name.empty() ? "cash" : view->tabs[tab].name;
-    ASSERT_TRUE(Shoot("shop-" + name, image));
+    ASSERT_TRUE(Shoot("shop-" + name, image, 60));
     if (static_cast<int>(tab) == ShopView::CASH_TAB) {
       const Color32 button = At(image, 0.5f, 0.155f);
       EXPECT_GT(int{button.b}, int{button.g} + 20) << "the purple video button " << Describe(button);
