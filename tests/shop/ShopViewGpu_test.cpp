@@ -119,3 +119,27 @@ TEST_F(ShopViewGpu, FlyingCashHeadsForTheCounter) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reward screen stands over the room: the worn hero shows between the
+// title and the buttons, where the view draws nothing of its own.
+TEST_F(ShopViewGpu, TheRewardScreenShowsTheRoom) {
+  platform::Screen::SetResolution(540, 960);
+  ShopView* view = Open(ShopView::Location::RESULT);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetShopScene(), nullptr);
+  std::string error;
+  if (!platform::RenderSystem::Get()->UseOffscreenGL(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  platform::ImageData image;
+  ASSERT_TRUE(Shoot("reward", image, 60));
+  int blue = 0;  // the default hero's blue shirt, left of the middle
+  for (int y = image.height * 2 / 5; y < image.height * 3 / 5; ++y)
+    for (int x = image.width / 5; x < image.width / 2; ++x) {
+      const Color32 c = image.pixels[static_cast<size_t>(y) * image.width + x];
+      if (c.b > c.r + 80 && c.b > 150) ++blue;
+    }
+  EXPECT_GT(blue, 200) << "the room shows through the reward screen";
+}
+
+}  // namespace
