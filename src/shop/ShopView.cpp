@@ -14,6 +14,7 @@
 #include "shop/grid/ShopCategoryButton.h"
 #include "shop/grid/ShopCategoryPanel.h"
 #include "shop/grid/ShopItemButton.h"
+#include "shop/home/ShopScene.h"
 #include "shop/models/Hat.h"
 #include "shop/models/PinShape.h"
 #include "ui/sound/HapticFeedback.h"
@@ -32,7 +33,9 @@ const auto kRegisterShopView = platform::Register<ShopView>("ShopView")
                                    .Method("OpenPanel", &ShopView::OpenPanel)
                                    .Method("SelectTab", &ShopView::SelectTab)
                                    .Method("OnPlusCashButtonPressed", &ShopView::OnPlusCashButtonPressed)
-                                   .Method("GetVideoCash", &ShopView::GetVideoCash);
+                                   .Method("GetVideoCash", &ShopView::GetVideoCash)
+                                   .Method("OnLeftBtnPressed", &ShopView::OnLeftBtnPressed)
+                                   .Method("OnRightBtnPressed", &ShopView::OnRightBtnPressed);
 
 void SetShown(const Ref<platform::GameObject>& go, bool shown) {
   if (go) go->SetActive(shown);
@@ -89,6 +92,8 @@ void ShopView::OnLoaded() {
 }
 
 void ShopView::OnUnloaded() {
+  // Taken down without its hide routine: the level at least comes back.
+  ShopHome::RestoreLevel(homeSession->hiddenLevel);
   if (cashSubscribed) {
     if (GameApplication* app = GameApplication::Instance(); app && app->playerData)
       app->playerData->CashChangedEvent -= cashChangedToken;
@@ -204,6 +209,16 @@ void ShopView::SelectTab(int id) {
   if (id != -1) {
     SetTabHightlight(id, true);
     lastActiveTab = id;
+    // The pin tab swings the room to the pin preview; every other tab looks
+    // at the characters. Closing the panel has already sent the room home.
+    if (ShopScene* scene = GetShopScene()) {
+      if (id == PIN_TAB) {
+        scene->SelectPinShop();
+      } else {
+        scene->DeselectPinShop();
+        scene->ActiveNormalShopCamera();
+      }
+    }
   }
   activeTab = id;
 }
@@ -212,12 +227,24 @@ void ShopView::OpenShop() {
   if (itemPanel) itemPanel->SetActive(true);
   SetShown(itemPanelBackground, true);
   SetShown(btnPanel, false);
+  if (ShopScene* scene = GetShopScene()) scene->OpenShop();
 }
 
 void ShopView::HideShop() {
   if (itemPanel) itemPanel->SetActive(false);
   SetShown(itemPanelBackground, false);
   SetShown(btnPanel, true);
+  if (ShopScene* scene = GetShopScene()) scene->HideShop();
+}
+
+void ShopView::OnLeftBtnPressed() { StartCoroutine(TurnRoom(Ref<ShopView>(this), -1)); }
+void ShopView::OnRightBtnPressed() { StartCoroutine(TurnRoom(Ref<ShopView>(this), +1)); }
+
+platform::Routine ShopView::TurnRoom(Ref<ShopView> view, int direction) {
+  if (ShopScene* scene = view->GetShopScene()) scene->rotateDirection = direction;
+  co_await platform::Seconds{ARROW_TURN_SECONDS};
+  if (!view) co_return;
+  if (ShopScene* scene = view->GetShopScene()) scene->rotateDirection = 0;
 }
 
 void ShopView::OnPlusCashButtonPressed() {
@@ -346,6 +373,7 @@ void ShopView::NotifySwitchItem(const ShopItemPtr& item) {
   } else if (category == "hat") {
     // The hats of the level waiting under the shop change too.
     for (Hat* hat : platform::FindObjectsOfType<Hat>(true)) hat->UpdateHat();
+    if (ShopScene* scene = GetShopScene()) scene->SwitchHatItem();
   }
 }
 
@@ -386,12 +414,36 @@ void ShopView::EarnUnlockVideo() {
   if (IsPanelShown()) itemPanel->NotifyEarnUnlockVideo();
 }
 
-// The room of the home scene places and shows the items; while no room is
-// loaded with the view these have nothing to move.
-void ShopView::SetGuy(const ShopItemPtr&) {}
-void ShopView::SetGirl(const ShopItemPtr&) {}
-void ShopView::AddItem(const ShopItemPtr&) {}
-void ShopView::SelectItem(const ShopItemPtr&) {}
+// ---------------------------------------------------------------- the home scene
+
+ShopScene* ShopView::GetShopScene() {
+  if (!shopScene) shopScene = platform::FindObjectOfType<ShopScene>();
+  return shopScene.get();
+}
+
+void ShopView::SetGuy(const ShopItemPtr& item) {
+  ShopScene* scene = GetShopScene();
+  if (scene && item) scene->SetGuy(item->name, item->prefabPath);
+}
+
+void ShopView::SetGirl(const ShopItemPtr& item) {
+  ShopScene* scene = GetShopScene();
+  if (scene && item) scene->SetGirl(item->name, item->prefabPath);
+}
+
+void ShopView::AddItem(const ShopItemPtr& item) {
+  ShopScene* scene = GetShopScene();
+  if (scene && item) scene->AddItem(item->name, item->prefabPath);
+}
+
+void ShopView::SelectItem(const ShopItemPtr& item) {
+  ShopScene* scene = GetShopScene();
+  if (scene && item) scene->SelectItem(item->name);
+}
+
+void ShopView::InitCharacter(const ShopItemPtr& item) {
+  if (shopScene && item) shopScene->AddCachedChacter(item->name, item->prefabPath);
+}
 
 // ---------------------------------------------------------------- showing and hiding
 
@@ -400,40 +452,60 @@ void ShopView::PlayShowAnimation() {
   StartCoroutine(ShowRoutine(Ref<ShopView>(this)));
 }
 
+// The room loads over the level, which hides until the view goes; the room
+// is filled with the characters, the worn pair in front.
 platform::Routine ShopView::ShowRoutine(Ref<ShopView> view) {
-  if (location != Location::START) view->HideLevel();
+  view->isInMenuTransision = true;
+  Ref<platform::Scene> level;
+  if (location != Location::START) {
+    UIManager* manager = UIManager::Instance();
+    GameView* gameView = manager ? manager->GetActiveView<GameView>(LumaFox::UILayer::FOREGROUND) : nullptr;
+    if (gameView) level = gameView->CurrentLevelScene();
+  }
+  platform::Routine load = ShopHome::Load(view->homeSession, level);
+  co_await std::move(load);
+  if (!view) co_return;
+  view->shopScene = view->homeSession->shopScene;
   view->state = State::START;
   view->Show();
   if (GameApplication* app = GameApplication::Instance(); app->gameParameters)
     view->videoCash = app->gameParameters->ShopVideoCash();
   if (view->cashVideoText) view->cashVideoText->SetText("+" + std::to_string(view->videoCash));
+  if (location == Location::RESULT)
+    if (ShopScene* scene = view->shopScene.get()) {
+      PlaySfx(LumaFox::ExSoundIDs::SFX_CHEER);
+      if (UIManager* manager = UIManager::Instance()) manager->TriggerConfetti();
+      scene->TriggerCheer();
+      scene->ShowDialog();
+    }
   view->isInMenuTransision = false;
   if (UIManager* manager = UIManager::Instance(); manager && manager->NeedFadeIn()) co_await manager->FadeIn();
 }
 
 void ShopView::PlayHideAnimation() {
-  RestoreLevel();
-  Hide();
+  isInMenuTransision = true;
+  StartCoroutine(HideRoutine(Ref<ShopView>(this)));
 }
 
-// The level waits while the screen covers it: its objects are switched off
-// and come back when the view goes.
-void ShopView::HideLevel() {
-  UIManager* manager = UIManager::Instance();
-  GameView* gameView = manager ? manager->GetActiveView<GameView>(LumaFox::UILayer::FOREGROUND) : nullptr;
-  platform::Scene* level = gameView ? gameView->CurrentLevelScene() : nullptr;
-  if (!level) return;
-  for (platform::GameObject* root : level->GetRootGameObjects()) {
-    if (!root->activeSelf()) continue;
-    root->SetActive(false);
-    visibleObjectCache.emplace_back(root);
+// The level comes back, the room goes; the view manager destroys the view
+// once the room is unloaded.
+platform::Routine ShopView::HideRoutine(Ref<ShopView> view) {
+  view->isInMenuTransision = true;
+  ShopHome::RestoreLevel(view->homeSession->hiddenLevel);
+  view->Hide();
+  if (location == Location::START) {
+    UIManager* manager = UIManager::Instance();
+    Ref<GameView> gameView(manager ? manager->GetActiveView<GameView>(LumaFox::UILayer::FOREGROUND) : nullptr);
+    if (gameView) {
+      gameView->LoadLevel(GameApplication::Instance()->GetLevelName());
+      co_await platform::Until{[gameView] { return !gameView || gameView->IsRunning(); }};
+    }
   }
-}
-
-void ShopView::RestoreLevel() {
-  for (auto& go : visibleObjectCache)
-    if (go) go->SetActive(true);
-  visibleObjectCache.clear();
+  if (!view) co_return;
+  view->shopScene = nullptr;
+  platform::Routine unload = ShopHome::Unload(view->homeSession);
+  co_await std::move(unload);
+  if (view) view->isInMenuTransision = false;
 }
 
 void ShopView::Fields(platform::FieldVisitor& v) {

@@ -4,8 +4,9 @@
 // home button (location GAME). The in-game view sets `location` before each
 // push and, at RESULT, polls CanGoNext() to move on to the next level.
 //
-// It covers the level (whose objects it deactivates while it shows, so the
-// level waits), fades the screen in, and at RESULT lets the player go on with
+// It loads the 3D home room over the level (whose objects it deactivates
+// while it shows, so the level waits) and unloads it when it goes; the room
+// shows through the view and takes its own drags and taps. It fades the screen in, and at RESULT lets the player go on with
 // one tap of the continue button. The shop part: the category tabs over the
 // item grid (ShopCategoryPanel), the cash counter, which counts a purchase
 // down, the cash tab's rewarded-video cash and the video unlock of items.
@@ -14,6 +15,7 @@
 // START. In any other state (the reward's cash flying, the screen about to
 // leave) the counter takes the purchase at once and the state stays, so no
 // part of a reward is paid twice and the automatic leave still happens.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +26,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "shop/catalogue/ShopItemData.h"
+#include "shop/home/HomeScene.h"
 #include "ui/views/UIView.h"
 
 class ShopCategoryButton;
@@ -118,6 +121,9 @@ class ShopView : public LumaFox::UIView {
   void OnPlusCashButtonPressed();
   // The cash tab's rewarded-video button.
   void GetVideoCash();
+  // The arrows beside the room: each press turns it for half a second.
+  void OnLeftBtnPressed();
+  void OnRightBtnPressed();
 
   void Show();
   void Hide();
@@ -152,6 +158,11 @@ class ShopView : public LumaFox::UIView {
   void SetGirl(const ShopItemPtr& item);
   void AddItem(const ShopItemPtr& item);
   void SelectItem(const ShopItemPtr& item);
+  void InitCharacter(const ShopItemPtr& item);
+  // The room loaded with the view, or none (before it has loaded, after it has gone).
+  ShopScene* GetShopScene();
+  // How long one press of an arrow turns the room.
+  static constexpr float ARROW_TURN_SECONDS = 0.5f;
 
   // ---- view hooks
   void OnLoaded() override;
@@ -163,14 +174,16 @@ class ShopView : public LumaFox::UIView {
 
  private:
   static platform::Routine ShowRoutine(platform::Ref<ShopView> view);
-  void HideLevel();
-  void RestoreLevel();
+  static platform::Routine HideRoutine(platform::Ref<ShopView> view);
+  static platform::Routine TurnRoom(platform::Ref<ShopView> view, int direction);
   bool IsPanelShown() const;
   void RefreshVideoAvailability();
 
   bool forceSkip = false;
-  // Objects of the level scene hidden while the view shows.
-  std::vector<platform::Ref<platform::GameObject>> visibleObjectCache;
+  // The home scene loaded under the view, with the objects of the level
+  // hidden while the view shows.
+  std::shared_ptr<ShopHome::Session> homeSession = std::make_shared<ShopHome::Session>();
+  platform::Ref<ShopScene> shopScene;
   int cashChangedToken = 0;
   bool cashSubscribed = false;
 };

@@ -110,7 +110,8 @@ class ShopGridTest : public ::testing::Test {
     ShopView* shown = nullptr;
     manager->PushView("UI/Views/ShopView", LumaFox::UILayer::FOREGROUND,
                       [&](LumaFox::UIView* v) { shown = dynamic_cast<ShopView*>(v); });
-    t.Step();
+    // The view is shown once the home room has loaded under it (a few frames).
+    for (int i = 0; i < 100 && !shown; ++i) t.Step();
     return shown;
   }
   // Opens the view on the tab of `category`.

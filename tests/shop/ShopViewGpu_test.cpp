@@ -43,8 +43,9 @@ std::string Describe(Color32 c) {
 
 class ShopViewGpu : public ShopGridTest {
  protected:
-  bool Shoot(const std::string& name, platform::ImageData& image) {
-    t.Step(3);
+  // `frames` lets the room's camera finish its blend to a tab's view first.
+  bool Shoot(const std::string& name, platform::ImageData& image, int frames = 3) {
+    t.Step(frames);
     if (!platform::RenderSystem::Get()->ReadScreen(image)) return false;
     if (const char* dir = std::getenv("LUMAFOX_SHOP_SHOTS")) platform::WritePngFile(std::string(dir) + "/" + name + ".png", image);
     return true;
@@ -69,7 +70,7 @@ TEST_F(ShopViewGpu, TheShopOnEachTab) {
     SCOPED_TRACE(tab);
     view->SelectTab(static_cast<int>(tab));
     const std::string name = view->tabs[tab].name.empty() ? "cash" : view->tabs[tab].name;
-    ASSERT_TRUE(Shoot("shop-" + name, image));
+    ASSERT_TRUE(Shoot("shop-" + name, image, 60));
     if (static_cast<int>(tab) == ShopView::CASH_TAB) {
       const Color32 button = At(image, 0.5f, 0.155f);
       EXPECT_GT(int{button.b}, int{button.g} + 20) << "the purple video button " << Describe(button);
@@ -115,6 +116,30 @@ TEST_F(ShopViewGpu, FlyingCashHeadsForTheCounter) {
   }
   for (int frame = 0; frame < 600 && app->GetCashAmount() < 2100; ++frame) t.Step();
   EXPECT_EQ(view->cashAmountText->text(), "<sprite=0> 2100");
+}
+
+}  // namespace
+
+namespace {
+
+// The reward screen stands over the room: the worn hero shows between the
+// title and the buttons, where the view draws nothing of its own.
+TEST_F(ShopViewGpu, TheRewardScreenShowsTheRoom) {
+  platform::Screen::SetResolution(540, 960);
+  ShopView* view = Open(ShopView::Location::RESULT);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->GetShopScene(), nullptr);
+  std::string error;
+  if (!platform::RenderSystem::Get()->UseOffscreenGL(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  platform::ImageData image;
+  ASSERT_TRUE(Shoot("reward", image, 60));
+  int blue = 0;  // the default hero's blue shirt, left of the middle
+  for (int y = image.height * 2 / 5; y < image.height * 3 / 5; ++y)
+    for (int x = image.width / 5; x < image.width / 2; ++x) {
+      const Color32 c = image.pixels[static_cast<size_t>(y) * image.width + x];
+      if (c.b > c.r + 80 && c.b > 150) ++blue;
+    }
+  EXPECT_GT(blue, 200) << "the room shows through the reward screen";
 }
 
 }  // namespace

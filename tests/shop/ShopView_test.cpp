@@ -28,7 +28,8 @@ class ShopViewTest : public ::testing::Test {
     ShopView* shown = nullptr;
     manager->PushView("UI/Views/ShopView", UILayer::FOREGROUND,
                       [&](LumaFox::UIView* v) { shown = dynamic_cast<ShopView*>(v); });
-    t.Step();
+    // The view is shown once the home room has loaded under it (a few frames).
+    for (int i = 0; i < 100 && !shown; ++i) t.Step();
     return shown;
   }
   static void Tap(const platform::Ref<platform::GameObject>& button) {

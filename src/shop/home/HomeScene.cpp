@@ -52,13 +52,14 @@ void Populate(ShopScene& scene, int32_t eggId) {
 platform::Routine Load(std::shared_ptr<Session> session, platform::Ref<platform::Scene> level) {
   auto op = platform::SceneManager::LoadSceneAsync(SCENE_NAME, platform::LoadSceneMode::Additive);
   while (op && !op->isDone) co_await platform::NextFrame{};
+  // The level waits under the shop also when the room is missing.
+  if (level) HideLevel(level.get(), session->hiddenLevel);
   if (!op || op->failed || !op->scene) {
     platform::Log::Error(std::string("Scene ") + SCENE_NAME + " did not load");
     session->failed = true;
     co_return;
   }
   session->scene = op->scene;
-  if (level) HideLevel(level.get(), session->hiddenLevel);
   ShopScene* scene = FindShopScene(op->scene.get());
   session->shopScene = scene;
   if (scene) {

@@ -40,7 +40,7 @@ struct Session {
 };
 
 // Loads "home" additively (waiting a frame at a time), hides `level` when
-// there is one, shows the room and fills it.
+// there is one (also when the room fails to load), shows the room and fills it.
 platform::Routine Load(std::shared_ptr<Session> session, platform::Ref<platform::Scene> level);
 // Restores the level, hides the room and unloads it (waiting until it is gone).
 platform::Routine Unload(std::shared_ptr<Session> session);
