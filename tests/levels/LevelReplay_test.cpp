@@ -54,7 +54,9 @@ TEST_P(LevelReplay, ReachesItsExpectedOutcome) {
   while (size_t n = std::fread(buf, 1, sizeof buf, pipe)) output.append(buf, n);
   int status = ::pclose(pipe);
   ASSERT_TRUE(WIFEXITED(status)) << output;
-  const int expectedCode = *script.expect == levelreplay::Outcome::Won ? 0 : 1;
+  const int expectedCode = *script.expect == levelreplay::Outcome::Won    ? 0
+                           : *script.expect == levelreplay::Outcome::Lost ? 1
+                                                                          : 2;
   const std::string expectedWord = levelreplay::OutcomeName(*script.expect);
   EXPECT_EQ(WEXITSTATUS(status), expectedCode) << file << " printed:\n" << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);
   EXPECT_NE(output.find(expectedWord + "\n"), std::string::npos) << output.substr(output.size() > 3000 ? output.size() - 3000 : 0);

@@ -139,10 +139,16 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
       return false;
     };
     if (words[0] == "expect") {
-      if (words.size() != 2) return fail("expect needs won or lost");
+      if (words.size() != 2) return fail("expect needs won, lost or timeout");
       if (words[1] == "won") out.expect = Outcome::Won;
       else if (words[1] == "lost") out.expect = Outcome::Lost;
-      else return fail("expect needs won or lost");
+      else if (words[1] == "timeout") out.expect = Outcome::Timeout;
+      else return fail("expect needs won, lost or timeout");
+      continue;
+    }
+    if (words[0] == "ground") {
+      if (words.size() != 1) return fail("ground takes nothing after it");
+      out.ground = true;
       continue;
     }
     if (words[0] == "limit") {

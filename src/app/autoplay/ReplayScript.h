@@ -3,7 +3,8 @@
 // level explorer and the headless autoplay driver all read and play them.
 //
 // Script format, one action per line ('#' starts a comment):
-//   expect won|lost          the outcome the script is meant to produce (optional)
+//   expect won|lost|timeout  the outcome the script is meant to produce (optional);
+//                            timeout: the level is neither won nor lost in the limit
 //   limit SECONDS            time limit after the level begins (default 30)
 //   @FRAME tap TARGET        press and release on TARGET
 //   @FRAME tapknob PIN       press and release on the pin's knob (its head)
@@ -14,6 +15,10 @@
 //                            the same, pressing on the pin's knob
 //   @FRAME swipe X1 Y1 X2 Y2 [FRAMES]
 //                            press at world (X1, Y1), move to (X2, Y2), release
+//   ground                   the level is a floor seen from above: points and
+//                            offsets are floor (x, z) pairs, and each action's
+//                            screen points are fixed when it starts (a finger on a
+//                            screen whose camera follows the player)
 // TARGET is an object name or a path of names ("Pins/Pin 1"), meaning the object's
 // world position, or two numbers, a world point. PIN is the name or path of an
 // object with a pin. Frames count from the level's begin, at 60 frames per second.
@@ -47,6 +52,7 @@ struct Action {
 struct Script {
   std::optional<Outcome> expect;
   double limitSeconds = 30.0;
+  bool ground = false;
   std::vector<Action> actions;
 };
 

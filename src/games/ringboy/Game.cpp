@@ -349,7 +349,7 @@ void Player::UpdateGame(float dt) {
 void Player::UpdateTarget() {
   Obstacle* heart = movingHeart.get();
   FieldOfView* f = fov.get();
-  if (!heart || !f || !heart->isMoving) return;
+  if (!heart || !f) return;
   const Vector3 p = GetPosition();
   const Vector3 h = heart->GetDisplayPosition();
   float angle, distance;
