@@ -73,13 +73,14 @@ def level(name, d):
             "movingHeart": {"$ref": 72}, "charactersParent": {"$ref": 51}, "defaultLayer": 16,
             "hasEasterEgg": False}
     objs.append({"id": 1, "name": "Game", "components": [game]})
-    # Camera rig: follows the seeker; the camera looks down on the floor from behind.
+    # Camera rig: follows the seeker; the camera looks down from behind at a point
+    # ahead of the rig, which the win shot's fixed offset puts near the found pair.
     objs.append({"name": "GameCamera", "transform": {"$id": 21, "position": [sx, 0, sz - 1]},
                  "components": [{"$type": "RingBoyGame.GameCamera", "$id": 22, "player": {"$ref": 52},
                                  "mainCamera": {"$ref": 32}}],
                  "children": [{"name": "MainCamera", "tag": "MainCamera",
-                               "transform": {"position": [0, 12, -3.5], "rotation": [64, 0, 0]},
-                               "components": [{"$type": "Camera", "$id": 32, "fieldOfView": 60,
+                               "transform": {"position": [-0.75, 18, -5.78], "rotation": [64, 0, 0]},
+                               "components": [{"$type": "Camera", "$id": 32, "fieldOfView": 40,
                                                "clearFlags": 2, "backgroundColor": "#2E3A59",
                                                "nearClipPlane": 0.3, "farClipPlane": 100, "depth": 1},
                                               {"$type": "PhysicsRaycaster", "eventMask": 1 << GROUND}]}]})
