@@ -14,6 +14,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/Resources.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/anim/Animator.h"
 #include "platform/render/Camera.h"
@@ -162,4 +163,45 @@ TEST(HideAndSeekGame, SeekerWearsACharacterWhenTheSavedChoiceIsUnknown) {
   RingBoyGame::Player* p = l.game->player.get();
   EXPECT_GT(p->display->childCount(), 0) << "a model is worn";
   EXPECT_NE(p->animator.get(), nullptr);
+}
+
+// Pickups: a star drifts to a near seeker and vanishes; the egg opens the gift
+// flow and leaves its hit effect in the level, so it goes with the level; an
+// egg that the configuration hides never shows.
+TEST(HideAndSeekGame, PickupsDriftVanishAndTheEggAsksForTheGift) {
+  struct Case {
+    const char* name;
+    bool egg, showEggs;
+    float dx;  // start offset from the seeker along x
+    bool active, collected, gift;
+  };
+  const Case cases[] = {
+      {"star beside the seeker", false, false, 1.2f, true, true, false},
+      {"star out of reach stays", false, false, 3.0f, true, false, false},
+      {"egg beside the seeker", true, true, 1.2f, true, true, true},
+      {"hidden egg", true, false, 0.2f, false, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Level l;
+    ASSERT_NE(l.game, nullptr);
+    GameApplication* app = GameApplication::Instance();
+    app->showEasterEgg = c.showEggs;
+    app->SetShowGiftView(false);
+    const Vector3 at = l.game->player->GetPosition() + Vector3(c.dx, 0, 0);
+    auto* go = platform::GameObject::Create("pickup");
+    if (c.egg) go->tag = "EasterEgg";
+    go->transform()->SetPosition(at);
+    auto* pickup = go->AddComponent<RingBoyGame::Sphere>();  // wakes now, with its tag
+    pickup->starHitPrefab = platform::Resources::Load<platform::Prefab>("Prefabs/MiniGame/MovingObject");
+    EXPECT_EQ(go->activeSelf(), c.active);
+    if (!go->activeSelf()) continue;
+    const int childrenBefore = l.game->transform()->childCount();
+    platform::Ref<platform::GameObject> ref(go);
+    l.game->AddObject(pickup);
+    l.t.Step(120, kFrame);
+    EXPECT_EQ(!ref, c.collected);
+    EXPECT_EQ(app->IsShowGiftView(), c.gift);
+    EXPECT_EQ(l.game->transform()->childCount() > childrenBefore, c.gift) << "the hit effect lies in the level";
+  }
 }
