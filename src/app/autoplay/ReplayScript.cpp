@@ -146,6 +146,11 @@ bool ParseScript(const std::string& text, Script& out, std::string& error) {
       else return fail("expect needs won, lost or timeout");
       continue;
     }
+    if (words[0] == "ground") {
+      if (words.size() != 1) return fail("ground takes nothing after it");
+      out.ground = true;
+      continue;
+    }
     if (words[0] == "limit") {
       float s = 0;
       if (words.size() != 2 || !ToFloat(words[1], s) || s <= 0 || s > kMaxLimitSeconds)

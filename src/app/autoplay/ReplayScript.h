@@ -4,7 +4,7 @@
 //
 // Script format, one action per line ('#' starts a comment):
 //   expect won|lost|timeout  the outcome the script is meant to produce (optional);
-//                            timeout: the level neither wins nor loses within the limit
+//                            timeout: the level is neither won nor lost in the limit
 //   limit SECONDS            time limit after the level begins (default 30)
 //   @FRAME tap TARGET        press and release on TARGET
 //   @FRAME tapknob PIN       press and release on the pin's knob (its head)
@@ -15,8 +15,12 @@
 //                            the same, pressing on the pin's knob
 //   @FRAME swipe X1 Y1 X2 Y2 [FRAMES]
 //                            press at world (X1, Y1), move to (X2, Y2), release
-// In a level whose camera looks down on the ground (the maze), world points
-// (X, Y) stand for ground points (X, 0, Y).
+//   ground                   the level is a floor seen from above: points and
+//                            offsets are floor (x, z) pairs, and each action's
+//                            screen points are fixed when it starts (a finger on a
+//                            screen whose camera follows the player)
+// Without `ground`, in a level whose camera looks straight down (the maze),
+// world points (X, Y) stand for ground points (X, 0, Y), seen when each is due.
 // TARGET is an object name or a path of names ("Pins/Pin 1"), meaning the object's
 // world position, or two numbers, a world point. PIN is the name or path of an
 // object with a pin. Frames count from the level's begin, at 60 frames per second.
@@ -50,6 +54,7 @@ struct Action {
 struct Script {
   std::optional<Outcome> expect;
   double limitSeconds = 30.0;
+  bool ground = false;
   std::vector<Action> actions;
 };
 

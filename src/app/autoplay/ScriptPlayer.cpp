@@ -31,9 +31,17 @@ platform::Vector2 ToScreen(platform::Vector2 world) {
   return {s.x, s.y};
 }
 
+// A floor point (x, z) seen through the level camera now.
+platform::Vector2 GroundToScreen(platform::Vector2 floor) {
+  platform::Camera* cam = LevelCamera();
+  if (!cam) return floor;
+  platform::Vector3 s = cam->WorldToScreenPoint({floor.x, 0, floor.y});
+  return {s.x, s.y};
+}
+
 }  // namespace
 
-bool ResolveTarget(const Action& a, platform::Vector2& out, std::string& error) {
+bool ResolveTarget(const Action& a, platform::Vector2& out, std::string& error, bool ground) {
   if (a.target.empty()) {
     out = {a.x, a.y};
     return true;
@@ -54,7 +62,7 @@ bool ResolveTarget(const Action& a, platform::Vector2& out, std::string& error) 
     return true;
   }
   const platform::Vector3 p = obj->transform()->position();
-  out = {p.x, p.y};
+  out = ground ? platform::Vector2{p.x, p.z} : platform::Vector2{p.x, p.y};
   return true;
 }
 
@@ -65,33 +73,38 @@ bool ScriptPlayer::Inject(long frame, std::string& error, bool verbose) {
     const Action& a = script_.actions[next_++];
     platform::Vector2 from;
     std::string why;
-    if (!ResolveTarget(a, from, why)) {
+    if (!ResolveTarget(a, from, why, script_.ground)) {
       error = (a.line > 0 ? "line " + std::to_string(a.line) + ": " : std::string()) + why + " at frame " +
               std::to_string(frame);
       return false;
     }
+    // On a floor the finger's screen points are fixed now; otherwise each
+    // sample's world point is seen through the camera when it is due.
+    const bool screen = script_.ground;
+    auto at = [screen](platform::Vector2 p) { return screen ? GroundToScreen(p) : p; };
     if (a.kind == Action::Kind::Tap) {
-      samples_.emplace(frame, std::make_pair(K::Down, from));
-      samples_.emplace(frame + 2, std::make_pair(K::Up, from));
+      samples_.emplace(frame, Sample{K::Down, at(from), screen});
+      samples_.emplace(frame + 2, Sample{K::Up, at(from), screen});
       continue;
     }
     const platform::Vector2 to = a.kind == Action::Kind::Drag ? platform::Vector2{from.x + a.dx, from.y + a.dy}
                                                               : platform::Vector2{a.dx, a.dy};
-    samples_.emplace(frame, std::make_pair(K::Down, from));
+    samples_.emplace(frame, Sample{K::Down, at(from), screen});
     for (int i = 1; i <= a.frames; ++i) {
       const float t = static_cast<float>(i) / static_cast<float>(a.frames);
-      samples_.emplace(frame + i,
-                       std::make_pair(K::Move, platform::Vector2{from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}));
+      samples_.emplace(frame + i, Sample{K::Move, at({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}), screen});
     }
-    samples_.emplace(frame + a.frames + 1, std::make_pair(K::Up, to));
+    samples_.emplace(frame + a.frames + 1, Sample{K::Up, at(to), screen});
   }
   // Samples due now (and any left behind by a caller that skipped frames).
   while (!samples_.empty() && samples_.begin()->first <= frame) {
-    const auto& [kind, world] = samples_.begin()->second;
+    const Sample& sample = samples_.begin()->second;
+    const platform::PointerSample::Kind kind = sample.kind;
+    const platform::Vector2 world = sample.point;
     platform::PointerSample s;
     s.pointerId = -1;
     s.kind = kind;
-    s.position = ToScreen(world);
+    s.position = sample.screen ? sample.point : ToScreen(sample.point);
     platform::Input::InjectPointer(s);
     if (verbose)
       platform::Log::Info("replay: frame " + std::to_string(frame) + " pointer " + std::to_string(static_cast<int>(kind)) +

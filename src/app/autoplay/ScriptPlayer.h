@@ -16,7 +16,8 @@ namespace autoplay {
 // The world point a player presses for an action's target: a pin's knob for the
 // knob actions, the object's position otherwise, or the action's own point.
 // False with a message when the target is missing.
-bool ResolveTarget(const Action& a, platform::Vector2& out, std::string& error);
+// With `ground`, an object's floor point (x, z).
+bool ResolveTarget(const Action& a, platform::Vector2& out, std::string& error, bool ground = false);
 
 class ScriptPlayer {
  public:
@@ -35,7 +36,12 @@ class ScriptPlayer {
  private:
   Script script_;
   size_t next_ = 0;
-  std::multimap<long, std::pair<platform::PointerSample::Kind, platform::Vector2>> samples_;  // world points
+  struct Sample {
+    platform::PointerSample::Kind kind;
+    platform::Vector2 point;  // a world point, or a screen point when `screen`
+    bool screen = false;
+  };
+  std::multimap<long, Sample> samples_;
 };
 
 }  // namespace autoplay

@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""Writes the hide-and-seek level scenes (resources/Scenes/RingBoy_N.scene.json).
+
+Each level is a walled floor from (0, 0) to (width, height) in world x and z.
+Walls are boxes; each box becomes a wall outline (a RingBoyGame.Path whose
+corners run so that its edges face outwards) with a block and a collider. The
+seeker starts near the bottom; the heart wanders along its waypoints behind
+the walls. Run from the repository root:  python3 tools/ringboygen/gen.py
+"""
+import json
+import os
+
+MAT = "Prefabs/RingBoy/Materials/"
+GROUND, CHARACTER, OBSTACLE = 6, 7, 12
+
+LEVELS = {
+    # name: width, height, seeker start, heart waypoints (loop), wall boxes (x0, z0, x1, z1)
+    "RingBoy_1": dict(w=8, h=12, start=(4, 2), heart=[(2, 9.5), (6, 9.5)],
+                      walls=[(1.5, 6.0, 6.5, 6.6)]),
+    "RingBoy_2": dict(w=9, h=14, start=(1.5, 2), heart=[(7.5, 11), (7.5, 12.8), (5.5, 12.8)],
+                      walls=[(0, 5, 6, 5.6), (3, 9.4, 9, 10)]),
+    "RingBoy_3": dict(w=10, h=16, start=(5, 1.5), heart=[(1.2, 15.3), (3.5, 15.3), (3.5, 13), (1.2, 13)],
+                      walls=[(0, 4.5, 4, 5.1), (6, 4.5, 10, 5.1), (2.5, 8.5, 10, 9.1),
+                             (0, 11.5, 5, 12.1), (5, 12.1, 5.6, 14.8)]),
+    "RingBoy_4": dict(w=10, h=18, start=(1.5, 1.5), heart=[(8.5, 16.5), (6.5, 16.5), (6.5, 14.5), (8.5, 14.5)],
+                      walls=[(3, 0, 3.6, 6), (3.6, 5.4, 8, 6), (0, 9, 7, 9.6), (2, 12.5, 10, 13.1),
+                             (5.6, 13.1, 6.2, 15.5), (7.5, 2, 8.5, 3)]),
+    "RingBoy_5": dict(w=12, h=20, start=(6, 1.5), heart=[(1.2, 19.2), (1.2, 15.5), (3.2, 15.5), (3.2, 19.2)],
+                      walls=[(0, 4, 5, 4.6), (7, 4, 12, 4.6), (2, 7.5, 2.6, 11), (2.6, 7.5, 9, 8.1),
+                             (10.2, 8, 12, 8.6), (4.5, 11, 12, 11.6), (0, 14, 8, 14.6), (4.2, 14.6, 4.8, 18.2),
+                             (8.5, 1.8, 9.3, 2.6), (10, 16, 11, 17)]),
+}
+
+
+class Ids:
+    def __init__(self):
+        self.n = 1000
+
+    def __call__(self):
+        self.n += 1
+        return self.n
+
+
+def cube(name, pos, scale, mat, layer=None, collider=True, ids=None):
+    o = {"name": name, "transform": {"position": list(pos), "scale": list(scale)},
+         "components": [{"$type": "MeshFilter", "primitive": "Cube"},
+                        {"$type": "MeshRenderer", "materials": [{"$asset": MAT + mat}]}]}
+    if collider:
+        o["components"].append({"$type": "BoxCollider", "size": [1, 1, 1]})
+    if layer is not None:
+        o["layer"] = layer
+    return o
+
+
+def wall(i, box):
+    x0, z0, x1, z1 = box
+    cx, cz = (x0 + x1) / 2, (z0 + z1) / 2
+    hx, hz = (x1 - x0) / 2, (z1 - z0) / 2
+    # Corners run from +x towards +z, against the border's sense: edges face out.
+    corners = [[-hx, 0, -hz], [hx, 0, -hz], [hx, 0, hz], [-hx, 0, hz]]
+    return {"name": "Wall %d" % i, "layer": OBSTACLE, "transform": {"position": [cx, 0, cz]},
+            "components": [{"$type": "RingBoyGame.Path", "isLoop": True, "points": corners}],
+            "children": [cube("Block", [0, 0.6, 0], [x1 - x0, 1.2, z1 - z0], "Wall", OBSTACLE)]}
+
+
+def level(name, d):
+    w, h = d["w"], d["h"]
+    sx, sz = d["start"]
+    objs = []
+    game = {"$type": "RingBoyGame.Game", "$id": 2, "width": w, "height": h, "maxTarget": 0,
+            "mainCamera": [{"$ref": 32}], "cameraTransform": {"$ref": 21}, "gameCamera": {"$ref": 22},
+            "obstacleRoot": {"$ref": 41}, "player": {"$ref": 52}, "enemy": {"$ref": 62},
+            "movingHeart": {"$ref": 72}, "charactersParent": {"$ref": 51}, "defaultLayer": 16,
+            "hasEasterEgg": False}
+    objs.append({"id": 1, "name": "Game", "components": [game]})
+    # Camera rig: follows the seeker; the camera looks down from behind at a point
+    # ahead of the rig, which the win shot's fixed offset puts near the found pair.
+    objs.append({"name": "GameCamera", "transform": {"$id": 21, "position": [sx, 0, sz - 1]},
+                 "components": [{"$type": "RingBoyGame.GameCamera", "$id": 22, "player": {"$ref": 52},
+                                 "mainCamera": {"$ref": 32}}],
+                 "children": [{"name": "MainCamera", "tag": "MainCamera",
+                               "transform": {"position": [-0.75, 18, -5.78], "rotation": [64, 0, 0]},
+                               "components": [{"$type": "Camera", "$id": 32, "fieldOfView": 40,
+                                               "clearFlags": 2, "backgroundColor": "#2E3A59",
+                                               "nearClipPlane": 0.3, "farClipPlane": 100, "depth": 1},
+                                              {"$type": "PhysicsRaycaster", "eventMask": 1 << GROUND}]}]})
+    # Floor and touch surface.
+    objs.append(cube("Floor", [w / 2, -0.05, h / 2], [w, 0.1, h], "Floor", GROUND, collider=False))
+    objs.append({"name": "TouchSurface", "layer": GROUND, "transform": {"position": [w / 2, -0.25, h / 2]},
+                 "components": [{"$type": "BoxCollider", "size": [w + 60, 0.5, h + 60]},
+                                {"$type": "EventTrigger", "triggers": [
+                                    {"eventID": 2, "callback": [{"$ref": 2, "method": "OnPointerDown"}]},
+                                    {"eventID": 3, "callback": [{"$ref": 2, "method": "OnPointerUp"}]},
+                                    {"eventID": 5, "callback": [{"$ref": 2, "method": "OnDrag"}]}]}]})
+    # Border walls (blocks only: the border outline is the level's own rectangle).
+    t = 0.4
+    border = [("Border left", [-t / 2, 0.6, h / 2], [t, 1.2, h + 2 * t]),
+              ("Border right", [w + t / 2, 0.6, h / 2], [t, 1.2, h + 2 * t]),
+              ("Border bottom", [w / 2, 0.6, -t / 2], [w, 1.2, t]),
+              ("Border top", [w / 2, 0.6, h + t / 2], [w, 1.2, t])]
+    objs.append({"name": "Border", "children": [cube(n, p, s, "Wall", OBSTACLE) for n, p, s in border]})
+    objs.append({"name": "Walls", "transform": {"$id": 41},
+                 "children": [wall(i + 1, b) for i, b in enumerate(d["walls"])]})
+    # Characters: the seeker and the hidden character.
+    hx, hz = d["heart"][0]
+    seeker = {"name": "Seeker", "layer": CHARACTER, "transform": {"position": [sx, 0, sz]},
+              "components": [{"$type": "Rigidbody", "mass": 1, "useGravity": True, "constraints": 112,
+                              "drag": 0, "angularDrag": 0},
+                             {"$type": "SphereCollider", "center": [0, 0.35, 0], "radius": 0.35},
+                             {"$type": "RingBoyGame.Player", "$id": 52, "display": {"$ref": 53},
+                              "fov": {"$ref": 54}, "viewAngle": 90, "viewRange": 6, "speed": 3,
+                              "moveScale": 4, "rotateSpeed": 720}],
+              "children": [{"name": "Display", "transform": {"$id": 53}},
+                           {"name": "ViewCone", "transform": {"position": [0, 0.03, 0]},
+                            "components": [{"$type": "MeshFilter", "$id": 55},
+                                           {"$type": "MeshRenderer",
+                                            "materials": [{"$asset": MAT + "ViewCone"}]},
+                                           {"$type": "RingBoyGame.FieldOfView", "$id": 54,
+                                            "viewMeshFilter": {"$ref": 55}}]}]}
+    hider = {"name": "Hider", "transform": {"position": [hx, 0, hz]},
+             "components": [{"$type": "RingBoyGame.Enemy", "$id": 62, "display": {"$ref": 63}}],
+             "children": [{"name": "Display", "transform": {"$id": 63}}]}
+    objs.append({"name": "Characters", "transform": {"$id": 51}, "children": [seeker, hider]})
+    # The heart and its waypoints.
+    objs.append({"name": "Heart", "components": [{"$type": "RingBoyGame.Obstacle", "$id": 72,
+                                                   "display": {"$ref": 73}, "movingObject": {"$ref": 75}}]})
+    objs.append({"name": "HeartDisplay", "transform": {"$id": 73, "position": [hx, 0.5, hz], "scale": [0.5, 0.5, 0.5]},
+                 "components": [{"$type": "MeshFilter", "primitive": "Sphere"},
+                                {"$type": "MeshRenderer", "materials": [{"$asset": MAT + "Heart"}]}]})
+    objs.append({"name": "HeartPath", "transform": {"position": [hx, 0.5, hz]},
+                 "components": [{"$type": "MovingObject", "$id": 75, "baseSpeed": 0.6, "isLoop": True}],
+                 "children": [{"name": "Point%d" % (i + 1), "transform": {"position": [x - hx, 0, z - hz]}}
+                              for i, (x, z) in enumerate(d["heart"][1:])]})
+    return {"objects": objs}
+
+
+def main():
+    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "Scenes")
+    for name, d in LEVELS.items():
+        with open(os.path.join(root, name + ".scene.json"), "w") as f:
+            json.dump(level(name, d), f, indent=1)
+            f.write("\n")
+
+
+if __name__ == "__main__":
+    main()
