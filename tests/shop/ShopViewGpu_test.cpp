@@ -13,6 +13,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "shop/ShopGridFixture.h"
+#include "support/ImageProbe.h"
 #include "shop/cash/FlyerManager.h"
 
 namespace {
@@ -22,24 +23,11 @@ using platform::Color32;
 
 // The mean colour around a point given as fractions of the frame (0, 0 the bottom left).
 Color32 At(const platform::ImageData& image, float fx, float fy) {
-  const int cx = static_cast<int>(fx * static_cast<float>(image.width));
-  const int cy = static_cast<int>(fy * static_cast<float>(image.height));
-  int r = 0, g = 0, b = 0, n = 0;
-  for (int dy = -2; dy <= 2; ++dy)
-    for (int dx = -2; dx <= 2; ++dx) {
-      const int px = std::clamp(cx + dx, 0, image.width - 1), py = std::clamp(cy + dy, 0, image.height - 1);
-      const Color32 c = image.pixels[static_cast<size_t>(py) * image.width + px];
-      r += c.r;
-      g += c.g;
-      b += c.b;
-      ++n;
-    }
-  return Color32{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n), 255};
+  return testing_support::MeanColour(image, static_cast<int>(fx * static_cast<float>(image.width)),
+                                     static_cast<int>(fy * static_cast<float>(image.height)), 2);
 }
 
-std::string Describe(Color32 c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
+using testing_support::Describe;
 
 class ShopViewGpu : public ShopGridTest {
  protected:

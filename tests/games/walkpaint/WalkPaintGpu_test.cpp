@@ -12,6 +12,7 @@
 #include "platform/render/ImageIO.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "support/ImageProbe.h"
 
 namespace {
 
@@ -24,27 +25,14 @@ using walkpaint_test::Level;
 // The average colour of the screen around a world point.
 Color32 At(const ImageData& image, Vector3 world) {
   const Vector3 s = platform::Camera::main()->WorldToScreenPoint(world);
-  int r = 0, g = 0, b = 0, n = 0;
-  for (int dy = -2; dy <= 2; ++dy)
-    for (int dx = -2; dx <= 2; ++dx) {
-      const int x = std::clamp(static_cast<int>(s.x) + dx, 0, image.width - 1);
-      const int y = std::clamp(static_cast<int>(s.y) + dy, 0, image.height - 1);
-      const Color32 c = image.pixels[static_cast<size_t>(y) * image.width + x];
-      r += c.r;
-      g += c.g;
-      b += c.b;
-      ++n;
-    }
-  return Color32(static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n), 255);
+  return testing_support::MeanColour(image, static_cast<int>(s.x), static_cast<int>(s.y), 2);
 }
 
 bool Near(Color32 a, Color32 b, int tolerance = 24) {
   return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance && std::abs(a.b - b.b) <= tolerance;
 }
 
-std::string Describe(Color32 c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
+using testing_support::Describe;
 
 ImageData Shot(const std::string& name) {
   ImageData image;

@@ -14,6 +14,7 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "shop/models/ShopModelTest.h"
+#include "support/ImageProbe.h"
 
 namespace shop_models_test {
 namespace {
@@ -25,23 +26,11 @@ struct Frame {
     const float aspect = static_cast<float>(image.width) / static_cast<float>(image.height);
     const int cx = static_cast<int>((x / (8.0f * aspect) + 0.5f) * image.width);
     const int cy = static_cast<int>(((y - 0.6f) / 8.0f + 0.5f) * image.height);
-    int r = 0, g = 0, b = 0, n = 0;
-    for (int dy = -2; dy <= 2; ++dy)
-      for (int dx = -2; dx <= 2; ++dx) {
-        const int px = std::clamp(cx + dx, 0, image.width - 1), py = std::clamp(cy + dy, 0, image.height - 1);
-        const Color32 c = image.pixels[static_cast<size_t>(py) * image.width + px];
-        r += c.r;
-        g += c.g;
-        b += c.b;
-        ++n;
-      }
-    return Color32{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n), 255};
+    return testing_support::MeanColour(image, cx, cy, 2);
   }
 };
 
-std::string Describe(Color32 c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
+using testing_support::Describe;
 
 class ModelsGpu : public ShopModelTest {};
 

@@ -14,6 +14,7 @@
 #include "platform/render/ImageIO.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "support/ImageProbe.h"
 
 namespace liquids_test {
 namespace {
@@ -29,23 +30,11 @@ struct Frame {
   Color32 At(float x, float y) const {
     const int cx = static_cast<int>((x / (kHeight * aspect) + 0.5f) * image.width);
     const int cy = static_cast<int>(((y - kCameraY) / kHeight + 0.5f) * image.height);
-    int r = 0, g = 0, b = 0, n = 0;
-    for (int dy = -3; dy <= 3; ++dy)
-      for (int dx = -3; dx <= 3; ++dx) {
-        const int px = std::clamp(cx + dx, 0, image.width - 1), py = std::clamp(cy + dy, 0, image.height - 1);
-        const Color32 c = image.pixels[static_cast<size_t>(py) * image.width + px];
-        r += c.r;
-        g += c.g;
-        b += c.b;
-        ++n;
-      }
-    return Color32{static_cast<uint8_t>(r / n), static_cast<uint8_t>(g / n), static_cast<uint8_t>(b / n), 255};
+    return testing_support::MeanColour(image, cx, cy, 3);
   }
 };
 
-std::string Describe(Color32 c) {
-  return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ")";
-}
+using testing_support::Describe;
 
 class LiquidsGpu : public LiquidsFixture {
  protected:
