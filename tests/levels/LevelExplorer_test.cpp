@@ -98,12 +98,14 @@ TEST(LevelExplorerOrders, LaysOutMovesAfterTheReleaseOfTheOneBefore) {
 // the same goes for the orders starting with it; the water and the gate in that
 // order win.
 TEST(LevelExplorerRun, PlaysEachOrderAndSkipsOrdersAlreadyDecided) {
+  // Level 2: the gate first loses before the next move comes; a tap on empty
+  // ground is a third move that changes nothing.
   Expectation e;
   std::string error;
   ASSERT_TRUE(levelexplorer::ParseExpectation(
       R"({"moves": [{"name": "water", "action": "tapknob", "target": "Pins/Water pin"},
                     {"name": "gate", "action": "tapknob", "target": "Pins/Gate pin"},
-                    {"name": "lava", "action": "dragknob", "target": "Pins/Lava pin", "dx": 1.5, "dy": 0}],
+                    {"name": "air", "action": "tap", "x": 3.5, "y": 3.0}],
           "win": [["water", "gate"]], "limit": 12})",
       e, error))
       << error;
@@ -114,20 +116,20 @@ TEST(LevelExplorerRun, PlaysEachOrderAndSkipsOrdersAlreadyDecided) {
   ASSERT_TRUE(r.error.empty()) << r.error;
   ASSERT_EQ(r.orders.size(), 6u);
   EXPECT_EQ(r.played + r.skipped, 6);
-  EXPECT_EQ(r.skipped, 2);
-  const levelexplorer::OrderReport& lavaWaterGate = r.orders[4];
-  const levelexplorer::OrderReport& lavaGateWater = r.orders[5];
-  ASSERT_EQ(lavaGateWater.order, (std::vector<size_t>{2, 1, 0}));
-  EXPECT_EQ(lavaWaterGate.runs[0].outcome, autoplay::Outcome::Lost);
-  EXPECT_FALSE(lavaWaterGate.runs[0].skipped);
-  EXPECT_TRUE(lavaGateWater.runs[0].skipped);
-  EXPECT_EQ(lavaGateWater.runs[0].frame, lavaWaterGate.runs[0].frame);
-  EXPECT_TRUE(lavaGateWater.Ok());
-  EXPECT_EQ(r.orders[0].runs[0].outcome, autoplay::Outcome::Won);  // water gate lava
+  EXPECT_EQ(r.skipped, 1);
+  const levelexplorer::OrderReport& gateWaterAir = r.orders[2];
+  const levelexplorer::OrderReport& gateAirWater = r.orders[3];
+  ASSERT_EQ(gateAirWater.order, (std::vector<size_t>{1, 2, 0}));
+  EXPECT_EQ(gateWaterAir.runs[0].outcome, autoplay::Outcome::Lost);
+  EXPECT_FALSE(gateWaterAir.runs[0].skipped);
+  EXPECT_TRUE(gateAirWater.runs[0].skipped);
+  EXPECT_EQ(gateAirWater.runs[0].frame, gateWaterAir.runs[0].frame);
+  EXPECT_TRUE(gateAirWater.Ok());
+  EXPECT_EQ(r.orders[0].runs[0].outcome, autoplay::Outcome::Won);  // water gate air
   EXPECT_TRUE(r.orders[0].Ok());
   const std::string text = levelexplorer::Format(r, e);
   EXPECT_NE(text.find("won@"), std::string::npos) << text;
-  EXPECT_NE(text.find("2 skipped"), std::string::npos) << text;
+  EXPECT_NE(text.find("1 skipped"), std::string::npos) << text;
 }
 
 }  // namespace
