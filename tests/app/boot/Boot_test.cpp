@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DefaultGameConfig.h"
 #include "app/boot/BootFixture.h"
 #include "foundation/Utils.h"
 #include "online/ads/MaxMediation.h"
@@ -25,11 +26,7 @@ using testing_support::FakeBackend;
 
 constexpr const char* kDocPath = "configs/boot.json";
 
-const std::vector<std::string> kBuiltInLevels = [] {
-  std::vector<std::string> levels;
-  for (int i = 1; i <= 19; ++i) levels.push_back("PullThePin_" + std::to_string(i));
-  return levels;
-}();
+const std::vector<std::string> kBuiltInLevels = *DefaultGameConfig().levelsData;
 
 size_t IndexOf(const std::vector<std::string>& names, const std::string& name) {
   for (size_t i = 0; i < names.size(); ++i)

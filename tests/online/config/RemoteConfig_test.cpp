@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/DefaultGameConfig.h"
 #include "foundation/OfflineData.h"
 #include "foundation/Utils.h"
 #include "online/backend/DeviceInfo.h"
@@ -32,11 +33,7 @@ constexpr const char* kConfigPath = "game/config";
 constexpr const char* kDocPath = "configs/v7.json";
 constexpr const char* kProxyPath = "game/proxy";
 
-const std::vector<std::string> kShippedLevels = [] {
-  std::vector<std::string> levels;
-  for (int i = 1; i <= 19; ++i) levels.push_back("PullThePin_" + std::to_string(i));
-  return levels;
-}();
+const std::vector<std::string> kShippedLevels = *DefaultGameConfig().levelsData;
 
 std::string Document(const std::string& cfgId, const std::vector<std::string>& levels = {"Maze_1", "PullThePin_2"}) {
   platform::Json doc = {{"cfgId", cfgId}, {"reviewLevel", 8}, {"levelsData", levels}};
