@@ -87,6 +87,11 @@ platform::Routine GameApplication::InitRoutine() {
       backEnd = std::make_unique<LumaFox::AccountManagerIosImpl>();
     else
       backEnd = std::make_unique<LumaFox::AccountManagerAndroidImpl>();
+    // An adopted cloud record takes over the cash and items at once, before
+    // anything mirrors the device's old values back into it.
+    accounts->RegisterUserDataAdopted([self = platform::Ref<GameApplication>(this)] {
+      if (GameApplication* app = self.get()) app->SetupUserData();
+    });
     co_await accounts->Init(std::move(backEnd), std::make_unique<LumaFox::FirebaseUserDatabase<LumaFox::UserData>>());
   }
   co_await platform::Until{[this] { return isRemoteConfigLoaded; }};

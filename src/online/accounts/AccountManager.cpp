@@ -109,6 +109,7 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
   userDatabase = std::move(newUserDatabase);
   if (userDatabase) {
     userDatabase->database = database;
+    userDatabase->onDataAdopted = [this] { NotifyUserDataAdopted(); };
     userDatabase->Init(this, GetDatabaseFullPath(userDatabaseSubPath));
   }
   leaderboardPath = GetDatabaseFullPath(leaderboardSubPath);
@@ -357,18 +358,10 @@ void AccountManager::CacheProfile(SignInState state) {
 }
 
 platform::Routine AccountManager::PullAndSettle(Callbacks cb) {
-  userDatabase ? userDatabase->ClearRemoteData() : void();
   processResult = ProcessResult::UNKNOWN;
-  auto user = GetFirebaseUser();
-  const std::string userId = user ? user->userId : std::string();
-  auto result = std::make_shared<std::optional<PullResult>>();
-  if (!userDatabase || !database || !CheckUserId(userId)) {
-    *result = PullResult::Failed;
-  } else {
-    userDatabase->PullData(*database, userId, [result](PullResult r) { *result = r; });
-    platform::While pending([result] { return !result->has_value(); });
-    co_await pending;
-  }
+  const std::string userId = GetFirebaseUser() ? GetFirebaseUser()->userId : std::string();
+  co_await PullRemoteData();
+  const auto result = pull_;
   if (**result == PullResult::Failed) {
     // A record that could not be read is never taken for an absent one: that
     // would upload over it. The sign-in is undone and can be tried again.
@@ -392,6 +385,27 @@ platform::Routine AccountManager::PullAndSettle(Callbacks cb) {
     processResult = ProcessResult::SUCCESS;
     Call(cb.onSuccess);
   }
+}
+
+platform::Routine AccountManager::PullRemoteData() {
+  auto result = std::make_shared<std::optional<PullResult>>();
+  pull_ = result;
+  // A conflict left from an earlier pull never stands for this one.
+  dataConflictType = DataConflictType::NONE;
+  if (userDatabase) userDatabase->ClearRemoteData();
+  auto user = GetFirebaseUser();
+  const std::string userId = user ? user->userId : std::string();
+  if (!userDatabase || !database || !CheckUserId(userId)) {
+    *result = PullResult::Failed;
+    co_return;
+  }
+  userDatabase->PullData(*database, userId, [result](PullResult r) { *result = r; });
+  platform::While pending([result] { return !result->has_value(); });
+  co_await pending;
+}
+
+void AccountManager::NotifyUserDataAdopted() {
+  for (const Action& a : OnUserDataAdopted) Call(a);
 }
 
 platform::Routine AccountManager::WaitForProcess() {
@@ -537,17 +551,8 @@ platform::Routine AccountManager::LinkWithCredential(Credential credential, Sign
     }
     SetSignInState(target);
     CacheProfile(target);
-    userDatabase ? userDatabase->ClearRemoteData() : void();
-    auto user = GetFirebaseUser();
-    const std::string userId = user ? user->userId : std::string();
-    auto result = std::make_shared<std::optional<PullResult>>();
-    if (!userDatabase || !database || !CheckUserId(userId)) {
-      *result = PullResult::Failed;
-    } else {
-      userDatabase->PullData(*database, userId, [result](PullResult r) { *result = r; });
-      platform::While pending([result] { return !result->has_value(); });
-      co_await pending;
-    }
+    co_await PullRemoteData();
+    const auto result = pull_;
     if (**result == PullResult::Failed) {
       Log::Error("The cloud user record of the linked account could not be read; nothing is settled");
       processResult = ProcessResult::FAILURE;
@@ -593,10 +598,13 @@ platform::Routine AccountManager::LinkWithCredential(Credential credential, Sign
 
 void AccountManager::SetMergeResult(bool local) {
   if (dataConflictType == DataConflictType::NONE || !userDatabase) return;
+  const DataConflictType conflict = dataConflictType;
   const std::string userId = GetUserId();
   // Signed out meanwhile, or an id that cannot name a node: the conflict stays.
   if (!CheckUserId(userId)) return;
-  if (dataConflictType == DataConflictType::LOCAL_REMOTE) {
+  // Settled from here on, whatever the store does below.
+  dataConflictType = DataConflictType::NONE;
+  if (conflict == DataConflictType::LOCAL_REMOTE) {
     if (local || !userDatabase->HasRemoteData())
       userDatabase->ForceLocalData(userId);
     else

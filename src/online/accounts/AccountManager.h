@@ -95,6 +95,9 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   void LoginGuest();
   void RegisterTimeOffset();
   void UnregisterTimeOffset();
+  // Called whenever a settlement copied the cloud record into the device record
+  // (the game applies it to its cash and items at once).
+  void RegisterUserDataAdopted(Action callback) { OnUserDataAdopted.push_back(std::move(callback)); }
   void RegisterUserScoreChanged(std::function<void(const std::string&, const std::string&)> callback) {
     OnUserScoreChanged.push_back(std::move(callback));
   }
@@ -117,6 +120,7 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
 
   std::string leaderboardPath;
   std::vector<std::function<void(const std::string&, const std::string&)>> OnUserScoreChanged;
+  std::vector<Action> OnUserDataAdopted;
 
  private:
   struct Callbacks {
@@ -129,6 +133,10 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   platform::Routine LoginWithCredential(std::optional<platform::cloud::Credential> credential,
                                         SignInState endSignInState, Callbacks cb);
   platform::Routine PullAndSettle(Callbacks cb);
+  // Clears the held cloud record and pulls the current user's; ends with the outcome.
+  // The outcome is in pull_ when it ends.
+  platform::Routine PullRemoteData();
+  void NotifyUserDataAdopted();
   platform::Routine ProviderLink(SignInState target, bool silent, Callbacks cb);
   platform::Routine LinkWithCredential(platform::cloud::Credential credential, SignInState target, Callbacks cb);
   platform::Routine CredentialSignIn(platform::cloud::Credential credential);
@@ -157,6 +165,7 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   std::shared_ptr<platform::cloud::CloudApp> cloudApp_;
   std::shared_ptr<AccountManager*> self_;  // completions check it before touching the manager
   bool busy_ = false;
+  std::shared_ptr<std::optional<PullResult>> pull_;
   int timeOffsetListener_ = 0;
   int stateListener_ = 0;
 };
