@@ -16,6 +16,7 @@
 #include "foundation/Singleton.h"
 #include "online/accounts/AccountManagerImpl.h"
 #include "online/accounts/AccountTypes.h"
+#include "online/accounts/FriendDatabases.h"
 #include "online/accounts/UserData.h"
 #include "online/accounts/UserDatabase.h"
 #include "platform/cloud/Cloud.h"
@@ -55,6 +56,18 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   void Link(SignInState signInState, bool silent, Action onSuccess, Action onFailure, Action onMerge);
   void Logout();
   void SetMergeResult(bool local);
+
+  // The signed-in user's friends, read at most once per FRIEND_LIST_TIMEOUT
+  // seconds; a failed read hands over the older list when there is one.
+  platform::Routine GetFriendList(std::function<void(std::shared_ptr<FriendList>)> onSuccess, Action onFailure);
+  // Brings the friend list in line with the social network's friends.
+  platform::Routine SyncFacebookFriends();
+  // Merges one provider's friends (as user ids) into `friends` and writes the changes.
+  void SyncFriendList(FriendList& friends, std::optional<std::vector<std::string>> friendIds, int32_t mask);
+  std::shared_ptr<FriendList> GetFriendListCache() const { return friendListCache; }
+  UserFriendDatabase* GetUserFriendDatabase() const { return userFriendDatabase.get(); }
+  FacebookUserDatabase* GetFacebookUserDatabase() const { return facebookUserDatabase.get(); }
+  UserMessageDatabase* GetUserMessageDatabase() const { return userMessageDatabase.get(); }
   // True while a Login or Link runs; a second one is refused.
   bool IsBusy() const { return busy_; }
 
@@ -146,6 +159,13 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   void OnSignedIn(const platform::cloud::TaskOutcome& o, const platform::cloud::User* user, const char* what);
   void CacheProfile(SignInState state);
   void PushFacebookUserId();
+  // Drops the friend list of the user before (sign-in, sign-out, account switch).
+  void ResetFriendListCache();
+  void RearmInbox() {
+    if (userMessageDatabase) userMessageDatabase->Setup();
+  }
+  // After a sign-in or link: the friend list, and for the social network its friends.
+  platform::Routine RefreshFriends(bool syncFacebook);
   void FetchRemoteConfig();
   void SignInAtStart();
   bool CheckUserId(const std::string& id) const;
@@ -161,6 +181,11 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   ProcessResult processResult = ProcessResult::UNKNOWN;
   std::unique_ptr<AccountManagerImpl> impl;
   std::unique_ptr<UserDatabase> userDatabase;
+  std::unique_ptr<UserFriendDatabase> userFriendDatabase;
+  std::unique_ptr<FacebookUserDatabase> facebookUserDatabase;
+  std::unique_ptr<UserMessageDatabase> userMessageDatabase;
+  std::shared_ptr<FriendList> friendListCache;
+  int64_t friendListRequestTime = 0;
 
   std::shared_ptr<platform::cloud::CloudApp> cloudApp_;
   std::shared_ptr<AccountManager*> self_;  // completions check it before touching the manager
