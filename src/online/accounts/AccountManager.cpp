@@ -377,8 +377,15 @@ void AccountManager::ResetFriendListCache() {
   if (userFriendDatabase) userFriendDatabase->ResetFriendListCache();
 }
 
+platform::Routine AccountManager::RefreshFriendList() {
+  std::function<void(std::shared_ptr<FriendList>)> onList;
+  Action onNoList;
+  platform::Routine reading = GetFriendList(onList, onNoList);
+  co_await std::move(reading);
+}
+
 platform::Routine AccountManager::RefreshFriends(bool syncFacebook) {
-  co_await GetFriendList(nullptr, nullptr);
+  co_await RefreshFriendList();
   if (syncFacebook && allowFriends && friendListCache) co_await SyncFacebookFriends();
 }
 
@@ -583,7 +590,7 @@ platform::Routine AccountManager::LinkWithCredential(Credential credential, Sign
     // Now another account: nothing of the one before is kept.
     ResetFriendListCache();
     SetSignInState(target);
-    if (allowFriends) co_await GetFriendList(nullptr, nullptr);
+    if (allowFriends) co_await RefreshFriendList();
     CacheProfile(target);
     if (target == SignInState::FACEBOOK && allowFriends && friendListCache) co_await SyncFacebookFriends();
     RearmInbox();
@@ -626,7 +633,7 @@ platform::Routine AccountManager::LinkWithCredential(Credential credential, Sign
     platform::While pending([updating] { return *updating; });
     co_await pending;
   }
-  if (allowFriends) co_await GetFriendList(nullptr, nullptr);
+  if (allowFriends) co_await RefreshFriendList();
   CacheProfile(target);
   if (target == SignInState::FACEBOOK) {
     PushFacebookUserId();
@@ -721,12 +728,18 @@ platform::Routine AccountManager::GetFriendList(std::function<void(std::shared_p
 
 platform::Routine AccountManager::SyncFacebookFriends() {
   if (!allowFriends || !impl || !facebookUserDatabase) co_return;
+  // Callbacks are named: temporaries in a co_await of a call do not live long enough here.
   auto got = std::make_shared<int>(0);
-  co_await GetFriendList([got](std::shared_ptr<FriendList>) { *got = 1; }, [got] { *got = 2; });
+  std::function<void(std::shared_ptr<FriendList>)> onList = [got](std::shared_ptr<FriendList>) { *got = 1; };
+  Action onNoList = [got] { *got = 2; };
+  platform::Routine reading = GetFriendList(onList, onNoList);
+  co_await std::move(reading);
   if (*got != 1 || !friendListCache) co_return;
   std::shared_ptr<FriendList> friends = friendListCache;
   auto queried = std::make_shared<std::optional<ProcessResult>>();
-  co_await impl->GetFacebookFriends([queried](ProcessResult r) { *queried = r; });
+  std::function<void(ProcessResult)> onQueried = [queried](ProcessResult r) { *queried = r; };
+  platform::Routine querying = impl->GetFacebookFriends(onQueried);
+  co_await std::move(querying);
   if (*queried != ProcessResult::SUCCESS) co_return;
   auto ids = std::make_shared<std::optional<std::vector<std::string>>>();
   facebookUserDatabase->PullUserIdList(impl->GetFacebookFriendIds(),

@@ -166,6 +166,7 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   }
   // After a sign-in or link: the friend list, and for the social network its friends.
   platform::Routine RefreshFriends(bool syncFacebook);
+  platform::Routine RefreshFriendList();
   void FetchRemoteConfig();
   void SignInAtStart();
   bool CheckUserId(const std::string& id) const;
