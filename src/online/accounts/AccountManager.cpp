@@ -117,6 +117,7 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
     userDatabase->Init(this, GetDatabaseFullPath(userDatabaseSubPath));
   }
   leaderboardPath = GetDatabaseFullPath(leaderboardSubPath);
+  leaderboardController = std::make_unique<LeaderboardController>(this);
   if (allowFriends) {
     userFriendDatabase = std::make_unique<UserFriendDatabase>();
     userFriendDatabase->Init(this, GetDatabaseFullPath(userFriendDatabaseSubPath));

@@ -17,6 +17,7 @@
 #include "online/accounts/AccountManagerImpl.h"
 #include "online/accounts/AccountTypes.h"
 #include "online/accounts/FriendDatabases.h"
+#include "online/accounts/LeaderboardController.h"
 #include "online/accounts/UserData.h"
 #include "online/accounts/UserDatabase.h"
 #include "platform/cloud/Cloud.h"
@@ -68,6 +69,7 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   UserFriendDatabase* GetUserFriendDatabase() const { return userFriendDatabase.get(); }
   FacebookUserDatabase* GetFacebookUserDatabase() const { return facebookUserDatabase.get(); }
   UserMessageDatabase* GetUserMessageDatabase() const { return userMessageDatabase.get(); }
+  LeaderboardController* GetLeaderboardController() const { return leaderboardController.get(); }
   // True while a Login or Link runs; a second one is refused.
   bool IsBusy() const { return busy_; }
 
@@ -185,6 +187,7 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   std::unique_ptr<UserFriendDatabase> userFriendDatabase;
   std::unique_ptr<FacebookUserDatabase> facebookUserDatabase;
   std::unique_ptr<UserMessageDatabase> userMessageDatabase;
+  std::unique_ptr<LeaderboardController> leaderboardController;
   std::shared_ptr<FriendList> friendListCache;
   int64_t friendListRequestTime = 0;
 
