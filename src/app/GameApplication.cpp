@@ -87,12 +87,30 @@ platform::Routine GameApplication::InitRoutine() {
       backEnd = std::make_unique<LumaFox::AccountManagerIosImpl>();
     else
       backEnd = std::make_unique<LumaFox::AccountManagerAndroidImpl>();
+    // An adopted cloud record takes over the cash and items at once, before
+    // anything mirrors the device's old values back into it.
+    // A sign-in at start may adopt before the progress file is loaded: it is
+    // applied right after the load then, or the load would reset the cash.
+    accounts->RegisterUserDataAdopted([self = platform::Ref<GameApplication>(this)] {
+      GameApplication* app = self.get();
+      if (!app) return;
+      if (app->isProgressLoaded)
+        app->SetupUserData();
+      else
+        app->isUserDataPending = true;
+    });
     co_await accounts->Init(std::move(backEnd), std::make_unique<LumaFox::FirebaseUserDatabase<LumaFox::UserData>>());
   }
   co_await platform::Until{[this] { return isRemoteConfigLoaded; }};
   LoadGiftProgress();
   InitShop();
   LoadData();
+  isProgressLoaded = true;
+  if (isUserDataPending) {
+    isUserDataPending = false;
+    SetupUserData();
+    MirrorToCloud();  // the items this device owns join the adopted record
+  }
   if (!levels.HasList()) {
     levels.TakeList(levelsData);
     UpdateLevelList();
@@ -232,7 +250,9 @@ void GameApplication::MirrorToUserData(LumaFox::UserData& record) const {
 
 void GameApplication::MirrorToCloud() {
   LumaFox::UserData* record = GetUserData();
-  if (!record) return;
+  // An adopted record waiting for the progress file is not overwritten with
+  // the cash and items from before the load.
+  if (!record || isUserDataPending) return;
   MirrorToUserData(*record);
   LumaFox::AccountManager* accounts = LumaFox::AccountManager::Instance();
   if (accounts && accounts->HasFirebase()) accounts->MarkUserDataChanged();

@@ -232,6 +232,9 @@ class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate
   bool isRemoteConfigLoaded = false;
   bool isLevelListReady = false;
   bool isInitStarted = false;
+  // An adopted cloud record waits here until the progress file is loaded.
+  bool isProgressLoaded = false;
+  bool isUserDataPending = false;
   bool hasShowRatingGame = false;
   bool hasRegisteredPN = false;
   bool isShowBanner = false;

@@ -1,5 +1,7 @@
 #include "online/accounts/AccountManager.h"
 
+#include <algorithm>
+#include <atomic>
 #include <charconv>
 
 #include "platform/cloud/CloudSettings.h"
@@ -42,6 +44,8 @@ void AccountManager::Update() {
 
 void AccountManager::OnDestroy() {
   if (!IsInstance()) return;
+  if (userMessageDatabase) userMessageDatabase->Cleanup();
+  userMessageDatabase.reset();
   if (auth && stateListener_) auth->RemoveStateListener(stateListener_);
   stateListener_ = 0;
   UnregisterTimeOffset();
@@ -109,9 +113,19 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
   userDatabase = std::move(newUserDatabase);
   if (userDatabase) {
     userDatabase->database = database;
+    userDatabase->onDataAdopted = [this] { NotifyUserDataAdopted(); };
     userDatabase->Init(this, GetDatabaseFullPath(userDatabaseSubPath));
   }
   leaderboardPath = GetDatabaseFullPath(leaderboardSubPath);
+  leaderboardController = std::make_unique<LeaderboardController>(this);
+  if (allowFriends) {
+    userFriendDatabase = std::make_unique<UserFriendDatabase>();
+    userFriendDatabase->Init(this, GetDatabaseFullPath(userFriendDatabaseSubPath));
+  }
+  facebookUserDatabase = std::make_unique<FacebookUserDatabase>();
+  facebookUserDatabase->Init(this, GetDatabaseFullPath(facebookUserDatabaseSubPath));
+  userMessageDatabase = std::make_unique<UserMessageDatabase>();
+  userMessageDatabase->Init(this, GetDatabaseFullPath(userMessageDatabaseSubPath));
   stateListener_ = auth->AddStateListener([] {});
   RegisterTimeOffset();
   const auto user = GetFirebaseUser();
@@ -192,7 +206,10 @@ void AccountManager::SetSignInState(SignInState state) {
   platform::PlayerPrefs::SetInt(SignInStateSaveString, static_cast<int32_t>(state));
 }
 
-void AccountManager::LoginGuest() { SetSignInState(SignInState::GUEST); }
+void AccountManager::LoginGuest() {
+  SetSignInState(SignInState::GUEST);
+  RearmInbox();
+}
 
 std::optional<platform::cloud::User> AccountManager::GetFirebaseUser() const {
   if (!hasFirebase || !auth) return std::nullopt;
@@ -332,6 +349,7 @@ platform::Routine AccountManager::ProviderLogin(SignInState state, bool silent, 
 
 platform::Routine AccountManager::LoginWithCredential(std::optional<Credential> credential, SignInState endSignInState,
                                                       Callbacks cb) {
+  ResetFriendListCache();
   if (credential) {
     co_await CredentialSignIn(*credential);
   } else if (endSignInState == SignInState::ANONYMOUS) {
@@ -342,11 +360,34 @@ platform::Routine AccountManager::LoginWithCredential(std::optional<Credential> 
   if (processResult == ProcessResult::FAILURE) {
     SetSignInState(SignInState::UNKNOWN);
     Call(cb.onFailure);
+    RearmInbox();
     co_return;
   }
   SetSignInState(endSignInState);
+  RearmInbox();
   CacheProfile(endSignInState);
   co_await PullAndSettle(cb);
+  // The friend list is read after the record is settled, so the settle's read
+  // goes first and the callbacks are not held up by it.
+  if (allowFriends && processResult != ProcessResult::FAILURE) StartCoroutine(RefreshFriends(false));
+}
+
+void AccountManager::ResetFriendListCache() {
+  friendListCache.reset();
+  friendListRequestTime = 0;
+  if (userFriendDatabase) userFriendDatabase->ResetFriendListCache();
+}
+
+platform::Routine AccountManager::RefreshFriendList() {
+  std::function<void(std::shared_ptr<FriendList>)> onList;
+  Action onNoList;
+  platform::Routine reading = GetFriendList(onList, onNoList);
+  co_await std::move(reading);
+}
+
+platform::Routine AccountManager::RefreshFriends(bool syncFacebook) {
+  co_await RefreshFriendList();
+  if (syncFacebook && allowFriends && friendListCache) co_await SyncFacebookFriends();
 }
 
 void AccountManager::CacheProfile(SignInState state) {
@@ -357,18 +398,10 @@ void AccountManager::CacheProfile(SignInState state) {
 }
 
 platform::Routine AccountManager::PullAndSettle(Callbacks cb) {
-  userDatabase ? userDatabase->ClearRemoteData() : void();
   processResult = ProcessResult::UNKNOWN;
-  auto user = GetFirebaseUser();
-  const std::string userId = user ? user->userId : std::string();
-  auto result = std::make_shared<std::optional<PullResult>>();
-  if (!userDatabase || !database || !CheckUserId(userId)) {
-    *result = PullResult::Failed;
-  } else {
-    userDatabase->PullData(*database, userId, [result](PullResult r) { *result = r; });
-    platform::While pending([result] { return !result->has_value(); });
-    co_await pending;
-  }
+  const std::string userId = GetFirebaseUser() ? GetFirebaseUser()->userId : std::string();
+  co_await PullRemoteData();
+  const auto result = pull_;
   if (**result == PullResult::Failed) {
     // A record that could not be read is never taken for an absent one: that
     // would upload over it. The sign-in is undone and can be tried again.
@@ -392,6 +425,27 @@ platform::Routine AccountManager::PullAndSettle(Callbacks cb) {
     processResult = ProcessResult::SUCCESS;
     Call(cb.onSuccess);
   }
+}
+
+platform::Routine AccountManager::PullRemoteData() {
+  auto result = std::make_shared<std::optional<PullResult>>();
+  pull_ = result;
+  // A conflict left from an earlier pull never stands for this one.
+  dataConflictType = DataConflictType::NONE;
+  if (userDatabase) userDatabase->ClearRemoteData();
+  auto user = GetFirebaseUser();
+  const std::string userId = user ? user->userId : std::string();
+  if (!userDatabase || !database || !CheckUserId(userId)) {
+    *result = PullResult::Failed;
+    co_return;
+  }
+  userDatabase->PullData(*database, userId, [result](PullResult r) { *result = r; });
+  platform::While pending([result] { return !result->has_value(); });
+  co_await pending;
+}
+
+void AccountManager::NotifyUserDataAdopted() {
+  for (const Action& a : OnUserDataAdopted) Call(a);
 }
 
 platform::Routine AccountManager::WaitForProcess() {
@@ -470,8 +524,7 @@ void AccountManager::PushFacebookUserId() {
   const std::string userId = GetUserId();
   const std::string facebookId = impl ? impl->facebookUserId : std::string();
   if (userId.empty() || facebookId.empty() || !database) return;
-  if (!CheckUserId(facebookId)) return;
-  database->Set(GetDatabaseFullPath(facebookUserDatabaseSubPath) + "/" + facebookId, platform::Json(userId));
+  if (facebookUserDatabase) facebookUserDatabase->PushUserId(facebookId);
 }
 
 // ---------------------------------------------------------------- link
@@ -535,19 +588,15 @@ platform::Routine AccountManager::LinkWithCredential(Credential credential, Sign
       Call(cb.onFailure);
       co_return;
     }
+    // Now another account: nothing of the one before is kept.
+    ResetFriendListCache();
     SetSignInState(target);
+    if (allowFriends) co_await RefreshFriendList();
     CacheProfile(target);
-    userDatabase ? userDatabase->ClearRemoteData() : void();
-    auto user = GetFirebaseUser();
-    const std::string userId = user ? user->userId : std::string();
-    auto result = std::make_shared<std::optional<PullResult>>();
-    if (!userDatabase || !database || !CheckUserId(userId)) {
-      *result = PullResult::Failed;
-    } else {
-      userDatabase->PullData(*database, userId, [result](PullResult r) { *result = r; });
-      platform::While pending([result] { return !result->has_value(); });
-      co_await pending;
-    }
+    if (target == SignInState::FACEBOOK && allowFriends && friendListCache) co_await SyncFacebookFriends();
+    RearmInbox();
+    co_await PullRemoteData();
+    const auto result = pull_;
     if (**result == PullResult::Failed) {
       Log::Error("The cloud user record of the linked account could not be read; nothing is settled");
       processResult = ProcessResult::FAILURE;
@@ -585,18 +634,25 @@ platform::Routine AccountManager::LinkWithCredential(Credential credential, Sign
     platform::While pending([updating] { return *updating; });
     co_await pending;
   }
+  if (allowFriends) co_await RefreshFriendList();
   CacheProfile(target);
-  if (target == SignInState::FACEBOOK) PushFacebookUserId();
+  if (target == SignInState::FACEBOOK) {
+    PushFacebookUserId();
+    if (allowFriends && friendListCache) co_await SyncFacebookFriends();
+  }
   SetSignInState(target);
   Call(cb.onSuccess);
 }
 
 void AccountManager::SetMergeResult(bool local) {
   if (dataConflictType == DataConflictType::NONE || !userDatabase) return;
+  const DataConflictType conflict = dataConflictType;
   const std::string userId = GetUserId();
   // Signed out meanwhile, or an id that cannot name a node: the conflict stays.
   if (!CheckUserId(userId)) return;
-  if (dataConflictType == DataConflictType::LOCAL_REMOTE) {
+  // Settled from here on, whatever the store does below.
+  dataConflictType = DataConflictType::NONE;
+  if (conflict == DataConflictType::LOCAL_REMOTE) {
     if (local || !userDatabase->HasRemoteData())
       userDatabase->ForceLocalData(userId);
     else
@@ -617,11 +673,112 @@ void AccountManager::SetMergeResult(bool local) {
 
 void AccountManager::Logout() {
   if (!hasFirebase) return;
+  ResetFriendListCache();
   if (auth) auth->SignOut();
   if (HasLoggedIn()) {
     if (impl) impl->Logout(signInState);
     SetSignInState(SignInState::UNKNOWN);
   }
+  RearmInbox();
+}
+
+// ---------------------------------------------------------------- friends
+
+platform::Routine AccountManager::GetFriendList(std::function<void(std::shared_ptr<FriendList>)> onSuccess,
+                                                Action onFailure) {
+  if (!allowFriends || !userFriendDatabase) {
+    Call(onFailure);
+    co_return;
+  }
+  const int64_t now = GetCurrentTime();
+  if (friendListCache && now - friendListRequestTime < FRIEND_LIST_TIMEOUT) {
+    if (onSuccess) onSuccess(friendListCache);
+    co_return;
+  }
+  // The read may complete on a worker: the list is published with one release
+  // store and read here only after the matching acquire.
+  struct HandOff {
+    std::shared_ptr<FriendList> list;
+    std::atomic<int> state{0};  // 0 pending, 1 success, 2 failure
+  };
+  auto handOff = std::make_shared<HandOff>();
+  const std::string userBefore = GetUserId();
+  userFriendDatabase->GetFriendList(
+      [handOff](std::shared_ptr<FriendList> list) {
+        handOff->list = std::move(list);
+        handOff->state.store(1, std::memory_order_release);
+      },
+      [handOff] { handOff->state.store(2, std::memory_order_release); });
+  platform::While pending([handOff] { return handOff->state.load(std::memory_order_acquire) == 0; });
+  co_await pending;
+  // A list read for the user before a sign-out or switch is not kept.
+  if (GetUserId() != userBefore) {
+    Call(onFailure);
+    co_return;
+  }
+  if (handOff->state.load(std::memory_order_acquire) == 1 && handOff->list) {
+    friendListCache = handOff->list;
+    friendListRequestTime = now;
+    if (onSuccess) onSuccess(friendListCache);
+  } else if (friendListCache) {
+    if (onSuccess) onSuccess(friendListCache);
+  } else {
+    Call(onFailure);
+  }
+}
+
+platform::Routine AccountManager::SyncFacebookFriends() {
+  if (!allowFriends || !impl || !facebookUserDatabase) co_return;
+  // Callbacks are named: temporaries in a co_await of a call do not live long enough here.
+  auto got = std::make_shared<int>(0);
+  std::function<void(std::shared_ptr<FriendList>)> onList = [got](std::shared_ptr<FriendList>) { *got = 1; };
+  Action onNoList = [got] { *got = 2; };
+  platform::Routine reading = GetFriendList(onList, onNoList);
+  co_await std::move(reading);
+  if (*got != 1 || !friendListCache) co_return;
+  std::shared_ptr<FriendList> friends = friendListCache;
+  auto queried = std::make_shared<std::optional<ProcessResult>>();
+  std::function<void(ProcessResult)> onQueried = [queried](ProcessResult r) { *queried = r; };
+  platform::Routine querying = impl->GetFacebookFriends(onQueried);
+  co_await std::move(querying);
+  if (*queried != ProcessResult::SUCCESS) co_return;
+  auto ids = std::make_shared<std::optional<std::vector<std::string>>>();
+  facebookUserDatabase->PullUserIdList(impl->GetFacebookFriendIds(),
+                                       [ids](std::vector<std::string> found) { *ids = std::move(found); });
+  platform::While pulling([ids] { return !ids->has_value(); });
+  co_await pulling;
+  SyncFriendList(*friends, std::move(*ids), UserFriendData::FACEBOOK_MASK);
+}
+
+void AccountManager::SyncFriendList(FriendList& friends, std::optional<std::vector<std::string>> friendIds,
+                                    int32_t mask) {
+  if (!friendIds || !hasFirebase) return;
+  const int n = static_cast<int>(friends.size());
+  std::vector<int> updates, removals;
+  for (int i = 0; i < n; ++i) {
+    UserFriendData& f = *friends[i];
+    auto it = std::find(friendIds->begin(), friendIds->end(), f.userId);
+    if (it != friendIds->end()) {
+      friendIds->erase(it);
+      if ((f.providerMask & mask) != mask) {
+        f.providerMask |= mask;
+        updates.push_back(i);
+      }
+    } else if (f.providerMask & mask) {
+      f.providerMask &= ~mask;
+      (f.providerMask != 0 ? updates : removals).push_back(i);
+    }
+  }
+  int j = 0;
+  for (const std::string& id : *friendIds) {
+    auto added = std::make_shared<UserFriendData>();
+    added->userId = id;
+    added->providerMask = mask;
+    friends.push_back(std::move(added));
+    updates.push_back(n + j++);
+  }
+  if (userFriendDatabase) userFriendDatabase->SyncFriendList(friends, updates, removals);
+  for (auto r = removals.rbegin(); r != removals.rend(); ++r) friends.erase(friends.begin() + *r);
 }
 
 }  // namespace LumaFox

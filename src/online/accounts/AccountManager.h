@@ -16,6 +16,8 @@
 #include "foundation/Singleton.h"
 #include "online/accounts/AccountManagerImpl.h"
 #include "online/accounts/AccountTypes.h"
+#include "online/accounts/FriendDatabases.h"
+#include "online/accounts/LeaderboardController.h"
 #include "online/accounts/UserData.h"
 #include "online/accounts/UserDatabase.h"
 #include "platform/cloud/Cloud.h"
@@ -55,6 +57,19 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   void Link(SignInState signInState, bool silent, Action onSuccess, Action onFailure, Action onMerge);
   void Logout();
   void SetMergeResult(bool local);
+
+  // The signed-in user's friends, read at most once per FRIEND_LIST_TIMEOUT
+  // seconds; a failed read hands over the older list when there is one.
+  platform::Routine GetFriendList(std::function<void(std::shared_ptr<FriendList>)> onSuccess, Action onFailure);
+  // Brings the friend list in line with the social network's friends.
+  platform::Routine SyncFacebookFriends();
+  // Merges one provider's friends (as user ids) into `friends` and writes the changes.
+  void SyncFriendList(FriendList& friends, std::optional<std::vector<std::string>> friendIds, int32_t mask);
+  std::shared_ptr<FriendList> GetFriendListCache() const { return friendListCache; }
+  UserFriendDatabase* GetUserFriendDatabase() const { return userFriendDatabase.get(); }
+  FacebookUserDatabase* GetFacebookUserDatabase() const { return facebookUserDatabase.get(); }
+  UserMessageDatabase* GetUserMessageDatabase() const { return userMessageDatabase.get(); }
+  LeaderboardController* GetLeaderboardController() const { return leaderboardController.get(); }
   // True while a Login or Link runs; a second one is refused.
   bool IsBusy() const { return busy_; }
 
@@ -95,6 +110,9 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   void LoginGuest();
   void RegisterTimeOffset();
   void UnregisterTimeOffset();
+  // Called whenever a settlement copied the cloud record into the device record
+  // (the game applies it to its cash and items at once).
+  void RegisterUserDataAdopted(Action callback) { OnUserDataAdopted.push_back(std::move(callback)); }
   void RegisterUserScoreChanged(std::function<void(const std::string&, const std::string&)> callback) {
     OnUserScoreChanged.push_back(std::move(callback));
   }
@@ -117,6 +135,7 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
 
   std::string leaderboardPath;
   std::vector<std::function<void(const std::string&, const std::string&)>> OnUserScoreChanged;
+  std::vector<Action> OnUserDataAdopted;
 
  private:
   struct Callbacks {
@@ -129,6 +148,10 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   platform::Routine LoginWithCredential(std::optional<platform::cloud::Credential> credential,
                                         SignInState endSignInState, Callbacks cb);
   platform::Routine PullAndSettle(Callbacks cb);
+  // Clears the held cloud record and pulls the current user's; ends with the outcome.
+  // The outcome is in pull_ when it ends.
+  platform::Routine PullRemoteData();
+  void NotifyUserDataAdopted();
   platform::Routine ProviderLink(SignInState target, bool silent, Callbacks cb);
   platform::Routine LinkWithCredential(platform::cloud::Credential credential, SignInState target, Callbacks cb);
   platform::Routine CredentialSignIn(platform::cloud::Credential credential);
@@ -138,6 +161,14 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   void OnSignedIn(const platform::cloud::TaskOutcome& o, const platform::cloud::User* user, const char* what);
   void CacheProfile(SignInState state);
   void PushFacebookUserId();
+  // Drops the friend list of the user before (sign-in, sign-out, account switch).
+  void ResetFriendListCache();
+  void RearmInbox() {
+    if (userMessageDatabase) userMessageDatabase->Setup();
+  }
+  // After a sign-in or link: the friend list, and for the social network its friends.
+  platform::Routine RefreshFriends(bool syncFacebook);
+  platform::Routine RefreshFriendList();
   void FetchRemoteConfig();
   void SignInAtStart();
   bool CheckUserId(const std::string& id) const;
@@ -153,10 +184,17 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   ProcessResult processResult = ProcessResult::UNKNOWN;
   std::unique_ptr<AccountManagerImpl> impl;
   std::unique_ptr<UserDatabase> userDatabase;
+  std::unique_ptr<UserFriendDatabase> userFriendDatabase;
+  std::unique_ptr<FacebookUserDatabase> facebookUserDatabase;
+  std::unique_ptr<UserMessageDatabase> userMessageDatabase;
+  std::unique_ptr<LeaderboardController> leaderboardController;
+  std::shared_ptr<FriendList> friendListCache;
+  int64_t friendListRequestTime = 0;
 
   std::shared_ptr<platform::cloud::CloudApp> cloudApp_;
   std::shared_ptr<AccountManager*> self_;  // completions check it before touching the manager
   bool busy_ = false;
+  std::shared_ptr<std::optional<PullResult>> pull_;
   int timeOffsetListener_ = 0;
   int stateListener_ = 0;
 };

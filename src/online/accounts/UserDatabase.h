@@ -3,7 +3,10 @@
 // preference "user_data", with the user id it is bound to under
 // "user_data_id") and in the hosted database at <path>/<user id>, with the
 // rules by which a sign-in binds, uploads, adopts or replaces it.
+#include <algorithm>
 #include <any>
+#include <climits>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -53,6 +56,16 @@ class UserDatabase {
   std::string path;
   // Uploads go to this database; none until the account manager sets it.
   platform::cloud::DatabaseService* database = nullptr;
+  // Called right after the cloud record was copied into the device record, so
+  // the game takes the adopted cash and items before it saves again.
+  std::function<void()> onDataAdopted;
+
+ protected:
+  void NotifyDataAdopted() {
+    if (onDataAdopted) onDataAdopted();
+  }
+
+ public:
 
  protected:
   virtual FirebaseUserData* GetDataRecord() = 0;
@@ -101,8 +114,12 @@ class FirebaseUserDatabase : public UserDatabase {
   void MergeRemoteData(const std::string& userId) override { MergeRemoteData(userId, remoteData.get()); }
   void MergeRemoteData(const std::string& userId, const T* otherData);
   void NewRemoteData(const std::string& userId) override;
+  // The device's record wins: it is uploaded with a version above both its own
+  // and the held cloud record's, so an older device cannot undo the choice.
   void ForceLocalData(const std::string& userId) override {
     saveUid = userId;
+    const int32_t top = std::max(data.version, remoteData ? remoteData->version : 0);
+    data.version = top < INT32_MAX ? top + 1 : top;
     PushData(true);
   }
   void ForceRemoteData(const std::string& userId) override { ForceRemoteData(userId, remoteData.get()); }
@@ -110,6 +127,7 @@ class FirebaseUserDatabase : public UserDatabase {
     saveUid = userId;
     if (otherData) data.Copy(*otherData);
     SaveLocal();
+    if (otherData) NotifyDataAdopted();
   }
   void PullData(platform::cloud::DatabaseService& database, const std::string& userId,
                 std::function<void(PullResult)> onFinished) override;

@@ -51,11 +51,13 @@ void FirebaseUserDatabase<T>::MergeRemoteData(const std::string& userId, const T
     saveUid = userId;
     if (otherData) data.Copy(*otherData);
     SaveLocal();
+    if (otherData) NotifyDataAdopted();
     return;
   }
-  if (data.Merge(otherData))
+  if (data.Merge(otherData)) {
     SaveLocal();
-  else
+    NotifyDataAdopted();
+  } else
     PushData(false);
 }
 

@@ -163,7 +163,8 @@ TEST_F(StoreTest, KeepingThisDevicesRecordUploadsIt) {
   ASSERT_EQ(LoginAndWait(SignInState::GOOGLE).merge, 1);
   manager->SetMergeResult(true);
   ASSERT_FALSE(fake->writes.empty());
-  EXPECT_EQ(fake->writes.back().second, platform::Json::parse(R"({"g":40,"sih":null,"v":1})"));
+  EXPECT_EQ(fake->writes.back().second, platform::Json::parse(R"({"g":40,"sih":null,"v":9})"))
+      << "uploaded above the cloud version, so the choice holds";
 }
 
 TEST_F(StoreTest, AFailedPullIsNeverSettledAsAnAbsentRecord) {

@@ -1,0 +1,86 @@
+// The game binary on two data folders sharing one local cloud file: the first
+// device plays and signs in, the account then earns cash elsewhere; the second
+// device, fresh, signs in into the same account at start, adopts the cloud
+// record and plays a level. Its cash goes on from the adopted cash, and the
+// cloud record is not overwritten with the fresh device's own.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "app/ProgressFile.h"
+#include "platform/cloud/JsonTree.h"
+#include "platform/core/Json.h"
+#include "platform/storage/KeyValueStore.h"
+#include "support/GameProcess.h"
+
+namespace {
+
+using testing_support::GameProcess;
+
+struct GameRun {
+  int status = -1;
+  std::string output;
+};
+
+GameRun Play(const std::filesystem::path& dir, const platform::Json& deployment) {
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "deployment.json") << deployment.dump();
+  GameProcess game({"--headless", "--autoplay", "--level", "TestWin_1", "--until", "NextLevel Triggered", "--timeout",
+                    std::to_string(static_cast<int>(GameProcess::kWallSeconds)), "--data-dir", dir.string()},
+                   dir / "output");
+  GameRun run;
+  run.status = game.Wait(GameProcess::kWallSeconds + 30);
+  run.output = game.Output();
+  return run;
+}
+
+int32_t CashOf(const std::filesystem::path& dir) {
+  std::ifstream in(dir / "game.bin", std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return ProgressFile::Decode(bytes).cash.value_or(0);
+}
+
+// The account earned cash elsewhere meanwhile.
+void SetRecord(const std::filesystem::path& cloudFile, const std::string& uid, const platform::Json& record) {
+  auto store = platform::KeyValueStore::OpenFile(cloudFile);
+  platform::Json tree = platform::Json::parse(store->GetString("db", "{}"), nullptr, false);
+  tree["users"][uid] = record;
+  store->SetString("db", tree.dump());
+}
+
+platform::Json Records(const std::filesystem::path& cloudFile) {
+  auto store = platform::KeyValueStore::OpenFile(cloudFile);
+  const platform::Json tree = platform::Json::parse(store->GetString("db", "{}"), nullptr, false);
+  return platform::cloud::ReadAt(tree, "users");
+}
+
+TEST(GameAdopt, AFreshDeviceTakesTheAccountsCashAndGoesOnFromIt) {
+  const auto root = std::filesystem::temp_directory_path() / ("lumafox-adopt-" + std::to_string(::getpid()));
+  std::filesystem::remove_all(root);
+  const auto cloudFile = root / "shared-cloud.db";
+  const platform::Json deployment = {{"cloudFile", cloudFile.string()},
+                                     {"simulatedGoogleAccount", "player@example.com"},
+                                     {"signInAtStart", "GOOGLE"}};
+
+  const GameRun first = Play(root / "dev1", deployment);
+  ASSERT_EQ(first.status, 0) << first.output;
+  platform::Json users = Records(cloudFile);
+  ASSERT_TRUE(users.is_object() && users.size() == 1u) << users.dump();
+  const std::string uid = users.begin().key();
+  const int32_t firstCash = 500;
+  SetRecord(cloudFile, uid, {{"g", firstCash}, {"v", 50}});
+
+  const GameRun second = Play(root / "dev2", deployment);
+  ASSERT_EQ(second.status, 0) << second.output;
+  const int32_t secondCash = CashOf(root / "dev2");
+  EXPECT_GE(secondCash, firstCash) << "the adopted cash, and what the level paid " << Records(cloudFile).dump();
+  users = Records(cloudFile);
+  EXPECT_EQ(users[uid].value("g", -1), secondCash) << users.dump();
+  EXPECT_EQ(users.size(), 1u) << users.dump();
+  std::filesystem::remove_all(root);
+}
+
+}  // namespace
