@@ -325,27 +325,20 @@ void ShopScene::UpdateAllCharactersRotation() {
   }
 }
 
-void ShopScene::MoveActiveOut() {
+void ShopScene::MoveActivePair(int layer, const Vector3& guyTo, const Vector3& girlTo) {
   if (ShopCharacter* guy = activeGuy.get()) {
-    guy->SetRenderersLayer(characterLayer);
-    guy->SetTarget(GetGuyPinPosition(), cameraAngle);
+    guy->SetRenderersLayer(layer);
+    guy->SetTarget(guyTo, cameraAngle);
   }
   if (ShopCharacter* girl = activeGirl.get()) {
-    girl->SetRenderersLayer(characterLayer);
-    girl->SetTarget(GetGirlPinPosition(), cameraAngle);
+    girl->SetRenderersLayer(layer);
+    girl->SetTarget(girlTo, cameraAngle);
   }
 }
 
-void ShopScene::MoveActiveIn() {
-  if (ShopCharacter* guy = activeGuy.get()) {
-    guy->SetRenderersLayer(highlightLayer);
-    guy->SetTarget(GetGuyPosition(), cameraAngle);
-  }
-  if (ShopCharacter* girl = activeGirl.get()) {
-    girl->SetRenderersLayer(highlightLayer);
-    girl->SetTarget(GetGirlPosition(), cameraAngle);
-  }
-}
+void ShopScene::MoveActiveOut() { MoveActivePair(characterLayer, GetGuyPinPosition(), GetGirlPinPosition()); }
+
+void ShopScene::MoveActiveIn() { MoveActivePair(highlightLayer, GetGuyPosition(), GetGirlPosition()); }
 
 void ShopScene::Update() {
   const float dt = platform::Time::deltaTime();

@@ -119,6 +119,8 @@ class ShopScene : public platform::MonoBehaviour,
   void UpdateAllCharactersRotation();
   void MoveActiveOut();
   void MoveActiveIn();
+  // Both worn characters onto `layer`, walking to their spots.
+  void MoveActivePair(int layer, const platform::Vector3& guyTo, const platform::Vector3& girlTo);
 
   // ---- pointer handling (the room's pointer events)
   void OnPointerDown(platform::PointerEventData* eventData) override;
