@@ -14,28 +14,13 @@
 #include "platform/cloud/JsonTree.h"
 #include "platform/core/Json.h"
 #include "platform/storage/KeyValueStore.h"
-#include "support/GameProcess.h"
+#include "GameRun.h"
 
 namespace {
 
-using testing_support::GameProcess;
 
-struct GameRun {
-  int status = -1;
-  std::string output;
-};
-
-GameRun Play(const std::filesystem::path& dir, const platform::Json& deployment) {
-  std::filesystem::create_directories(dir);
-  std::ofstream(dir / "deployment.json") << deployment.dump();
-  GameProcess game({"--headless", "--autoplay", "--level", "TestWin_1", "--until", "NextLevel Triggered", "--timeout",
-                    std::to_string(static_cast<int>(GameProcess::kWallSeconds)), "--data-dir", dir.string()},
-                   dir / "output");
-  GameRun run;
-  run.status = game.Wait(GameProcess::kWallSeconds + 30);
-  run.output = game.Output();
-  return run;
-}
+using accounts_test::GameRun;
+using accounts_test::Play;
 
 int32_t CashOf(const std::filesystem::path& dir) {
   std::ifstream in(dir / "game.bin", std::ios::binary);
