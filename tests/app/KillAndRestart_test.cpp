@@ -140,8 +140,17 @@ TEST_F(KillAndRestart, NoProgressUserIdOrOlderEventIsLostToAHundredKills) {
     ASSERT_GT(pid, 0);
 
     // Watch the log for the moment the start-up reports its first event.
+    // A long life is counted from that moment, so a loaded machine that is
+    // slow to start the game still lets the run live past its first events.
+    const bool longRun = kill % 8 == 0;
     std::optional<Clock::time_point> loadingStartSeen;
-    while (Clock::now() - started < std::chrono::duration<double>(life)) {
+    auto lived = [&] {
+      const Clock::time_point now = Clock::now();
+      if (!longRun) return now - started >= std::chrono::duration<double>(life);
+      if (!loadingStartSeen) return now - started >= std::chrono::seconds(60);
+      return now - *loadingStartSeen >= std::chrono::duration<double>(life);
+    };
+    while (!lived()) {
       if (!loadingStartSeen && ReadText(log).find("Sent loading_start") != std::string::npos)
         loadingStartSeen = Clock::now();
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
