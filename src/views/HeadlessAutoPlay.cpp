@@ -57,7 +57,7 @@ std::unique_ptr<autoplay::ScriptPlayer> HeadlessAutoPlay::SolutionFor(const std:
   return std::make_unique<autoplay::ScriptPlayer>(std::move(script));
 }
 
-void HeadlessAutoPlay::PlayLevel() {
+void HeadlessAutoPlay::PlayLevel(bool held) {
   GameApplication* app = GameApplication::Instance();
   BaseGame::BaseGame* game = app ? app->GetCurrentGame() : nullptr;
   if (!game || game->runState != BaseGame::BaseGame::RunState::RUNNING) {
@@ -71,7 +71,7 @@ void HeadlessAutoPlay::PlayLevel() {
     frame = 1;  // the replayer's first frame is the one stepped with the begin
     if (player) platform::Log::Info("autoplay: playing the solution of " + app->GetLevelName());
   }
-  if (!player) return;
+  if (!player || held) return;
   std::string error;
   if (!player->Inject(frame++, error)) {
     platform::Log::Error("autoplay: " + app->GetLevelName() + ": " + error);
@@ -84,17 +84,21 @@ void HeadlessAutoPlay::Update() {
   // it: nothing is answered, nothing is played.
   if (!enabled) return;
   if (platform::WindowSystem* window = platform::WindowSystem::Get(); window && window->isOpen()) return;
-  PlayLevel();
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
-  if (!manager || !manager->IsReady()) return;
   LumaFox::UIView* top = nullptr;
-  for (LumaFox::UILayer layer : {LumaFox::UILayer::OVERLAY, LumaFox::UILayer::FOREGROUND}) {
-    std::vector<LumaFox::UIView*> views = manager->GetViews(layer);
-    if (!views.empty() && Waits(views.back())) {
-      top = views.back();
-      break;
+  if (manager && manager->IsReady()) {
+    for (LumaFox::UILayer layer : {LumaFox::UILayer::OVERLAY, LumaFox::UILayer::FOREGROUND}) {
+      std::vector<LumaFox::UIView*> views = manager->GetViews(layer);
+      if (!views.empty() && Waits(views.back())) {
+        top = views.back();
+        break;
+      }
     }
   }
+  // A player answers a prompt over the level (the age gate) before playing
+  // on: the level's solution waits while one is open.
+  PlayLevel(top != nullptr);
+  if (!manager || !manager->IsReady()) return;
   if (!top) {
     waiting = nullptr;
     return;

@@ -30,8 +30,9 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
  private:
   // Taps the view's waiting button; false when the view waits for nothing.
   static bool Tap(LumaFox::UIView* view);
-  // Plays the current level's solution into the pointer input.
-  void PlayLevel();
+  // Plays the current level's solution into the pointer input; `held` while
+  // a prompt is open over the level keeps the script where it is.
+  void PlayLevel(bool held);
   platform::Ref<BaseGame::BaseGame> playing;
   std::unique_ptr<autoplay::ScriptPlayer> player;
   long frame = 0;

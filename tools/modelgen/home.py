@@ -10,7 +10,7 @@ CHAR_RING = 3.0       # radius of the characters' placements
 ITEM_RING = 3.85      # radius of the decorations' placements
 WALL_RING = 4.7
 CHARACTER_LAYER = 7
-HIGHLIGHT_LAYER = 17
+HIGHLIGHT_LAYER = 19  # "Highlight" in the project settings
 
 DECORATIONS = {
     "item_plant": [("Pot", "Cylinder", (0, 0.16, 0), (0.34, 0.16, 0.34), "#c8643c"),

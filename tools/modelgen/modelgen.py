@@ -464,6 +464,24 @@ RAINBOW = {
     "girl_ballerina": (1.0, 0.7, 0.85, 0.5), "girl_explorer": (0.6, 0.9, 0.3, 0.5),
 }
 
+# The hide-and-seek game's hidden characters: a pumpkin-headed kid, and the
+# Easter-egg kid shown instead when the game's egg hunt is on.
+HIDERS = {
+    "Skins/Pomkin": dict(skin=SKIN["light"], top="#3f8f3a", sleeve="#3f8f3a", pants="#5a3a22", pelvis="#5a3a22",
+                         shoes="#2a1d14", hair="none", cheeks="#ff9db5",
+                         extras=[("head", "Pumpkin", "Sphere", (0, 0.2, 0), (0.5, 0.42, 0.48), "#ff8a1f"),
+                                 ("head", "Stem", "Cylinder", (0, 0.44, 0), (0.06, 0.06, 0.06), "#3f6b2a"),
+                                 ("head", "EyeL", "Cube", (-0.09, 0.24, 0.22), (0.07, 0.07, 0.02), "#2a1d14", (0, 0, 45)),
+                                 ("head", "EyeR", "Cube", (0.09, 0.24, 0.22), (0.07, 0.07, 0.02), "#2a1d14", (0, 0, 45)),
+                                 ("head", "Grin", "Cube", (0, 0.12, 0.23), (0.2, 0.04, 0.02), "#2a1d14")]),
+    "HideAndSeek/EasterEgg": dict(skin=SKIN["fair"], top="#ffe066", sleeve="#ffe066", pants="#8fd3ff", pelvis="#8fd3ff",
+                                  shoes="#ff7aa8", hair="bun", hair_color="#ffcf4d", cheeks="#ff9db5",
+                                  extras=[("spine", "Egg", "Sphere", (0, 0.16, 0.02), (0.46, 0.56, 0.4), "#ffb3cf"),
+                                          ("spine", "Stripe1", "Cylinder", (0, 0.24, 0.02), (0.47, 0.03, 0.41), "#8fd3ff"),
+                                          ("spine", "Stripe2", "Cylinder", (0, 0.08, 0.02), (0.47, 0.03, 0.41), "#b8f28a"),
+                                          ("head", "Ears", "Capsule", (0, 0.4, 0), (0.3, 0.12, 0.06), "#ffffff")]),
+}
+
 BAD_BOYS = {
     "Soldier": dict(skin=SKIN["tan"], top="#4e6b3a", sleeve="#4e6b3a", pants="#3f5530", shoes="#1f1f1f",
                     glove="#2d2d2d", hair="none", belt="#6b4b2a", mouth="#6b2a2a", hat_y=0.34,
@@ -918,6 +936,8 @@ def level_characters():
         with open(base_path) as f:
             node = json.load(f)
         node["name"] = name
+        # Characters stand large in the pin levels' frame.
+        node["transform"]["scale"] = [1.15, 1.15, 1.15]
         for comp in node["components"]:
             if comp["$type"] == "PullThePinGame.Character":
                 comp["$type"] = type_name
@@ -940,6 +960,8 @@ def main():
         write("Prefabs/Shop/Guy/%s.prefab.json" % name, shop_character(name, spec, RAINBOW[name]))
     for name, spec in GIRLS.items():
         write("Prefabs/Shop/Girl/%s.prefab.json" % name, shop_character(name, spec, RAINBOW[name]))
+    for path, spec in HIDERS.items():
+        write(path + ".prefab.json", shop_character(path.split("/")[-1], spec, (1.0, 0.6, 0.2, 0.5)))
     for name, spec in BAD_BOYS.items():
         ctrl = "Scientist" if name == "MadScientist" else "Soldier"
         extra = [("GrabPoint", (0, 0.05, 0.55))] if ctrl == "Soldier" else [("ThrowPoint", (0.25, 0.9, 0.2))]
