@@ -324,11 +324,12 @@ def nothing(n):
 
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
+    compact = "Meshes" in path or path.endswith("cutandpaint.json")
     with open(path, "w") as f:
         if isinstance(data, str):
             f.write(data)
         else:
-            json.dump(data, f, separators=(",", ":") if "Meshes" in path else None, indent=None if "Meshes" in path else 1)
+            json.dump(data, f, separators=(",", ":") if compact else None, indent=None if compact else 1)
             f.write("\n")
 
 

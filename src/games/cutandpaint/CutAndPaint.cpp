@@ -155,7 +155,6 @@ void Game::BeginGame(bool isRefresh) {
   paintLayers = std::move(kept);
   numPaintSteps = static_cast<int>(paintLayers.size());
   if (Sprayer* s = sprayer.get(); s && numPaintSteps > 0) s->SetColor(paintLayers[0].color);
-  if (Sprayer* s = sprayer.get()) AddObject(s);
 }
 
 void Game::OnEnterState(State next) {
