@@ -10,6 +10,8 @@
 //   {"op": "add"|"sub", "circle": [cx, cy, r]}
 //   {"op": "add"|"sub", "ring": [cx, cy, inner, outer]}
 //   {"op": "add"|"sub", "stripe": [x0, y0, x1, y1, width]}   a capsule between two points
+//   {"op": "add"|"sub", "polygon": [[x, y], ...]}            a closed outline (even-odd rule)
+// "op": "and" keeps only what is inside both the region so far and the shape.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb_image_write.h>
 
@@ -48,6 +50,15 @@ bool Inside(const json& s, float x, float y) {
     const float dx = x - (ax + ex * t), dy = y - (ay + ey * t);
     return dx * dx + dy * dy < (w / 2) * (w / 2);
   }
+  if (s.contains("polygon")) {
+    const json& p = s["polygon"];
+    bool in = false;
+    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+      const float xi = p[i][0], yi = p[i][1], xj = p[j][0], yj = p[j][1];
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  }
   throw std::runtime_error("unknown shape " + s.dump());
 }
 
@@ -75,8 +86,11 @@ bool Mask(const json& m, const fs::path& outDir, int w, int h) {
       const float u = (x + 0.5f) / w, v = (y + 0.5f) / h;
       bool in = false;
       for (const json& s : m["shapes"]) {
-        const bool sub = s.value("op", std::string("add")) == "sub";
-        if (Inside(s, u, v)) in = !sub;
+        const std::string op = s.value("op", std::string("add"));
+        if (op == "and")
+          in = in && Inside(s, u, v);
+        else if (Inside(s, u, v))
+          in = op != "sub";
       }
       uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
       p[0] = in ? 255 : 0;
@@ -84,7 +98,9 @@ bool Mask(const json& m, const fs::path& outDir, int w, int h) {
       inside += in;
     }
   const std::string name = m["name"].get<std::string>();
-  if (inside == 0) {
+  // A cover over the rest of a piece may be empty (the layer is the whole
+  // piece); a region to paint may not.
+  if (inside == 0 && !m.value("mayBeEmpty", false)) {
     std::cerr << "paintgen: mask " << name << " has no pixel inside its region\n";
     return false;
   }
