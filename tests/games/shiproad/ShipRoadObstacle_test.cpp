@@ -11,6 +11,7 @@
 
 namespace {
 
+using platform::Vector3;
 using shiproad_test::Road;
 using shiproad_test::RoadSpec;
 using State = ShipRoadGame::Game::State;
@@ -43,7 +44,9 @@ TEST(ShipRoadObstacle, OnlyTheObstacleLayerKnocksTheShipBack) {
     EXPECT_EQ(road.game->velocity, 0.0f);
     EXPECT_FALSE(road.pencil->display->activeSelf()) << "the ship is hidden while it blows up";
     EXPECT_TRUE(road.explosion->IsPlaying());
-    EXPECT_LT((road.explosion->transform()->position() - road.pencil->transform()->position()).magnitude(), 1e-3f);
+    // The blast stands where the ship was (the hidden ship settles onto the road meanwhile).
+    const Vector3 blast = road.explosion->transform()->position(), ship = road.pencil->transform()->position();
+    EXPECT_LT(Vector3(blast.x - ship.x, 0, blast.z - ship.z).magnitude(), 1e-3f);
     // A pause, then the throw back, then driving again while the finger stays down.
     const float at = road.Distance();
     road.Step(8);
