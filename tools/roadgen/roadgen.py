@@ -191,7 +191,7 @@ def templates():
         "id": 1, "name": "Explosion", "transform": {"$id": 2},
         "components": [dict(burst("Spark", 40, (1.5, 3.5), (0.15, 0.4), [1, 0.55, 0.15, 1], (0.4, 0.9), 0.3),
                             **{"$id": 3}),
-                       {"$type": "ParticleSystemLifeCheck", "pSystem": {"$ref": 3}}]}
+                       {"$type": "LumaFox.ParticleSystemLifeCheck", "pSystem": {"$ref": 3}}]}
     out["Finish.prefab"] = {
         "id": 1, "name": "Finish", "transform": {"$id": 2},
         "components": [dict(burst("Spark", 60, (2.0, 4.0), (0.12, 0.3), [1, 1, 1, 1], (0.8, 1.4), 0.4),
@@ -279,31 +279,27 @@ def obstacle_node(name, kind, pos, yaw, clip_path):
 # ------------------------------------------------------------------ levels
 #
 # roads: guide points per road, driven in order; obstacles: (road, distance,
-# kind, period, phase, seconds the road is shut); solution: (frame, hold frames).
+# kind, period, phase, seconds the road is shut). plan.py writes each level's
+# recorded solution.
 
 LEVELS = {
     1: {"roads": [[(0, 0), (0, 3), (1.2, 6.5), (-0.8, 10), (0, 13.5)]],
-        "obstacles": [], "tutorial": True, "trees": [(-2.2, 2), (2.0, 4.5), (-2.4, 8.5), (2.2, 11), (-1.8, 13.5)],
-        "solution": [(20, 560)]},
+        "obstacles": [], "tutorial": True, "trees": [(-2.2, 2), (2.0, 4.5), (-2.4, 8.5), (2.2, 11), (-1.8, 13.5)]},
     2: {"roads": [[(0, 0), (0, 4), (-1.2, 8), (0.6, 12), (0, 16)]],
-        "obstacles": [(0, 8.2, "rock", 4.0, 0.0, 0.8)],
-        "trees": [(2.0, 3), (-2.5, 5), (2.2, 9), (-2.4, 12.5), (2.1, 15)],
-        "solution": [(20, 160), (250, 600)]},
+        "obstacles": [(0, 8.2, "rock", 4.0, 1.4, 0.8)],
+        "trees": [(2.0, 3), (-2.5, 5), (2.2, 9), (-2.4, 12.5), (2.1, 15)]},
     3: {"roads": [[(0, 0), (0.3, 4), (-0.6, 8.2)], [(1.4, 9.6), (2.0, 13), (0.8, 17.5)]],
-        "obstacles": [(0, 5.0, "rock", 3.6, 1.0, 0.8), (1, 4.2, "gate", 3.4, 0.0, 1.4)],
-        "trees": [(-2.2, 2.5), (2.4, 6), (-2.6, 10.5), (3.6, 11.5), (-1.2, 15)],
-        "solution": [(20, 600)]},
+        "obstacles": [(0, 5.0, "rock", 3.6, 2.0, 0.8), (1, 4.2, "gate", 3.4, 0.0, 1.4)],
+        "trees": [(-2.2, 2.5), (2.4, 6), (-2.6, 10.5), (3.6, 11.5), (-1.2, 15)]},
     4: {"roads": [[(0, 0), (0, 3), (1.5, 6), (1.5, 9), (-1.5, 12), (-1.5, 15), (0, 18), (0, 21)]],
         "obstacles": [(0, 6.2, "rock", 3.2, 0.5, 0.7), (0, 12.5, "gate", 3.6, 1.2, 1.5),
                       (0, 18.0, "rock", 2.8, 2.0, 0.6)],
-        "trees": [(-1.8, 3), (3.2, 6.5), (-0.4, 8.5), (-3.4, 12.5), (0.5, 14), (2.0, 19), (-2, 20)],
-        "solution": [(20, 600)]},
+        "trees": [(-1.8, 3), (3.2, 6.5), (-0.4, 8.5), (-3.4, 12.5), (0.5, 14), (2.0, 19), (-2, 20)]},
     5: {"roads": [[(0, 0), (-0.4, 3.5), (0.8, 7)], [(2.2, 8.2), (2.6, 11), (1.0, 14)],
                   [(-0.6, 15.2), (-1.8, 18), (-0.6, 21.5), (0, 23.5)]],
         "obstacles": [(0, 4.0, "gate", 3.0, 0.3, 1.2), (1, 2.8, "rock", 3.0, 1.1, 0.6),
                       (2, 2.2, "rock", 2.6, 0.4, 0.55), (2, 5.8, "gate", 3.2, 1.8, 1.3)],
-        "trees": [(-2.2, 2), (2.6, 4.5), (4.2, 10), (-1.0, 11.5), (2.6, 16), (-3.4, 19.5), (1.6, 22)],
-        "solution": [(20, 600)]},
+        "trees": [(-2.2, 2), (2.6, 4.5), (4.2, 10), (-1.0, 11.5), (2.6, 16), (-3.4, 19.5), (1.6, 22)]},
 }
 
 
@@ -366,16 +362,16 @@ def level_scene(num, spec):
         game["tutorialPath"] = {"$ref": ids["tutorial"]}
     objects.append({"id": 1, "name": "Game", "components": [game]})
     objects.append({"name": "Main Camera", "tag": "MainCamera",
-                    "transform": {"position": [start[0], 7.0, start[1] - 5.2], "rotation": [54, 0, 0]},
+                    "transform": {"position": [start[0], 7.5, start[1] - 3.2], "rotation": [58, 0, 0]},
                     "components": [
                         {"$type": "Camera", "fieldOfView": 60, "clearFlags": 2, "backgroundColor": "#7CC1E8",
                          "nearClipPlane": 0.3, "farClipPlane": 80},
                         {"$type": "CameraBrain", "defaultBlend": 1.4},
                         {"$type": "PhysicsRaycaster", "eventMask": TOUCH_MASK}]})
     objects.append({"name": "Follow Camera",
-                    "transform": {"position": [start[0], 7.0, start[1] - 5.2], "rotation": [54, 0, 0]},
-                    "components": [{"$type": "VirtualCamera", "$id": ids["follow"], "priority": 10,
-                                    "follow": {"$ref": ids["vehicleT"]}, "followOffset": [0, 7.0, -5.2],
+                    "transform": {"position": [start[0], 7.5, start[1] - 3.2], "rotation": [58, 0, 0]},
+                    "components": [{"$type": "VirtualCamera", "$id": ids["follow"], "priority": 20,
+                                    "follow": {"$ref": ids["vehicleT"]}, "followOffset": [0, 7.5, -3.2],
                                     "followDamping": [0.5, 0.5, 0.5], "fieldOfView": 60}]})
     yaw = yaw_of(end_f)
     back = (-end_f[0] * 4.2, -end_f[1] * 4.2)
@@ -409,7 +405,7 @@ def level_scene(num, spec):
                                   "rotation": [0, r4(yaw_of(sf)), 0]},
                     "overrides": [{"path": "", "$type": "ShipRoadGame.Pencil", "id": ids["vehicle"]}]})
     objects.append({"template": f"{ROOT}/Explosion", "name": "Explosion",
-                    "overrides": [{"path": "", "$type": "ParticleSystemLifeCheck", "id": ids["explosion"]}]})
+                    "overrides": [{"path": "", "$type": "LumaFox.ParticleSystemLifeCheck", "id": ids["explosion"]}]})
     if len(roads) == 1:
         objects.append({"template": f"{ROOT}/Finish", "name": "Finish FX", "active": False,
                         "transform": {"$id": ids["finish"]}})
@@ -432,14 +428,11 @@ def level_scene(num, spec):
 
 
 def replays(num, spec):
+    """The script that does nothing; the recorded solution comes from plan.py."""
     name = f"ShipRoad_{num}"
-    sol = [f"# {name}: hold to drive, let go to coast and brake before an obstacle crosses",
-           "ground", "expect won", "limit 40"]
-    for frame, hold in spec["solution"]:
-        sol.append(f"@{frame} drag Vehicle 0 0 {hold}")
     idle = [f"# {name}: nobody touches the screen; the ship never leaves the start", "ground",
             "expect timeout", "limit 20"]
-    return {f"{name}.solution.replay": "\n".join(sol) + "\n", f"{name}.nothing.replay": "\n".join(idle) + "\n"}
+    return {f"{name}.nothing.replay": "\n".join(idle) + "\n"}
 
 
 def write_json(path, data):
