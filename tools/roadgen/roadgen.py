@@ -23,10 +23,11 @@ ROOT = "Prefabs/ShipRoad"
 SPLIT = 0.1            # control point spacing; a star stands every 20 points (2 units)
 ROAD_WIDTH = 0.9
 ROAD_Y = 0.02
+DASH = 0.5             # length of one dash and gap of the centre line
 COLLIDER_LAYER = 17
 TOUCH_MASK = 1 << COLLIDER_LAYER
 ALL_LAYERS = 0xFFFFFFFF
-PAINT = ["#FF7A3D", "#FF4FA0", "#FFC93C", "#3DD6FF", "#8BE04E"]
+PAINT = ["#FF7A3D", "#FF4FA0", "#FFC93C", "#3DD6FF", "#B46CFF"]
 
 
 # ------------------------------------------------------------------ geometry
@@ -325,7 +326,8 @@ def level_scene(num, spec):
                 {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/Materials/Road"}]},
                 {"$type": "ShipRoadGame.DrawCurve", "$id": shape_id, "drawMeshFilter": {"$ref": shape_id + 1},
                  "color": [PAINT[(num + i + j) % len(PAINT)] for j in range(3)],
-                 "isLoop": False, "width": ROAD_WIDTH, "splitDistance": SPLIT, "tillingX": 75,
+                 "isLoop": False, "width": ROAD_WIDTH, "splitDistance": SPLIT,
+                 "tillingX": max(1, round(r["total"] / DASH)),
                  "cpPositions": [[r4(p[0]), 0, r4(p[1])] for p in pts],
                  "cpNormals": [[0, 1, 0] for _ in pts],
                  "cpForwards": [[r4(f[0]), 0, r4(f[1])] for f in r["forwards"]],
