@@ -215,24 +215,22 @@ def templates():
 # ------------------------------------------------------------------ obstacles
 
 def cycle_keys(period, phase, segments):
-    """Keys of a looping value: `segments` are (start time, value) points within
-    one period at phase 0, joined linearly; the clip plays them shifted by `phase`."""
-    pts = [((t - phase) % period, v) for t, v in segments]
-    pts.sort()
-    # the value at time 0 of the shifted loop
-    def value_at(t):
-        ts = [(tt + phase) % period for tt in [t]][0]
-        seq = segments + [(segments[0][0] + period, segments[0][1])]
-        for (t0, v0), (t1, v1) in zip(seq, seq[1:]):
-            if t0 <= ts <= t1:
-                f = (ts - t0) / max(t1 - t0, 1e-6)
-                return v0 + (v1 - v0) * f
+    """Keys of a looping value: `segments` are (time, value) corners of one period at
+    phase 0, starting at time 0 and joined linearly; the clip plays them `phase` seconds on."""
+    corners = segments + [(period, segments[0][1])]
+
+    def value_at(t):  # the phase-0 value at time t of the period
+        for (t0, v0), (t1, v1) in zip(corners, corners[1:]):
+            if t0 <= t <= t1:
+                return v0 + (v1 - v0) * (t - t0) / max(t1 - t0, 1e-6)
         return segments[0][1]
-    keys = [{"time": 0, "value": round(value_at(0), 4)}]
-    for t, v in pts:
+
+    start = round(value_at(phase % period), 4)
+    keys = [{"time": 0, "value": start}]
+    for t, v in sorted(((t - phase) % period, v) for t, v in segments):
         if 1e-4 < t < period - 1e-4:
             keys.append({"time": round(t, 4), "value": v})
-    keys.append({"time": period, "value": round(value_at(0), 4)})
+    keys.append({"time": period, "value": start})
     return keys
 
 
@@ -271,7 +269,6 @@ def obstacle_node(name, kind, pos, yaw, clip_path):
                          "components": [{"$type": "BoxCollider", "isTrigger": True, "center": [0.95, 0.45, 0],
                                          "size": [1.7, 0.3, 0.2]}],
                          "children": arm}]}]
-        pos = pos  # the post stands beside the road; its arm reaches across
     return {"name": name, "transform": {"position": [r4(pos[0]), 0, r4(pos[1])], "rotation": [0, r4(yaw), 0]},
             "components": [{"$type": "Animator", "controller": {"$asset": clip_path}}],
             "children": children}
