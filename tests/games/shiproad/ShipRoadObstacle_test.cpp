@@ -89,4 +89,24 @@ TEST(ShipRoadObstacle, AThrowBackPastTheStartStaysAtTheStart) {
   EXPECT_GT(road.Distance(), 0.0f);
 }
 
+TEST(ShipRoadObstacle, AShipStillSettlingWhenTheKnockBackEndsDrivesOffWhenHeld) {
+  // The ship settles so slowly that it is still going down when the
+  // knock-back ends with the finger held: it must rise and drive on, not wait.
+  RoadSpec spec;
+  spec.downSpeed = 0.05f;
+  spec.upMaxDistance = 0.1f;
+  Road road(spec);
+  road.Begin();
+  road.Press();
+  road.Step(60);
+  road.game->TriggerHitBadBoy();
+  road.StepUntil([&] { return road.game->canDraw; }, 120);
+  ASSERT_EQ(road.game->state, State::DOWN);
+  ASSERT_EQ(road.pencil->GetState(), ShipRoadGame::Pencil::State::MOVE_BACK);
+  const float at = road.Distance();
+  road.Step(240);
+  EXPECT_TRUE(road.pencil->IsDown());
+  EXPECT_GT(road.Distance(), at + 1.0f);
+}
+
 }  // namespace
