@@ -4,6 +4,8 @@
 // seconds after the flag. Left alone, the car never leaves the start.
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "CarRampFixture.h"
 
@@ -30,6 +32,7 @@ struct Flight {
   bool restFault = false;
   float restTime = -1;
   int spheresLeft = 0;
+  std::vector<std::pair<int, Vector3>> changes;  // frame and position of each state change
 };
 
 Flight Play(const LevelCase& c, bool showEgg) {
@@ -52,6 +55,7 @@ Flight Play(const LevelCase& c, bool showEgg) {
         level.Release();
       }
       if (s == State::END) r.restZ = p.z;
+      r.changes.emplace_back(frame, p);
       if (trace)
         std::printf("%s frame %d state %d at (%.2f, %.2f, %.2f) v %.2f\n", c.scene, frame, static_cast<int>(s), p.x, p.y,
                     p.z, level.car()->body->velocity().magnitude());
@@ -94,6 +98,19 @@ TEST_P(CarRampLevels, LeftAloneTheCarStaysAtTheStart) {
   EXPECT_EQ(level.state(), State::RUN);
   EXPECT_LT(level.car()->GetPosition().z, 1.0f);
   EXPECT_TRUE(level.car()->IsAtRest());
+}
+
+TEST_P(CarRampLevels, TheSameInputGivesTheSameFlightEveryTime) {
+  const Flight a = Play(GetParam(), false);
+  const Flight b = Play(GetParam(), false);
+  ASSERT_EQ(a.changes.size(), b.changes.size());
+  for (size_t i = 0; i < a.changes.size(); ++i) {
+    EXPECT_EQ(a.changes[i].first, b.changes[i].first);
+    // Bit for bit: the physics replays exactly.
+    EXPECT_EQ(a.changes[i].second.x, b.changes[i].second.x);
+    EXPECT_EQ(a.changes[i].second.y, b.changes[i].second.y);
+    EXPECT_EQ(a.changes[i].second.z, b.changes[i].second.z);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CarRampLevels, ::testing::ValuesIn(kLevels),
