@@ -104,6 +104,38 @@ TEST(CarLift, TheBarBouncesALoweredCabinBackAndLetsARaisedOnePass) {
   }
 }
 
+TEST(CarLift, ATapDuringACabinMoveTurnsItBackFromWhereItIs) {
+  LiftLevel level;
+  level.Tap();
+  const float down = level.CabinZ();
+  level.Tap();  // raise: the 0.1 s move has run one frame (the tap's release frame)
+  const float part = level.CabinZ();
+  ASSERT_GT(part, down);
+  ASSERT_LT(part, down + 2.0f);
+  level.Tap();  // lower again from part way up
+  EXPECT_FALSE(level.car->isBodyUp);
+  EXPECT_GE(level.car->cabinBasePosition.z, part);
+  level.Step(10);
+  EXPECT_LE(level.CabinZ(), down + 1e-3f);
+  EXPECT_FLOAT_EQ(level.car->speed, level.car->downSpeed);
+}
+
+// A raised cabin lowered onto the bar it is crossing (the bar below it) goes
+// back up instead of bouncing the car.
+TEST(CarLift, ACabinLoweredOntoTheBarBelowItGoesBackUp) {
+  LiftLevel level;
+  level.Tap();
+  level.Tap();  // raised before the bar
+  while (level.car->GetPosition().z < 12.0f) level.Step(1);  // right over the bar
+  level.Tap();  // lower onto it
+  int frames = 0;
+  while (!level.car->isBodyUp && frames++ < 30) level.Step(1);
+  EXPECT_TRUE(level.car->isBodyUp) << "the bar below should have sent the cabin back up";
+  EXPECT_FALSE(level.car->IsBouncingBack());
+  level.Step(60 * 2);
+  EXPECT_GT(level.car->GetPosition().z, 14.0f) << "the car drives on over the bar";
+}
+
 TEST(CarLift, ASecondContactWhileBouncingBackIsIgnored) {
   LiftLevel level;
   level.Tap();
