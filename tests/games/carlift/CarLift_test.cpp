@@ -1,0 +1,170 @@
+// The car lift on level 1's track (one bar at z = 12): taps start the car and
+// move the cabin; the bar met head-on bounces the car back, a raised cabin
+// passes it; the end point starts the win move.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/GameApplication.h"
+#include "games/carlift/CarLift.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/input/Input.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/render/Camera.h"
+#include "support/TestEngine.h"
+
+namespace {
+
+using State = CarLift::Character::STATE;
+constexpr float kDt = 1.0f / 60.0f;
+
+platform::EngineOptions Options() {
+  platform::EngineOptions eo;
+  eo.headless = true;
+  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
+  return eo;
+}
+
+class LiftLevel {
+ public:
+  LiftLevel() : engine_(Options()) {
+    engine_->scenes().LoadNow("CarLift_1", platform::LoadSceneMode::Single);
+    engine_.Step(1, kDt);
+    game = platform::FindObjectOfType<CarLift::Game>(true);
+    game->BeginGame(false);
+    engine_.Step(1, kDt);
+    car = game->player.get();
+  }
+  void Tap() {
+    platform::Camera* cam = platform::Camera::main();
+    const platform::Vector2 c(cam->pixelWidth() * 0.5f, cam->pixelHeight() * 0.5f);
+    for (auto kind : {platform::PointerSample::Kind::Down, platform::PointerSample::Kind::Up}) {
+      platform::PointerSample s;
+      s.pointerId = 0;
+      s.kind = kind;
+      s.position = c;
+      platform::Input::InjectPointer(s);
+      engine_.Step(1, kDt);
+    }
+  }
+  void Step(int n) { engine_.Step(n, kDt); }
+  float CabinZ() const { return car->cabin->localPosition().z; }
+
+  CarLift::Game* game = nullptr;
+  CarLift::Player* car = nullptr;
+
+ private:
+  testing_support::TestEngine engine_;
+};
+
+TEST(CarLift, TheFirstTapStartsTheCarAndTheSecondRaisesTheCabin) {
+  LiftLevel level;
+  ASSERT_NE(level.car, nullptr);
+  const float down = level.CabinZ();
+  EXPECT_EQ(level.car->GetState(), State::IDLE);
+  level.Tap();
+  EXPECT_EQ(level.car->GetState(), State::RUN);
+  EXPECT_FALSE(level.car->isBodyUp);
+  level.Step(10);
+  EXPECT_FLOAT_EQ(level.CabinZ(), down);
+  EXPECT_GT(level.car->GetPosition().z, 0.3f);
+  level.Tap();
+  level.Step(9);  // 0.1 s move, then the wobble starts upwards
+  EXPECT_TRUE(level.car->isBodyUp);
+  EXPECT_GE(level.CabinZ(), down + 2.0f - 1e-3f);
+  EXPECT_FLOAT_EQ(level.car->speed, level.car->upSpeed);
+}
+
+// Which cabin height meets the bar how: lowered it is stopped head-on and the
+// car backs off; raised it passes.
+TEST(CarLift, TheBarBouncesALoweredCabinBackAndLetsARaisedOnePass) {
+  struct Case {
+    bool raise;
+    bool passes;
+  };
+  for (const Case c : {Case{false, false}, Case{true, true}}) {
+    SCOPED_TRACE(c.raise ? "raised" : "lowered");
+    LiftLevel level;
+    level.Tap();
+    if (c.raise) level.Tap();
+    float furthest = 0;
+    bool backedOff = false, wentIdle = false;
+    for (int i = 0; i < 60 * 6; ++i) {
+      level.Step(1);
+      const float z = level.car->GetPosition().z;
+      if (z < furthest - 0.5f) backedOff = true;
+      if (level.car->GetState() == State::IDLE) wentIdle = true;
+      furthest = std::max(furthest, z);
+    }
+    EXPECT_EQ(furthest > 13.5f, c.passes);
+    EXPECT_EQ(backedOff, !c.passes);
+    EXPECT_EQ(wentIdle, !c.passes);
+  }
+}
+
+TEST(CarLift, ATapDuringACabinMoveTurnsItBackFromWhereItIs) {
+  LiftLevel level;
+  level.Tap();
+  const float down = level.CabinZ();
+  level.Tap();  // raise: the 0.1 s move has run one frame (the tap's release frame)
+  const float part = level.CabinZ();
+  ASSERT_GT(part, down);
+  ASSERT_LT(part, down + 2.0f);
+  level.Tap();  // lower again from part way up
+  EXPECT_FALSE(level.car->isBodyUp);
+  EXPECT_GE(level.car->cabinBasePosition.z, part);
+  level.Step(10);
+  EXPECT_LE(level.CabinZ(), down + 1e-3f);
+  EXPECT_FLOAT_EQ(level.car->speed, level.car->downSpeed);
+}
+
+// A raised cabin lowered onto the bar it is crossing (the bar below it) goes
+// back up instead of bouncing the car.
+TEST(CarLift, ACabinLoweredOntoTheBarBelowItGoesBackUp) {
+  LiftLevel level;
+  level.Tap();
+  level.Tap();  // raised before the bar
+  while (level.car->GetPosition().z < 12.0f) level.Step(1);  // right over the bar
+  level.Tap();  // lower onto it
+  int frames = 0;
+  while (!level.car->isBodyUp && frames++ < 30) level.Step(1);
+  EXPECT_TRUE(level.car->isBodyUp) << "the bar below should have sent the cabin back up";
+  EXPECT_FALSE(level.car->IsBouncingBack());
+  level.Step(60 * 2);
+  EXPECT_GT(level.car->GetPosition().z, 14.0f) << "the car drives on over the bar";
+}
+
+TEST(CarLift, ASecondContactWhileBouncingBackIsIgnored) {
+  LiftLevel level;
+  level.Tap();
+  while (!level.car->IsBouncingBack() && level.car->GetPosition().z < 14) level.Step(1);
+  ASSERT_TRUE(level.car->IsBouncingBack());
+  const float at = level.car->GetPosition().z;
+  // Put it against the bar again while the first bounce runs.
+  level.car->SetPosition(platform::Vector3(0, level.car->GetPosition().y, at + 0.3f));
+  level.Step(8);
+  level.Step(40);
+  EXPECT_FALSE(level.car->IsBouncingBack());
+  EXPECT_GT(level.car->GetPosition().z, at - 2.5f) << "two bounces were run at once";
+}
+
+TEST(CarLift, ReachingTheEndPointStartsTheWinMove) {
+  LiftLevel level;
+  level.Tap();
+  level.Tap();
+  int frames = 0;
+  while (!level.game->isTriggerWinCamera && frames++ < 60 * 15) level.Step(1);
+  ASSERT_TRUE(level.game->isTriggerWinCamera);
+  EXPECT_FALSE(level.game->HasEnd());
+  const float speedBefore = level.car->speed;
+  level.Step(20);
+  EXPECT_LT(level.car->speed, speedBefore);
+  EXPECT_GT(level.car->speed, 0.5f);
+  level.Step(15);
+  EXPECT_TRUE(level.game->HasWon());
+  EXPECT_TRUE(level.game->HasSupportedTargets());
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+#pragma once
+// A car-ramp level in a fresh headless engine, begun as the level loop begins
+// it, stepped at 60 frames a second, with a finger that presses on the touch
+// zone, drags sideways and lets go like a player.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "app/GameApplication.h"
+#include "games/carramp/CarRamp.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/input/Input.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/render/Camera.h"
+#include "support/TestEngine.h"
+
+namespace carramp_test {
+
+using platform::Vector2;
+using platform::Vector3;
+
+constexpr float kDt = 1.0f / 60.0f;
+
+inline platform::EngineOptions Options() {
+  platform::EngineOptions eo;
+  eo.headless = true;
+  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
+  return eo;
+}
+
+class Level {
+ public:
+  explicit Level(const std::string& scene, bool showEasterEgg = false, bool begin = true) : engine_(Options()) {
+    GameApplication* app = GameApplication::Instance();
+    app->showEasterEgg = showEasterEgg;
+    app->SetShowGiftView(false);
+    engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
+    engine_.Step(1, kDt);
+    game = platform::FindObjectOfType<CarRamp::Game>(true);
+    if (game && begin) Begin();
+  }
+
+  void Begin() {
+    game->BeginGame(false);
+    engine_.Step(1, kDt);
+  }
+
+  void Step(int frames = 1) { engine_.Step(frames, kDt); }
+
+  template <class F>
+  int StepUntil(F done, int maxFrames) {
+    int n = 0;
+    while (n < maxFrames && !done()) {
+      Step();
+      ++n;
+    }
+    return n;
+  }
+
+  CarRamp::Car* car() const { return game ? game->car.get() : nullptr; }
+  CarRamp::Car::State state() const { return car() ? car()->state : CarRamp::Car::State::RUN; }
+
+  // The finger, in screen pixels: pressed at the screen's centre, moved by dx.
+  void Press() { Inject(platform::PointerSample::Kind::Down, Centre()); }
+  void DragBy(float dxPixels) { Inject(platform::PointerSample::Kind::Move, Centre() + Vector2(dxPixels, 0)); }
+  void Release() { Inject(platform::PointerSample::Kind::Up, Centre()); }
+
+  CarRamp::Game* game = nullptr;
+
+ private:
+  static Vector2 Centre() {
+    platform::Camera* cam = platform::Camera::main();
+    return cam ? Vector2(cam->pixelWidth() * 0.5f, cam->pixelHeight() * 0.5f) : Vector2(270, 480);
+  }
+  static void Inject(platform::PointerSample::Kind kind, Vector2 screen) {
+    platform::PointerSample s;
+    s.pointerId = 0;
+    s.kind = kind;
+    s.position = screen;
+    platform::Input::InjectPointer(s);
+  }
+
+  testing_support::TestEngine engine_;
+};
+
+}  // namespace carramp_test
