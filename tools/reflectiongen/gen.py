@@ -21,8 +21,8 @@ import os
 CELL = 0.9          # world units per cell
 BEAM_Y = 0.5        # height of the beam above the floor
 COLS, ROWS = 5, 7
-ORIGIN_Z = 1.6      # world z of row 0's centre
-CAM_HEIGHT, CAM_PITCH, CAM_FOV = 13.2, 70.0, 40.0
+ORIGIN_Z = 1.3      # world z of row 0's centre
+CAM_HEIGHT, CAM_PITCH, CAM_FOV = 13.2, 70.0, 43.0
 
 GROUND, CHARACTER, OBSTACLE = 6, 7, 12
 PREFABS = "Prefabs/Reflection/"
@@ -144,8 +144,8 @@ def tap_point(p):
 
 def materials(root):
     mats = {
-        "Floor": {"shader": "Lit/Toon", "colors": {"_Color": [0.93, 0.88, 0.80, 1]}},
-        "Tile": {"shader": "Lit/Toon", "colors": {"_Color": [0.85, 0.79, 0.70, 1]}},
+        "Floor": {"shader": "Lit/Toon", "colors": {"_Color": [0.56, 0.74, 0.76, 1]}},
+        "Tile": {"shader": "Lit/Toon", "colors": {"_Color": [0.45, 0.62, 0.66, 1]}},
         "Wall": {"shader": "Lit/Toon", "colors": {"_Color": [0.36, 0.42, 0.62, 1]}},
         "Border": {"shader": "Lit/Toon", "colors": {"_Color": [0.45, 0.36, 0.52, 1]}},
         "Glass": {"shader": "Lit/Simple", "colors": {"_Color": [0.72, 0.93, 1.0, 1]}},
