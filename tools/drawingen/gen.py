@@ -68,15 +68,15 @@ def assets(root):
     write(os.path.join(r, MAT + "Line.mat.json"), {"shader": "Unlit/Transparent", "colors": {"_Color": [1, 1, 1, 1]}})
     write(os.path.join(r, MAT + "Dashed.mat.json"),
           {"shader": "Unlit/Transparent", "colors": {"_Color": [1, 1, 1, 0.9]},
-           "textures": {"_MainTex": {"texture": "Textures/Generated/MiniGame/DrawIn/dash", "scale": [0.25, 1]}},
-           "floats": {"_Percentage": 0.2}})
+           "textures": {"_MainTex": {"texture": "Textures/Generated/MiniGame/DrawIn/dash", "scale": [1.5, 1]}},
+           "floats": {"_Percentage": 1.2}})
     write(os.path.join(r, PREFABS + "Reveal.anim.json"),
           {"name": "Reveal", "wrapMode": "Clamp", "length": 1.2,
            "tracks": [{"path": "Heart", "property": "scale",
                        "keys": [{"time": 0, "value": [0, 0, 0], "interpolation": "EaseOutQuad"},
-                                {"time": 0.3, "value": [1.3, 1.3, 1.3]},
-                                {"time": 0.45, "value": [1, 1, 1]},
-                                {"time": 1.2, "value": [1, 1, 1]}]}]})
+                                {"time": 0.3, "value": [2.6, 2.6, 2.6]},
+                                {"time": 0.45, "value": [2.2, 2.2, 2.2]},
+                                {"time": 1.2, "value": [2.2, 2.2, 2.2]}]}]})
     write(os.path.join(r, PREFABS + "Reveal.controller.json"),
           {"parameters": [{"name": "show", "type": "Trigger"}],
            "layers": [{"name": "Base Layer", "defaultState": "Idle",
@@ -100,7 +100,7 @@ def scene(d):
                                   "startColor": d["color"], "endColor": d["color"], "sortingOrder": 20}]},
                  {"name": "Preview",
                   "components": [{"$type": "LineRenderer", "$id": 21, "materials": [{"$asset": MAT + "Dashed"}],
-                                  "useWorldSpace": True, "loop": False, "startWidth": 0.3, "endWidth": 0.3,
+                                  "useWorldSpace": True, "loop": False, "startWidth": 0.4, "endWidth": 0.4,
                                   "textureMode": 1, "sortingOrder": 10}]},
              ]},
             {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
