@@ -1,0 +1,361 @@
+#include "games/reflection/Game.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "foundation/Logger.h"
+#include "games/reflection/LaserBeam.h"
+#include "minigame/helpers/EmojiHandler.h"
+#include "minigame/helpers/HumanAnimationCatcher.h"
+#include "platform/anim/Animator.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/ProjectSettings.h"
+#include "platform/core/Registry.h"
+#include "platform/core/Resources.h"
+#include "platform/core/Transform.h"
+#include "platform/events/EventData.h"
+#include "platform/physics3d/Rigidbody.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Material.h"
+#include "platform/render/ParticleSystem.h"
+#include "shop/models/CharacterPrefab.h"
+#include "shop/models/ShopCharacter.h"
+#include "shop/models/ShopModelLoader.h"
+
+namespace ReflectionGame {
+
+using platform::Vector2;
+using platform::Vector3;
+
+namespace {
+
+float EaseOutQuad(float a, float b, float t) { return a + (b - a) * t * (2.0f - t); }
+
+platform::PointerEventData* AsPointer(platform::BaseEventData* data) {
+  return dynamic_cast<platform::PointerEventData*>(data);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- game
+
+void Game::Fields(platform::FieldVisitor& v) {
+  Base::Fields(v);
+  v("mainCamera", mainCamera)("cameraTransform", cameraTransform)("gameCamera", gameCamera);
+  v("player", player)("enemy", enemy)("charactersParent", charactersParent)("maxTarget", maxTarget);
+  v("defaultLayer", defaultLayer)("laserAmbience", laserAmbience);
+}
+
+void Game::Awake() {
+  Base::Awake();
+  camOffset = Vector3(0.0f, 0.0f, -7.0f);
+  characterLayer = platform::LayerMask::NameToLayer("Character");
+  enemyLayer = platform::LayerMask::NameToLayer("Enemy");
+  ghostLayer = platform::LayerMask::NameToLayer("Ghost");
+}
+
+void Game::OnDestroy() {
+  Base::OnDestroy();
+  isDestroyed = true;
+  if (platform::AudioSource* a = laserAmbience.get(); a && a->isPlaying()) a->Stop();
+  laserAmbience = nullptr;
+}
+
+void Game::BeginGame(bool isRefresh) {
+  Base::BeginGame(isRefresh);
+  isDragging = false;
+  characters.clear();
+  if (platform::Transform* parent = charactersParent.get()) {
+    for (Character* c : parent->gameObject()->GetComponentsInChildren<Character>(false)) {
+      characters.push_back(c);
+      if (c->GetRole() == static_cast<int32_t>(ROLE::GIRL)) ++maxTarget;
+    }
+  }
+  if (platform::Transform* rig = cameraTransform.get()) {
+    defaultCamPos = rig->position();
+    defaultCamAngle = rig->localEulerAngles();
+  }
+  defaultOthorSize.clear();
+  defaultFoV.clear();
+  for (auto& cam : mainCamera) {
+    defaultOthorSize.push_back(cam ? cam->orthographicSize : 0.0f);
+    defaultFoV.push_back(cam ? cam->fieldOfView : 60.0f);
+  }
+  cameraCount = static_cast<int32_t>(mainCamera.size());
+  isTriggerWinCamera = false;
+  laserBeam = nullptr;
+  for (LaserBeam* beam : platform::FindObjectsOfType<LaserBeam>()) {
+    if (beam->gameObject()->scene() != gameObject()->scene()) continue;
+    if (!laserBeam) laserBeam = beam;
+  }
+  if (LaserBeam* beam = laserBeam.get(); beam && beam->game.get() != this) AddObject(beam);
+}
+
+void Game::UpdateGame(float dt) {
+  Base::UpdateGame(dt);
+  if (!isTriggerWinCamera || ticker >= WIN_TIMER) return;
+  ticker += dt;
+  const float q = EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
+  if (platform::Transform* rig = cameraTransform.get()) {
+    rig->SetPosition(Vector3::Lerp(defaultCamPos, camDest, q));
+    const Vector3 to(WIN_PITCH, 0.0f, 0.0f);
+    rig->SetLocalEulerAngles(defaultCamAngle + (to - defaultCamAngle) * q);
+  }
+  for (size_t i = 0; i < mainCamera.size() && i < defaultFoV.size(); ++i)
+    if (platform::Camera* cam = mainCamera[i].get()) cam->fieldOfView = defaultFoV[i] + (WinFoV - defaultFoV[i]) * q;
+  // The pair turns to face the camera.
+  const platform::Quaternion facing = platform::Quaternion::Euler(0.0f, 180.0f, 0.0f);
+  if (Player* p = player.get(); p && p->display) p->display->SetLocalRotation(facing);
+  if (Enemy* e = enemy.get(); e && e->display) e->display->SetLocalRotation(facing);
+  if (q >= 1.0f) SetWin();
+}
+
+void Game::CheckTarget(Vector3 winPos) {
+  if (isTriggerWinCamera) return;
+  target += 1;
+  if (target >= maxTarget) {
+    isTriggerWinCamera = true;
+    ticker = 0;
+    camDest = winPos + camOffset;
+  }
+}
+
+void Game::TriggerFinish() {
+  if (isFinished) return;
+  isFinished = true;
+  if (Player* p = player.get()) p->canFinish = true;
+}
+
+bool Game::HeroHasWon() const {
+  const Player* p = player.get();
+  return p && p->GetState() == Character::STATE::WIN;
+}
+
+Vector3 Game::GetGroundPosition(Vector2 screenPos) const {
+  if (GameCamera* cam = gameCamera.get()) return cam->GetGroundPosition(screenPos);
+  return Vector3::zero();
+}
+
+Vector3 Game::GetGroundOffsetPosition(Vector2 screenPos) const {
+  const Vector3 ground = GetGroundPosition(screenPos);
+  const Player* p = player.get();
+  return p ? ground - p->GetPosition() : ground;
+}
+
+// Touches outside the mirrors only keep the drag state; the hero never walks.
+void Game::OnPointerDown(platform::BaseEventData* data) {
+  platform::PointerEventData* e = AsPointer(data);
+  if (!e || e->pointerId > 0) return;
+  isDragging = true;
+  if (Player* p = player.get()) p->Stop();
+  dragLastPos = GetGroundOffsetPosition(e->position);
+}
+
+void Game::OnPointerUp(platform::BaseEventData* data) {
+  platform::PointerEventData* e = AsPointer(data);
+  if (!e || e->pointerId > 0) return;
+  isDragging = false;
+  if (Player* p = player.get()) p->Stop();
+}
+
+void Game::OnDrag(platform::BaseEventData* data) {
+  platform::PointerEventData* e = AsPointer(data);
+  if (!e || e->pointerId > 0) return;
+  if (!e->pointerCurrentRaycast.gameObject) {
+    isDragging = false;
+    return;
+  }
+  const Vector3 p = GetGroundOffsetPosition(e->position);
+  if (!isDragging) isDragging = true;
+  dragLastPos = p;
+}
+
+// ---------------------------------------------------------------- characters
+
+void Character::Fields(platform::FieldVisitor& v) {
+  GameItem::Fields(v);
+  v("animator", animator)("emojiHandler", emojiHandler);
+}
+
+void Character::TriggerHitDeadZone() { gameObject()->SetActive(false); }
+
+void Character::TurnIntoOtherThing() {
+  gameObject()->SetActive(false);
+  Delete();
+}
+
+void Character::SetWalkFlag(bool on) {
+  platform::Animator* a = animator.get();
+  if (a && a->GetBool(WALK_FLAG) != on) a->SetBool(WALK_FLAG, on);
+}
+
+void Character::SetState(STATE s) {
+  if (s == state || isWaitingLose) return;
+  lastState = state == STATE::NONE ? s : state;
+  state = s;
+  platform::Animator* a = animator.get();
+  EmojiHandler* emoji = emojiHandler.get();
+  switch (s) {
+    case STATE::IDLE:
+      if (a) {
+        SetWalkFlag(false);
+        a->SetTrigger("idle");
+      }
+      break;
+    case STATE::WALK: SetWalkFlag(true); break;
+    case STATE::WIN:
+      if (emoji) emoji->TriggerEmoji(EmojiHandler::EMOJI::IN_LOVE);
+      if (a) a->SetTrigger("cheer");
+      break;
+    case STATE::DETECTED:
+      if (emoji) emoji->TriggerEmoji(EmojiHandler::EMOJI::AWWW);
+      if (a) a->SetTrigger("detect");
+      break;
+    default: break;
+  }
+}
+
+CharacterPrefab* Character::DressUp(const char* category, platform::Transform* parent, platform::Prefab* rainbow,
+                                    platform::Ref<platform::ParticleSystem>& rainbowFX) {
+  ShopModels::LoadedModel loaded = ShopModels::LoadActiveModel(category);
+  if (!loaded) {
+    LumaFox::Logger::Error(std::string("No character model for the ") + category + " shop category");
+    return nullptr;
+  }
+  platform::GameObject* model = platform::Instantiate(loaded.prefab, parent ? parent : transform());
+  if (!model) return nullptr;
+  ShopCharacter* shop = model->GetComponent<ShopCharacter>();
+  CharacterPrefab* rig = model->GetComponentInChildren<CharacterPrefab>(true);
+  if (shop) {
+    animator = shop->animator.get();
+    shop->SetEnabled(false);
+  } else {
+    animator = model->GetComponentInChildren<platform::Animator>(true);
+  }
+  platform::Transform* rigNode = rig ? rig->transform() : model->transform();
+  if (rainbow) {
+    if (platform::GameObject* fx = platform::Instantiate(rainbow, rigNode)) {
+      fx->transform()->SetLocalPosition(Vector3(0.0f, 0.4f, 0.0f));
+      rainbowFX = fx->GetComponent<platform::ParticleSystem>();
+      if (platform::ParticleSystem* ps = rainbowFX.get(); ps && shop && ps->material())
+        ps->material()->SetColor("_TintColor", shop->rainbowFXColor);
+    }
+  }
+  return rig;
+}
+
+void Character::ListenForWinEnd(HumanAnimationCatcher* catcher) {
+  if (!catcher || listened_.get() == catcher) return;
+  listened_ = catcher;
+  platform::Ref<Character> self(this);
+  winEndToken_ = (catcher->WinEndEvent += [self]() {
+    Character* c = self.get();
+    if (!c) return;
+    platform::ParticleSystem* ps = nullptr;
+    if (auto* p = dynamic_cast<Player*>(c)) ps = p->rainbowFX.get();
+    if (auto* e = dynamic_cast<Enemy*>(c)) ps = e->rainbowFX.get();
+    if (ps && !ps->isPlaying()) ps->Play(true);
+  });
+}
+
+void Player::Fields(platform::FieldVisitor& v) {
+  Character::Fields(v);
+  v("display", display)("viewAngle", viewAngle)("viewRange", viewRange)("speed", speed)("moveScale", moveScale);
+  v("rotateSpeed", rotateSpeed)("rainBowPref", rainBowPref)("catcher", catcher);
+}
+
+void Player::BeginGame() {
+  cachedTransform = transform();
+  if (!animator) DressUp("guy", display.get(), rainBowPref.get(), rainbowFX);
+  rotateTransform = animator ? animator->transform() : transform();
+  body = GetComponent<platform::Rigidbody>();
+  if (platform::Transform* r = rotateTransform.get()) direction = r->eulerAngles().y;
+  GameItem::BeginGame();
+  if (!catcher && animator) catcher = animator->GetComponent<HumanAnimationCatcher>();
+  characterHandler = animator ? animator->GetComponent<CharacterPrefab>() : nullptr;
+  ListenForWinEnd(catcher.get());
+  isRunning = false;
+  dragVelocity = Vector3::zero();
+}
+
+Vector3 Player::GetPosition() const { return transform()->position(); }
+
+void Enemy::Fields(platform::FieldVisitor& v) {
+  Character::Fields(v);
+  v("display", display)("rainBowPref", rainBowPref);
+}
+
+void Enemy::BeginGame() {
+  cachedTransform = transform();
+  if (!animator) DressUp("girl", display.get(), rainBowPref.get(), rainbowFX);
+  if (animator) catcher = animator->GetComponent<HumanAnimationCatcher>();
+  characterHandler = animator ? animator->GetComponent<CharacterPrefab>() : nullptr;
+  ListenForWinEnd(catcher.get());
+  GameItem::BeginGame();
+}
+
+// ---------------------------------------------------------------- camera and path
+
+void GameCamera::Fields(platform::FieldVisitor& v) {
+  GameItem::Fields(v);
+  v("player", player)("mainCamera", mainCamera);
+}
+
+void GameCamera::Awake() { cachedTransform = transform(); }
+
+void GameCamera::LateUpdateGame(float) {
+  Game* g = game.get();
+  if (g && g->isTriggerWinCamera) return;
+  Player* p = player.get();
+  if (p && p->GetState() == Character::STATE::RUN)
+    transform()->SetPosition(p->GetPosition() + Vector3(0.0f, 0.0f, -Z_OFFSET));
+}
+
+Vector3 GameCamera::GetGroundPosition(Vector2 screenPos) const {
+  platform::Camera* cam = mainCamera.get();
+  if (!cam) return Vector3::zero();
+  const platform::Ray ray = cam->ScreenPointToRay(Vector3(screenPos.x, screenPos.y, 0.0f));
+  if (std::fabs(ray.direction.y) < 1e-6f) return Vector3(ray.origin.x, 0.0f, ray.origin.z);
+  return ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
+}
+
+void Path::Fields(platform::FieldVisitor& v) {
+  MonoBehaviour::Fields(v);
+  v("isLoop", isLoop)("points", points);
+}
+
+void Path::Get2DPoints(std::vector<Vector2>& out) const {
+  out.clear();
+  for (const Vector3& p : points) {
+    const Vector3 w = transform()->TransformPoint(p);
+    out.emplace_back(w.x, w.z);
+  }
+}
+
+int Path::GetNearestPointId(Vector3 pos) const {
+  int best = -1;
+  float bestD = 0;
+  for (size_t i = 0; i < points.size(); ++i) {
+    const float d = (points[i] - pos).magnitude();
+    if (best < 0 || d < bestD) {
+      best = static_cast<int>(i);
+      bestD = d;
+    }
+  }
+  return best;
+}
+
+static auto registerGame = platform::Register<Game>("ReflectionGame.Game")
+                               .Method("End", &Game::End)
+                               .Method("TriggerFinish", &Game::TriggerFinish)
+                               .Method("TriggerLaserAmbience", &Game::TriggerLaserAmbience)
+                               .Method("StopLaserAmbience", &Game::StopLaserAmbience);
+static auto registerItem = platform::Register<GameItem>("ReflectionGame.GameItem");
+static auto registerCharacter = platform::Register<Character>("ReflectionGame.Character");
+static auto registerPlayer = platform::Register<Player>("ReflectionGame.Player");
+static auto registerEnemy = platform::Register<Enemy>("ReflectionGame.Enemy");
+static auto registerGameCamera = platform::Register<GameCamera>("ReflectionGame.GameCamera");
+static auto registerPath = platform::Register<Path>("ReflectionGame.Path");
+
+}  // namespace ReflectionGame
