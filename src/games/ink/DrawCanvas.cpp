@@ -67,6 +67,8 @@ void DrawCanvas::Awake() {
   platform::Camera* cam = canvasCamera.get();
   platform::RenderTexture* rt = cam ? cam->targetTexture.get() : nullptr;
   if (rt) {
+    // The picture shows what the canvas camera has stamped.
+    if (platform::Material* m = canvasMaterial.get()) m->SetMainTexture(rt);
     canvasWidth = rt->width();
     canvasHeight = rt->height();
     canvasSize = cam->orthographicSize * 2;
@@ -174,10 +176,14 @@ void DrawCanvas::SetUpDrawing() {
 platform::Routine DrawCanvas::OpeningFill(std::vector<int> colors) {
   isSettingUp_ = true;
   fillPenUv = Vector2(0.5f, 0.5f);
+  // The render texture may still hold another picture (the same texture serves
+  // every level) or nothing defined yet: it is wiped white first.
+  SetMaskIndex(-1);
+  DrawWhiteMesh(fillPenUv, fillPenSizeMax);
   const int n = static_cast<int>(fillMasks.size());
   for (int i = 0; i < n && i < static_cast<int>(colors.size()); ++i) {
     // One zone a frame: the brush's mask and colour hold for the whole frame.
-    if (i > 0) co_await platform::NextFrame{};
+    co_await platform::NextFrame{};
     FillLayer& zone = fillMasks[static_cast<size_t>(i)];
     const int c = colors[static_cast<size_t>(i)];
     SetMaskIndex(i);

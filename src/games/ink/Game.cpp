@@ -9,6 +9,7 @@
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Registry.h"
 #include "platform/events/EventData.h"
+#include "platform/physics3d/Collider.h"
 #include "platform/physics3d/Physics.h"
 #include "ui/views/UIManager.h"
 
