@@ -368,7 +368,11 @@ void DrawCanvas::SetDropColor() {
 void DrawCanvas::Stamp(platform::Mesh* mesh, platform::Material* material, int layer, Vector2 uv, float size) {
   if (!mesh || !material || canvasSize <= 0) return;
   const float s = size / canvasSize;
-  material->SetVector("_Canvas_ST", platform::Vector4(s, s, uv.x - s / 2, uv.y - s / 2));
+  // "_Canvas_ST" = (s, s, u - s/2, v - s/2): the stamp's own coordinates into
+  // canvas space, where the shader samples the zone's mask. The renderer fills
+  // every "<name>_ST" uniform from the texture scale and offset of <name>.
+  material->SetTextureScale("_Canvas", Vector2(s, s));
+  material->SetTextureOffset("_Canvas", Vector2(uv.x - s / 2, uv.y - s / 2));
   const Vector3 at((uv.x - 0.5f) * canvasSize, (uv.y - 0.5f) * canvasSize, 0);
   platform::Graphics::DrawMesh(mesh, platform::Matrix4x4::TRS(at, platform::Quaternion::identity(), Vector3::one() * size),
                                material, layer, canvasCamera.get());
