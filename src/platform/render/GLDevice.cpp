@@ -671,6 +671,10 @@ class GLDevice final : public GraphicsDevice {
       switch (u.kind) {
         case Uniform::Kind::Sampler: {
           const Texture* tex = prop && prop->type == ShaderProperty::Type::Texture ? prop->texture.get() : nullptr;
+          // The unit first: a texture used for the first time is uploaded
+          // through a bind on the active unit, which must not be another
+          // sampler's unit of this draw.
+          glActiveTexture(GL_TEXTURE0 + u.unit);
           GLuint handle = TextureHandle(tex);
           if (!handle) {
             RenderSystem* rs = RenderSystem::Get();
@@ -678,7 +682,6 @@ class GLDevice final : public GraphicsDevice {
             int plain = EndsWith(n, "BumpMap") || EndsWith(n, "NormalMap") ? 3 : 0;
             handle = rs ? TextureHandle(rs->PlainTexture(plain)) : 0;
           }
-          glActiveTexture(GL_TEXTURE0 + u.unit);
           glBindTexture(GL_TEXTURE_2D, handle);
           break;
         }

@@ -1,0 +1,589 @@
+#!/usr/bin/env python3
+"""Writes the colour-fill levels: the pictures list (tools/inkgen/ink.json, drawn
+at build time by lumafox-inkgen), the object templates and materials, the HUD
+template "UI/HUD/Ink", the level scenes and each level's recorded scripts.
+
+A picture is a stack of zones in units of its side, from the bottom-left corner
+(y up); where zones overlap the later one wins. Each level names the colour
+every zone opens with: the openings are authored (the shuffle is off), so a
+level's difficulty is chosen, not drawn, and a recorded solution holds in every
+run. The solution is worked out here from the opening with the dropper's stack
+rules, tapping each zone at its most inland point.
+
+The picture is a 7.2-unit square at PICTURE_CENTRE, seen by an orthographic
+camera of size 8 looking along +z; the canvas camera frames a CANVAS_SIZE square
+around the world origin, where the stamps are drawn on the brush layer only it
+sees.
+
+usage: ink_levels.py REPO_DIR
+"""
+import json
+import math
+import os
+import sys
+
+ROOT = "Prefabs/Ink"
+TEX = "Textures/Generated/Ink"
+CANVAS_PX = 512
+PICTURE_SIDE = 7.2
+PICTURE_CENTRE = (0.0, -0.3)
+CANVAS_SIZE = 8.0
+BRUSH_LAYER = 18
+ALL_BUT_BRUSH = 0xFFFFFFFF & ~(1 << BRUSH_LAYER)
+FILL_SPEED = 50.0
+WAIT = 0.05
+PEN_SIZES = [0.2, 1.0, 2.0]
+TAP_GAP = 40  # frames between taps; a pour or suck takes about 30
+
+
+def rect(x0, y0, x1, y1, op="add"): return {"op": op, "rect": [x0, y0, x1, y1]}
+def circle(cx, cy, r, op="add"): return {"op": op, "circle": [cx, cy, r]}
+def ellipse(cx, cy, rx, ry, op="add"): return {"op": op, "ellipse": [cx, cy, rx, ry]}
+def ring(cx, cy, inner, outer, op="add"): return {"op": op, "ring": [cx, cy, inner, outer]}
+def stripe(x0, y0, x1, y1, w, op="add"): return {"op": op, "stripe": [x0, y0, x1, y1, w]}
+def poly(pts, op="add"): return {"op": op, "poly": pts}
+
+
+# ---------------------------------------------------------------- the pictures
+# (name, [(zone name, colour, shapes)], opening: the colour index each zone holds)
+
+def sun():
+    return [("Sky", "#7EC8F2", [rect(0, 0, 1, 1)]),
+            ("Sun", "#FFC93C", [circle(0.5, 0.5, 0.27)])], [1, 0]
+
+
+def flower():
+    petals = [circle(0.5 + 0.18 * math.cos(a * math.pi / 3), 0.55 + 0.18 * math.sin(a * math.pi / 3), 0.13)
+              for a in range(6)]
+    return [("Ground", "#A8E06C", [rect(0, 0, 1, 1)]),
+            ("Petals", "#FF6FA8", petals + [circle(0.5, 0.55, 0.16)]),
+            ("Centre", "#FFB020", [circle(0.5, 0.55, 0.11)])], [1, 2, 0]
+
+
+def boat():
+    return [("Sky", "#8FD3F4", [rect(0, 0.36, 1, 1)]),
+            ("Sea", "#1F7FC4", [rect(0, 0, 1, 0.36)]),
+            ("Hull", "#B5522E", [poly([0.14, 0.4, 0.86, 0.4, 0.72, 0.2, 0.28, 0.2]), stripe(0.48, 0.38, 0.48, 0.88, 0.03)]),
+            ("Sail", "#F5B700", [poly([0.51, 0.44, 0.51, 0.86, 0.82, 0.44])])], [1, 0, 3, 2]
+
+
+def house():
+    return [("Sky", "#9AD7F5", [rect(0, 0.3, 1, 1)]),
+            ("Grass", "#6CC04A", [rect(0, 0, 1, 0.3)]),
+            ("Wall", "#F2C14E", [rect(0.2, 0.18, 0.8, 0.6)]),
+            ("Roof", "#D9483B", [poly([0.12, 0.6, 0.5, 0.9, 0.88, 0.6])]),
+            ("Door", "#7A4E2D", [rect(0.41, 0.18, 0.59, 0.45)])], [2, 3, 4, 1, 0]
+
+
+def fish():
+    return [("Water", "#4FB6E8", [rect(0, 0, 1, 1)]),
+            ("Body", "#FF8C42", [ellipse(0.45, 0.5, 0.31, 0.2)]),
+            ("Tail", "#E8505B", [poly([0.7, 0.5, 0.94, 0.72, 0.94, 0.28])]),
+            ("Fin", "#FFD23F", [poly([0.3, 0.64, 0.46, 0.84, 0.58, 0.64])]),
+            ("Band", "#8E5CD9", [stripe(0.47, 0.39, 0.47, 0.61, 0.1)]),
+            ("Eye", "#2B59C3", [circle(0.25, 0.55, 0.05)])], [1, 4, 3, 0, 2, 5]
+
+
+def rainbow():
+    c = (0.5, 0.2)
+    bands = [("Red", "#E53935"), ("Orange", "#FB8C00"), ("Yellow", "#FDD835"), ("Green", "#43A047"),
+             ("Blue", "#1E88E5")]
+    zones = [("Sky", "#A6DDF7", [rect(0, 0, 1, 1)])]
+    for i, (name, colour) in enumerate(bands):
+        outer = 0.47 - 0.075 * i
+        zones.append((name, colour, [ring(c[0], c[1], outer - 0.075, outer)]))
+    zones.append(("Grass", "#7CB342", [rect(0, 0, 1, 0.2)]))
+    return zones, [0, 3, 4, 5, 2, 1, 6]
+
+
+LEVELS = [sun, flower, boat, house, fish, rainbow]
+
+
+# ---------------------------------------------------------------- the same shapes as lumafox-inkgen
+
+def in_poly(p, x, y):
+    inside = False
+    n = len(p) // 2
+    j = n - 1
+    for i in range(n):
+        xi, yi, xj, yj = p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]
+        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+            inside = not inside
+        j = i
+    return inside
+
+
+def inside(s, x, y):
+    if "rect" in s:
+        v = s["rect"]
+        return v[0] <= x < v[2] and v[1] <= y < v[3]
+    if "circle" in s:
+        v = s["circle"]
+        return (x - v[0]) ** 2 + (y - v[1]) ** 2 < v[2] ** 2
+    if "ellipse" in s:
+        v = s["ellipse"]
+        return ((x - v[0]) / v[2]) ** 2 + ((y - v[1]) / v[3]) ** 2 < 1
+    if "ring" in s:
+        v = s["ring"]
+        d = math.hypot(x - v[0], y - v[1])
+        return v[2] <= d < v[3]
+    if "stripe" in s:
+        ax, ay, bx, by, w = s["stripe"]
+        ex, ey = bx - ax, by - ay
+        l2 = ex * ex + ey * ey
+        t = ((x - ax) * ex + (y - ay) * ey) / l2 if l2 > 0 else 0
+        t = max(0.0, min(1.0, t))
+        return (x - (ax + ex * t)) ** 2 + (y - (ay + ey * t)) ** 2 < (w / 2) ** 2
+    if "poly" in s:
+        return in_poly(s["poly"], x, y)
+    raise ValueError(s)
+
+
+def zone_map(zones, n):
+    out = []
+    for y in range(n):
+        row = []
+        for x in range(n):
+            u, v = (x + 0.5) / n, (y + 0.5) / n
+            zone = -1
+            for k, (_, _, shapes) in enumerate(zones):
+                inz = False
+                for s in shapes:
+                    if inside(s, u, v):
+                        inz = s["op"] != "sub"
+                if inz:
+                    zone = k
+            row.append(zone)
+        out.append(row)
+    return out
+
+
+def tap_points(zones, n=96):
+    """Each zone's most inland point (farthest from other zones and the edge), in picture units."""
+    m = zone_map(zones, n)
+    big = 10 ** 9
+    d = [[big] * n for _ in range(n)]
+    for y in range(n):
+        for x in range(n):
+            z = m[y][x]
+            if x in (0, n - 1) or y in (0, n - 1) or any(
+                    m[y + dy][x + dx] != z for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                d[y][x] = 1
+    for order in (range(n), range(n - 1, -1, -1)):
+        for y in order:
+            for x in (range(n) if order.start == 0 else range(n - 1, -1, -1)):
+                for dx, dy, c in ((-1, 0, 2), (0, -1, 2), (-1, -1, 3), (1, -1, 3)) if order.start == 0 else \
+                        ((1, 0, 2), (0, 1, 2), (1, 1, 3), (-1, 1, 3)):
+                    nx, ny = x + dx, y + dy
+                    if 0 <= nx < n and 0 <= ny < n:
+                        d[y][x] = min(d[y][x], d[ny][nx] + c)
+    best = {}
+    for y in range(n):
+        for x in range(n):
+            z = m[y][x]
+            if z >= 0 and (z not in best or d[y][x] > best[z][0]):
+                best[z] = (d[y][x], ((x + 0.5) / n, (y + 0.5) / n))
+    missing = [zones[k][0] for k in range(len(zones)) if k not in best]
+    if missing:
+        raise ValueError("zones without a pixel of their own: %s" % missing)
+    return [best[k][1] for k in range(len(zones))]
+
+
+def world(uv):
+    return (round(PICTURE_CENTRE[0] + (uv[0] - 0.5) * PICTURE_SIDE, 3),
+            round(PICTURE_CENTRE[1] + (uv[1] - 0.5) * PICTURE_SIDE, 3))
+
+
+# ---------------------------------------------------------------- solving an opening
+
+def solve(opening):
+    """The taps (zone indices) that bring every zone its own colour, following
+    each cycle: suck its first zone, then bring each empty zone the colour the
+    next one holds."""
+    held = list(opening)
+    stack = []
+    taps = []
+
+    def tap(z):
+        taps.append(z)
+        if held[z] >= 0:
+            stack.append(held[z])
+            held[z] = -1
+        else:
+            held[z] = stack.pop()
+
+    for start in range(len(held)):
+        if held[start] == start:
+            continue
+        tap(start)  # suck: the stack's top is now the colour `start` held
+        empty = start
+        while True:
+            holder = held.index(empty) if empty in held else -1
+            if holder < 0:  # the colour is on the stack's top
+                tap(empty)
+                break
+            tap(holder)  # suck the zone holding the empty zone's colour
+            tap(empty)   # and pour it where it belongs
+            empty = holder
+    assert held == list(range(len(held))) and not stack, (opening, taps)
+    return taps
+
+
+def simulate(opening, taps):
+    held, stack = list(opening), []
+    for z in taps:
+        if held[z] >= 0:
+            stack.append(held[z])
+            held[z] = -1
+        elif stack:
+            held[z] = stack.pop()
+    return held == list(range(len(held)))
+
+
+# ---------------------------------------------------------------- templates and materials
+
+def mat(shader, colour=None, queue=None, textures=None, floats=None):
+    m = {"shader": shader}
+    if queue is not None:
+        m["renderQueue"] = queue
+    if colour is not None:
+        m["colors"] = {"_Color": colour}
+    if textures:
+        m["textures"] = textures
+    if floats:
+        m["floats"] = floats
+    return m
+
+
+def materials():
+    return {
+        "Materials/Canvas": mat("Custom/InkCanvas"),
+        "Materials/Brush": mat("Custom/Brush", [1, 1, 1, 1], textures={"_MainTex": f"{TEX}/Brush"}),
+        "Materials/ClearBrush": mat("Custom/Brush", [1, 1, 1, 1], textures={"_MainTex": f"{TEX}/Brush"}),
+        "Materials/Frame": mat("Unlit/Color", [0.18, 0.16, 0.16, 1], queue=1900),
+        "Materials/FrameShadow": mat("Unlit/Color", [0.0, 0.0, 0.0, 0.18], queue=1800),
+        "Materials/Glass": mat("Unlit/Transparent", [0.88, 0.96, 1.0, 0.38]),
+        "Materials/GlassRim": mat("Unlit/Color", [0.55, 0.7, 0.78, 1]),
+        "Materials/Bulb": mat("Unlit/Color", [0.86, 0.2, 0.27, 1]),
+        "Materials/BulbShine": mat("Unlit/Color", [0.97, 0.52, 0.56, 1]),
+        "Materials/Liquid": mat("Unlit/Color", [1, 1, 1, 1]),
+    }
+
+
+def part(name, primitive, material, pos, scale, rot=None, oid=None, active=True):
+    t = {"position": list(pos), "scale": list(scale)}
+    if rot is not None:
+        t["rotation"] = rot
+    o = {"name": name, "transform": t, "components": [
+        {"$type": "MeshFilter", "primitive": primitive},
+        {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/{material}"}]}]}
+    if oid is not None:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    return o
+
+
+LIQUID_LAYERS = 8
+FLOOR_MESH = {"vertices": [[-0.5, -0.5, 0], [0.5, -0.5, 0], [0.5, 0.5, 0], [-0.5, 0.5, 0]],
+              "triangles": [0, 3, 2, 0, 2, 1], "uv": [[0, 0], [1, 0], [1, 1], [0, 1]]}
+
+
+def dropper():
+    """The dropper hangs from its tip (the object's origin) up and to the right;
+    its parts sit in front of the picture so that none dips into it."""
+    liquids = []
+    refs = []
+    for i in range(LIQUID_LAYERS):
+        oid = 100 + i
+        liquids.append(part(f"Liquid {i}", "Cylinder", "Materials/Liquid", (0, 0.62 + 0.215 * i, -0.05),
+                            (0.34, 0.1, 0.34), oid=oid))
+        refs.append({"$ref": oid})
+    body = {"name": "Body", "transform": {"position": [0, 0, -1.5], "rotation": [0, 0, -18], "scale": [0.95, 0.95, 0.95]},
+            "children": [
+                part("Tip", "Cylinder", "Materials/GlassRim", (0, 0.28, 0.1), (0.12, 0.28, 0.12)),
+                part("Tube", "Cylinder", "Materials/Glass", (0, 1.45, -0.3), (0.44, 0.95, 0.1)),
+                part("Rim", "Cylinder", "Materials/GlassRim", (0, 0.52, 0.1), (0.44, 0.04, 0.44)),
+                part("Collar", "Cylinder", "Materials/Bulb", (0, 2.45, 0.1), (0.52, 0.08, 0.52)),
+                part("Bulb", "Sphere", "Materials/Bulb", (0, 2.85, 0.1), (0.62, 0.72, 0.62)),
+                part("Shine", "Sphere", "Materials/BulbShine", (-0.12, 3.0, -0.3), (0.14, 0.22, 0.05)),
+            ] + liquids}
+    return {"id": 1, "name": "Dropper", "transform": {"$id": 2},
+            "components": [{"$type": "InkGame.Dropper", "$id": 3, "liquids": refs}],
+            "children": [body]}
+
+
+# ---------------------------------------------------------------- the HUD
+
+def rt(anchor, pivot, size, pos):
+    return {"$type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": list(pivot),
+            "sizeDelta": list(size), "anchoredPosition": list(pos)}
+
+
+def stretch(inset=0):
+    return {"$type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0.5, 0.5],
+            "sizeDelta": [-inset, -inset], "anchoredPosition": [0, 0]}
+
+
+def img(colour, sprite="Textures/Generated/Shapes/circle", raycast=False, cid=None, extra=None):
+    c = {"$type": "Image", "color": colour, "raycastTarget": raycast}
+    if sprite:
+        c["sprite"] = {"$asset": sprite}
+    if cid is not None:
+        c["$id"] = cid
+    if extra:
+        c.update(extra)
+    return c
+
+
+def ui(name, transform, components=(), children=(), oid=None, active=True):
+    o = {"name": name, "layer": "UI", "transform": transform, "components": list(components),
+         "children": list(children)}
+    if oid is not None:
+        o["id"] = oid
+    if not active:
+        o["active"] = False
+    return o
+
+
+HUD_ROOT = 2
+
+
+def brush_button(i, size, dot):
+    base = 300 + 20 * i
+    return ui(f"Brush {i + 1}", rt((1, 0), (0.5, 0.5), (132, 132), (-100 - 160 * (2 - i), 300)), [
+        img("#FFF8E7", raycast=True, cid=base + 1),
+        {"$type": "Button", "targetGraphic": {"$ref": base + 1}, "onClick": [{"$ref": base + 2, "method": "OnClicked"}]},
+        {"$type": "InkGame.SelectButton", "$id": base + 2, "border": {"$ref": base + 3}, "index": i}], [
+        ui("Dot", rt((0.5, 0.5), (0.5, 0.5), (dot, dot), (0, 0)), [img("#4A4340")]),
+        ui("Border", stretch(-16), [img("#FF8A3D", f"{TEX}/Ring")], oid=base + 3, active=False)],
+        oid=base)
+
+
+def hud():
+    preview = ui("Preview", rt((0, 0), (0, 0), (280, 280), (36, 196)), [img("#FFFFFF", "Textures/Generated/Shapes/panel")], [
+        ui("Picture", stretch(30), [{"$type": "RawImage", "$id": 21, "raycastTarget": False}], oid=20)])
+    toggle = ui("ColorToggle", rt((0.5, 0), (0.5, 0.5), (150, 150), (0, 300)), [
+        img("#FFF8E7", raycast=True, cid=31),
+        {"$type": "Toggle", "$id": 32, "isOn": False, "targetGraphic": {"$ref": 31}, "toggleTransition": 0,
+         "onValueChanged": [{"$ref": HUD_ROOT, "method": "OnColorToggleChanged"}]}], [
+        ui("Swatch", rt((0.5, 0.5), (0.5, 0.5), (92, 92), (0, 0)), [img("#FFFFFF", cid=34)], oid=33),
+        ui("Rim", rt((0.5, 0.5), (0.5, 0.5), (100, 100), (0, 0)), [img("#4A4340", f"{TEX}/Ring")])], oid=30)
+    base_button = ui("Color 1", rt((0, 1), (0.5, 0.5), (110, 110), (0, 0)), [
+        img("#FFFFFF", raycast=True, cid=51),
+        {"$type": "Button", "targetGraphic": {"$ref": 51}, "onClick": [{"$ref": 52, "method": "OnClicked"}]},
+        {"$type": "InkGame.ColorButton", "$id": 52, "image": {"$ref": 51}, "border": {"$ref": 53}}], [
+        ui("Border", stretch(-12), [img("#000000", f"{TEX}/Ring")], oid=53)], oid=50)
+    panel = ui("ColorPanel", rt((0.5, 0), (0.5, 0), (142, 142), (0, 392)), [img("#FFF4DC", "Textures/Generated/Shapes/panel")], [
+        ui("Buttons", stretch(), [
+            {"$type": "GridLayoutGroup", "$id": 42, "cellSize": [110, 110], "spacing": [16, 16],
+             "padding": {"left": 16, "right": 16, "top": 16, "bottom": 16}, "childAlignment": 4}],
+           [base_button], oid=41)], oid=40, active=False)
+    check = ui("Check", rt((1, 0), (0.5, 0.5), (120, 120), (-100, 470)), [
+        img("#3CCF4E", raycast=True, cid=61),
+        {"$type": "Button", "targetGraphic": {"$ref": 61}, "onClick": [{"$ref": HUD_ROOT, "method": "OnCheckClicked"}]},
+        {"$type": "Animator", "$id": 62, "controller": {"$asset": "UI/HUD/InkCheck"}}], [
+        ui("Slider", rt((0.5, 0), (0.5, 1), (200, 24), (0, -10)), [
+            {"$type": "Slider", "$id": 65, "fillRect": {"$ref": 67}, "interactable": False}], [
+            ui("Track", stretch(), [img("#0000004D", None)]),
+            ui("Fill", {"$type": "RectTransform", "$id": 67, "anchorMin": [0, 0], "anchorMax": [0, 1], "pivot": [0, 0.5],
+                        "sizeDelta": [0, 0], "anchoredPosition": [0, 0]}, [img("#FFD23F", None)])],
+           oid=64, active=False)], oid=60, active=False)
+    timer = ui("HoldTimer", rt((0.5, 0.5), (0.5, 0.5), (160, 160), (0, 0)), [
+        {"$type": "InkGame.HoldTimer", "$id": 72, "foreground": {"$ref": 74}}], [
+        ui("Back", stretch(), [img("#00000040", f"{TEX}/Ring")]),
+        ui("Fill", stretch(), [img("#FFFFFF", f"{TEX}/Ring", cid=74,
+                                   extra={"type": 3, "fillMethod": 4, "fillOrigin": 2, "fillAmount": 0,
+                                          "fillClockwise": True})], oid=73)], oid=70, active=False)
+    return {
+        "id": 1, "name": "Ink", "layer": "UI", "transform": stretch(),
+        "components": [{
+            "$type": "InkGame.HUD", "$id": HUD_ROOT, "isFullscreen": False,
+            "colorToogle": {"$ref": 32}, "colorPanel": {"$ref": 40}, "colorButtonIcon": {"$ref": 34},
+            "previewImage": {"$ref": 21}, "checkSlider": {"$ref": 65}, "checkButtonAnimator": {"$ref": 62},
+            "holdTimer": {"$ref": 72}, "brushButtons": [{"$ref": 300 + 20 * i + 2} for i in range(3)],
+            "colorButtonContainer": {"$ref": 41}, "colorButtonLayoutGroup": {"$ref": 42},
+            "baseColorButton": {"$ref": 52}}],
+        "children": [preview, panel, toggle] + [brush_button(i, *s) for i, s in enumerate([(132, 30), (132, 58), (132, 88)])]
+                    + [check, timer]}
+
+
+def check_controller():
+    return {
+        "parameters": [{"name": "blink", "type": "Bool", "default": False}],
+        "layers": [{"name": "Base Layer", "defaultState": "Idle",
+                    "states": [{"name": "Idle", "clip": "UI/HUD/InkCheckIdle"},
+                               {"name": "Blink", "clip": "UI/HUD/InkCheckBlink"}],
+                    "transitions": [
+                        {"from": "Idle", "to": "Blink", "conditions": [{"parameter": "blink", "mode": "If"}]},
+                        {"from": "Blink", "to": "Idle", "conditions": [{"parameter": "blink", "mode": "IfNot"}]}]}]}
+
+
+def check_clips():
+    return {
+        "InkCheckIdle": {"name": "InkCheckIdle", "wrapMode": "Loop", "length": 1.0, "tracks": [
+            {"property": "scale", "keys": [{"time": 0, "value": [1, 1, 1]}]}]},
+        "InkCheckBlink": {"name": "InkCheckBlink", "wrapMode": "Loop", "length": 0.8, "tracks": [
+            {"property": "scale", "keys": [{"time": 0, "value": [1, 1, 1], "interpolation": "EaseInOutQuad"},
+                                           {"time": 0.4, "value": [1.12, 1.12, 1], "interpolation": "EaseInOutQuad"},
+                                           {"time": 0.8, "value": [1, 1, 1]}]}]},
+    }
+
+
+# ---------------------------------------------------------------- the levels
+
+def hand(name, at, oid):
+    x, y = at
+    return {"template": "Prefabs/MiniGame/HandTutorialPath", "name": name, "transform": {"position": [x, y, -3]},
+            "overrides": [
+                {"path": "", "$type": "HandTutorialPath", "id": oid,
+                 "fields": {"holdTime": 0.25, "waitTime": 0.35, "baseSpeed": 1.6}},
+                {"path": "Points/Point0", "$type": "Transform", "fields": {"position": [0.55, -0.7, 0]}},
+                {"path": "Points/Point1", "$type": "Transform", "fields": {"position": [0.12, -0.16, 0]}},
+                {"path": "Points/Point2", "$type": "Transform", "fields": {"position": [0, 0, 0]}}]}
+
+
+def brush(name, material, oid):
+    """A stamp: a quad on the brush layer, which only the canvas camera sees."""
+    o = part(name, "Quad", material, (0, 0, 0), (1, 1, 1), oid=oid, active=False)
+    o["layer"] = BRUSH_LAYER
+    return o
+
+
+def level_scene(n, zones, opening, taps, points):
+    name = f"L{n}"
+    fill = [{"mask": {"$asset": f"{TEX}/{name}_Zone{k}"}, "color": colour, "curColorId": opening[k]}
+            for k, (_, colour, _) in enumerate(zones)]
+    cx, cy = PICTURE_CENTRE
+    hands = []
+    hand_refs = []
+    if n == 1:
+        for i, z in enumerate(taps):
+            oid = 900 + 10 * i
+            hands.append(hand(f"Tutorial {i + 1}", world(points[z]), oid))
+            hand_refs.append({"$ref": oid})
+    objects = [
+        {"id": 1, "name": "Game", "components": [
+            {"$type": "InkGame.Game", "$id": 2, "drawCanvas": {"$ref": 41}, "dropper": {"$ref": 81},
+             "touchZone": {"$ref": 61}, "gameCamera": {"$ref": 11}, "drawPenSizes": PEN_SIZES, "brushId": 0,
+             "tutorialPath": hand_refs}]},
+        {"id": 10, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
+         "components": [
+             {"$type": "Camera", "$id": 11, "orthographic": True, "orthographicSize": 8, "clearFlags": 2,
+              "backgroundColor": "#F4E9D8", "cullingMask": ALL_BUT_BRUSH, "nearClipPlane": 0.3, "farClipPlane": 30},
+             {"$type": "PhysicsRaycaster"}]},
+        {"id": 15, "name": "Canvas Camera", "transform": {"position": [0, 0, -10]},
+         "components": [
+             {"$type": "Camera", "$id": 16, "orthographic": True, "orthographicSize": CANVAS_SIZE / 2,
+              "clearFlags": 2, "backgroundColor": [1, 1, 1, 1], "cullingMask": 1 << BRUSH_LAYER, "depth": -10,
+              "nearClipPlane": 0.3, "farClipPlane": 20, "targetTexture": {"$asset": f"{ROOT}/Canvas"}}]},
+        {"id": 40, "name": "Canvas", "transform": {"position": [cx, cy, 0]},
+         "components": [
+             {"$type": "InkGame.DrawCanvas", "$id": 41, "brushObject": {"$ref": 50},
+              "clearBrushObject": {"$ref": 54}, "canvasCamera": {"$ref": 16}, "fillMasks": fill,
+              "isShuffleColor": False, "previewImage": {"$asset": f"{TEX}/{name}_Preview"},
+              "guideImage": {"$asset": f"{TEX}/{name}_Guide"}, "penSize": PEN_SIZES[0]}],
+         "children": [
+             {"name": "Picture", "layer": "Ground", "transform": {"scale": [PICTURE_SIDE, PICTURE_SIDE, 1]},
+              "components": [{"$type": "MeshFilter", "primitive": "Quad"},
+                             {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/Materials/Canvas"}]}],
+              # The floor the taps aim at: the same square, its front (clockwise)
+              # faces toward the camera, with the picture's texture coordinates.
+              "children": [{"name": "Floor", "layer": "Ground", "transform": {},
+                            "components": [{"$type": "MeshCollider", "mesh": FLOOR_MESH}]}]},
+             part("Frame", "Quad", "Materials/Frame", (0, 0, 0.02), (PICTURE_SIDE + 0.24, PICTURE_SIDE + 0.24, 1)),
+             part("Shadow", "Quad", "Materials/FrameShadow", (0.12, -0.16, 0.04),
+                  (PICTURE_SIDE + 0.3, PICTURE_SIDE + 0.3, 1))]},
+        {"name": "Brushes", "children": [brush("Brush", "Materials/Brush", 50),
+                                          brush("Clear Brush", "Materials/ClearBrush", 54)]},
+        # The touch zone's origin lies below the picture, so the aim at the begin
+        # misses it and the dropper waits at its place beside the picture.
+        {"id": 60, "name": "Touch Zone", "layer": "Collider", "transform": {"$id": 61, "position": [0, -7.6, 0]},
+         "components": [{"$type": "BoxCollider", "center": [0, 7.6, 0], "size": [12, 18, 0.002]},
+                        {"$type": "EventTrigger", "triggers": [
+                            {"eventID": 2, "callback": [{"$ref": 2, "method": "OnPointerDown"}]}]}]},
+        {"template": f"{ROOT}/Dropper", "name": "Dropper", "transform": {"position": [3.05, -4.3, 0]},
+         "overrides": [{"path": "", "$type": "InkGame.Dropper", "id": 81}]},
+    ] + hands
+    return {"objects": objects}
+
+
+def scripts(n, taps, points, zones, opening):
+    lines = [f"# {', '.join(zones[z][0] for z in taps)}: every zone its own colour.",
+             "expect won", "limit 30"]
+    frame = 30
+    for z in taps:
+        x, y = world(points[z])
+        lines.append(f"@{frame} tap {x} {y}  # {zones[z][0]}")
+        frame += TAP_GAP
+    solution = "\n".join(lines) + "\n"
+    nothing = "# Nobody taps: the picture stays in its opening colours.\nexpect timeout\nlimit 12\n"
+    # Every wrong zone sucked, then the stack poured out from its top into the
+    # zones in the reverse order: each colour goes back where it came from, so
+    # the picture ends as it opened. Taps beside the picture and during an
+    # animation change nothing.
+    sucks = [z for z in taps if opening[z] >= 0]
+    seen = []
+    for z in sucks:
+        if z not in seen:
+            seen.append(z)
+    wrong_taps = seen + list(reversed(seen))
+    assert not simulate(opening, wrong_taps), n
+    lines = ["# Every wrong zone sucked, then the stack poured back from its top in the",
+             "# reverse order: each colour goes back where it came from and the picture",
+             "# ends as it opened. A tap during an animation and one beside the picture",
+             "# are ignored.", "expect timeout", "limit 20"]
+    frame = 30
+    for i, z in enumerate(wrong_taps):
+        x, y = world(points[z])
+        lines.append(f"@{frame} tap {x} {y}  # {zones[z][0]}")
+        if i == 0:
+            lines.append(f"@{frame + 8} tap {x} {y}  # again, while it sucks")
+        frame += TAP_GAP
+    lines.append(f"@{frame} tap 4.3 -0.3  # beside the picture")
+    wrong = "\n".join(lines) + "\n"
+    return {f"Ink_{n}.solution.replay": solution, f"Ink_{n}.nothing.replay": nothing,
+            f"Ink_{n}.wrong.replay": wrong}
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        if isinstance(data, str):
+            f.write(data)
+        else:
+            json.dump(data, f, indent=1)
+            f.write("\n")
+
+
+def main():
+    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    res = os.path.join(repo, "resources")
+    pictures = []
+    for n, level in enumerate(LEVELS, start=1):
+        zones, opening = level()
+        assert sorted(opening) == list(range(len(zones))), f"level {n}: the opening must use every colour once"
+        assert len(zones) <= LIQUID_LAYERS, f"level {n}: more zones than the dropper has layers"
+        pictures.append({"name": f"L{n}", "size": [CANVAS_PX, CANVAS_PX], "outline": "#2E2A28", "outlineWidth": 5,
+                         "zones": [{"color": c, "shapes": s} for _, c, s in zones]})
+        points = tap_points(zones)
+        taps = solve(opening)
+        write(os.path.join(res, "Scenes", f"Ink_{n}.scene.json"), level_scene(n, zones, opening, taps, points))
+        for file, text in scripts(n, taps, points, zones, opening).items():
+            write(os.path.join(repo, "tests", "levels", "replays", file), text)
+    write(os.path.join(repo, "tools", "inkgen", "ink.json"), {
+        "out": TEX, "pictures": pictures, "brush": {"name": "Brush", "size": 256},
+        "rings": [{"name": "Ring", "size": 128, "width": 12}]})
+    for path, data in materials().items():
+        write(os.path.join(res, ROOT, path + ".mat.json"), data)
+    write(os.path.join(res, ROOT, "Canvas.rendertexture.json"),
+          {"width": CANVAS_PX, "height": CANVAS_PX, "depth": 0, "filterMode": "Bilinear"})
+    write(os.path.join(res, ROOT, "Dropper.prefab.json"), dropper())
+    write(os.path.join(res, "UI", "HUD", "Ink.prefab.json"), hud())
+    write(os.path.join(res, "UI", "HUD", "InkCheck.controller.json"), check_controller())
+    for name, clip in check_clips().items():
+        write(os.path.join(res, "UI", "HUD", name + ".anim.json"), clip)
+
+
+if __name__ == "__main__":
+    main()
