@@ -460,6 +460,8 @@ void ShopView::BeginReducingCash() {
 }
 
 void ShopView::Update() {
+  // Nothing counts while the room loads under the view.
+  if (isInMenuTransision) return;
   // Unscaled: a paused game does not stop the screen.
   const float dt = platform::Time::unscaledDeltaTime();
   switch (state) {
