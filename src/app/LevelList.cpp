@@ -63,7 +63,9 @@ bool LevelList::DropCurrent() {
   return true;
 }
 
-bool LevelList::IsAtEndLevel() const { return levelIndexPos >= UnplayedCount() - 1; }
+// Past the last unplayed entry: the list has been played through and the
+// last entry comes round again.
+bool LevelList::IsAtEndLevel() const { return levelIndexPos >= UnplayedCount(); }
 
 std::optional<LevelHash> LevelList::UnplayedHashAt(int pos) const {
   if (pos < 0 || pos >= UnplayedCount() || !levelHashList) return std::nullopt;

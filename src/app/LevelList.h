@@ -37,6 +37,7 @@ class LevelList {
   // The 1-based place of the current level in the list (-1 before the start).
   int GetLevelIndex() const;
   std::string GetLastLevelName() const;
+  // No unplayed entry is left to play (the run is past the last one).
   bool IsAtEndLevel() const;
   // The hash of the unplayed entry at `pos`, none outside the unplayed entries.
   std::optional<LevelHash> UnplayedHashAt(int pos) const;

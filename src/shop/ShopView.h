@@ -4,10 +4,16 @@
 // home button (location GAME). The in-game view sets `location` before each
 // push and, at RESULT, polls CanGoNext() to move on to the next level.
 //
+// The reward screen offers the level's cash: take it, multiply it by a
+// factor drawn for this screen (x2 or x3) by watching a rewarded video, or
+// skip it. The whole reward is added to the cash total at once; a flying
+// coin then carries it into the counter in packs, and the screen leaves by
+// itself, through an interstitial unless a rewarded video was watched.
+//
 // It loads the 3D home room over the level (whose objects it deactivates
 // while it shows, so the level waits) and unloads it when it goes; the room
-// shows through the view and takes its own drags and taps. It fades the screen in, and at RESULT lets the player go on with
-// one tap of the continue button. The shop part: the category tabs over the
+// shows through the view and takes its own drags and taps. It fades the
+// screen in. The shop part: the category tabs over the
 // item grid (ShopCategoryPanel), the cash counter, which counts a purchase
 // down, the cash tab's rewarded-video cash and the video unlock of items.
 //
@@ -23,6 +29,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Serialization.h"
+#include "platform/math/Vector3.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/util/Random.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "shop/catalogue/ShopItemData.h"
@@ -30,6 +39,10 @@
 #include "ui/views/UIView.h"
 
 class ShopCategoryButton;
+class DoubleCashButton;
+namespace LumaFox {
+class CrossPromoButton;
+}
 class ShopCategoryPanel;
 
 class ShopView : public LumaFox::UIView {
@@ -58,16 +71,29 @@ class ShopView : public LumaFox::UIView {
   // The largest step of a purchase's count-down, and the time per step.
   static constexpr int32_t REDUCE_STEP = 2000;
   static constexpr float REDUCE_STEP_SECONDS = 0.01f;
+  static constexpr const char* GIFT_VIEW = "UI/Views/GiftView";
+  static constexpr const char* SETTING_VIEW = "UI/Views/SettingView";
+  static constexpr const char* MERGE_VIEW = "UI/Views/MergeView";
+  static constexpr const char* MORE_LEVELS_TEXT = "UI_MORE_LEVELS";
+  static constexpr const char* GET_X_TEXT = "UI_GET_X";
+  // How long the "more levels" toast shows before the game goes on.
+  static constexpr float MORE_LEVELS_HOLD_SECONDS = 1.5f;
 
   // Where the view was opened from; set by the in-game view before each push.
   static inline Location location = Location::START;
   // The tab reopened by OpenPanel, kept for the process.
   static inline int lastActiveTab = 0;
+  // A gift just won (set by the gift view): the shop lands on it.
+  static inline std::string lastGift;
+  // Extra reward cash; nothing sets it above 0 and unloading resets it.
+  static inline int32_t bonusGem = 0;
 
   State state = State::START;
   // ---- set on the template
-  // The continue button (RESULT) and the back button (START, GAME).
+  // The continue button: the look of "next" at RESULT, of "play" elsewhere.
   platform::Ref<platform::GameObject> continueButton;
+  platform::Ref<platform::GameObject> iconPlay;
+  platform::Ref<platform::GameObject> iconNext;
   platform::Ref<platform::GameObject> backButton;
   // The view's visible root.
   platform::Ref<platform::GameObject> root;
@@ -82,8 +108,44 @@ class ShopView : public LumaFox::UIView {
   platform::Ref<platform::Text> eggAmountText;
   platform::Ref<platform::Button> cashVideoButton;
   platform::Ref<platform::Text> cashVideoText;
-  platform::Ref<platform::Animator> videoAnimator;
+  platform::Ref<platform::Animator> videoAnimator;  // flag "available"
+  // The two badges shown while a rewarded video is available: on the cash
+  // tab's video button and on the plus button beside the counter.
   platform::Ref<platform::GameObject> notificationVideo;
+  platform::Ref<platform::GameObject> notificationVideoCash;
+  platform::Ref<LumaFox::CrossPromoButton> crossPromoButton;
+
+  // ---- the reward screen (set on the template)
+  platform::Ref<platform::Text> cashBaseText;             // the reward
+  platform::Ref<platform::Text> cashBonusText;            // the reward times the factor
+  platform::Ref<platform::Text> cashBonusMultiplierText;  // "GET x3"
+  platform::Ref<platform::Button> doubleCashButton;
+  platform::Ref<platform::Button> skipButton;
+  platform::Ref<platform::Button> getCashButton;
+  platform::Ref<platform::RectTransform> floatingCashIcon;
+  platform::Ref<platform::RectTransform> floatingCashIconTarget;
+  platform::Ref<platform::GameObject> cashTextObject;  // the reward card
+  float floatingTime = 0.3f;  // seconds per pack
+  int32_t maxFloatingPackCount = 8;
+  int32_t floatingDefaultBaseValue = 50;
+  float skipAppearTime = 2.0f;
+  std::string valueFormat = "{0}";
+  std::vector<int32_t> cashMultipliers{2, 2, 3, 2, 2, 3, 2, 2, 2, 3};
+
+  // ---- the reward's state
+  platform::Ref<platform::GameObject> floatingCashIconObject;  // taken when created
+  platform::Vector3 floatingStartPos;
+  platform::Vector3 floatingEndPos;
+  int32_t floatingBaseValue = 0;  // the pack size of this payment
+  bool hasSkipButton = false;
+  float skipAppearTimer = 0.0f;
+  int32_t cashEarned = 0;  // the cash still to be shown flying
+  int32_t cashMultiplier = 2;
+  platform::Random rand{1};  // reseeded from the engine when the view is created
+  bool hasShownRV = false;  // a rewarded video was watched on this screen
+  bool hasDoubleCashButton = false;
+  // The reward went into the cash total (once per screen, whatever is pressed).
+  bool rewardPaid = false;
 
   // ---- counters
   int32_t cashReduced = 0;  // what a purchase still has to count down
@@ -104,12 +166,21 @@ class ShopView : public LumaFox::UIView {
   // screen then leaves by itself.
   bool ForceSkip() const { return forceSkip; }
   void SetForceSkip(bool skip) { forceSkip = skip; }
+  static void SetLocation(Location value) { location = value; }
+  static void SetLastGift(const std::string& name) { lastGift = name; }
+  static void SetBonusGem(int32_t value) { bonusGem = value; }
+  // The transition function of the reward screen and the purchase count-down.
   void SetState(State newState);
 
   // ---- bound to the template's buttons
-  // Continue: at RESULT, goes on to the next level.
+  // The double-cash button: a rewarded video multiplies the reward.
+  void DoubleCash();
+  // The take-the-cash button: the reward as it is.
+  void Get();
+  // Continue: at RESULT takes the reward as it is; elsewhere back to the level.
   void NextLevel();
-  // Leaves the reward screen without the reward.
+  // Leaves the reward screen (through an interstitial unless a rewarded video
+  // was watched); pressed before the reward was taken, it pays nothing.
   void Skip();
   // Back: at RESULT the same as Skip; elsewhere the view closes itself.
   void Close();
@@ -124,6 +195,8 @@ class ShopView : public LumaFox::UIView {
   // The arrows beside the room: each press turns it for half a second.
   void OnLeftBtnPressed();
   void OnRightBtnPressed();
+  void OnSettingPressed();
+  void OnRestoreButtonPressed();
 
   void Show();
   void Hide();
@@ -131,6 +204,8 @@ class ShopView : public LumaFox::UIView {
   void SetTabHightlight(int id, bool on);
   void OpenShop();
   void HideShop();
+  // Lands on the gift named by `lastGift` (its tab, its tile), then forgets it.
+  void SetUseLastGift();
 
   // ---- cash and eggs of the shop
   void UpdateCashAmountDisplay();
@@ -138,8 +213,16 @@ class ShopView : public LumaFox::UIView {
   void EarnCash(int32_t value);
   void EarnEgg(int32_t value);
   void OnFinishGettingVideoCash(bool success);
+  void OnFinishDoubleCash(bool success);
   void UpdateRewardedVideoStatus();
+  void OnRewardedVideoLoaded();
+  void OnRewardedvideoReady(bool available);
+  void UpdateCashEarnedDisplay(bool updatePlusText);
+  void UpdateCashMultiplierText();
+  void BeginFloating();
   void BeginReducingCash();
+  void End();
+  void UpdateFloatingIconPosition();
 
   // ---- told by the item grid
   void NotifyBuyItem(const ShopItemPtr& item);
@@ -159,14 +242,21 @@ class ShopView : public LumaFox::UIView {
   void AddItem(const ShopItemPtr& item);
   void SelectItem(const ShopItemPtr& item);
   void InitCharacter(const ShopItemPtr& item);
+  void SetPet(const ShopItemPtr& item);
+  void OpenATTView(bool show);
   // The room loaded with the view, or none (before it has loaded, after it has gone).
   ShopScene* GetShopScene();
   // How long one press of an arrow turns the room.
   static constexpr float ARROW_TURN_SECONDS = 0.5f;
 
   // ---- view hooks
+  void Awake() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void OnLoaded() override;
   void OnUnloaded() override;
+  void OnActivated() override;
+  void OnDeactivated() override;
   void PlayShowAnimation() override;
   void PlayHideAnimation() override;
   void Update() override;
@@ -176,14 +266,28 @@ class ShopView : public LumaFox::UIView {
   static platform::Routine ShowRoutine(platform::Ref<ShopView> view);
   static platform::Routine HideRoutine(platform::Ref<ShopView> view);
   static platform::Routine TurnRoom(platform::Ref<ShopView> view, int direction);
+  static platform::Routine HoldThenGoOn(platform::Ref<ShopView> view);
   bool IsPanelShown() const;
   void RefreshVideoAvailability();
+  void SetRewardButtonsInteractable(bool on);
+  void ShowCrossPromo(bool shown);
+  void StepReward(float dt);
+  void StepReducingCash(float dt);
 
   bool forceSkip = false;
+  // A skip is under way (an interstitial or the end-of-list toast shows):
+  // further presses of skip or back do nothing.
+  bool isLeaving = false;
   // The home scene loaded under the view, with the objects of the level
   // hidden while the view shows.
   std::shared_ptr<ShopHome::Session> homeSession = std::make_shared<ShopHome::Session>();
   platform::Ref<ShopScene> shopScene;
   int cashChangedToken = 0;
   bool cashSubscribed = false;
+  int videoStatusToken = 0;
+  bool videoStatusSubscribed = false;
+  int languageToken = 0;
+  bool languageSubscribed = false;
+  int rewardedLoadedToken = 0;
+  bool rewardedLoadedRegistered = false;
 };

@@ -1,0 +1,182 @@
+// The gift view: the bar grows by a step per egg and tops out at 100; a
+// full bar offers an unowned gift item for a rewarded video; the gift is
+// owned as soon as the video pays, even when the unwrapping never reports its
+// end; a cancelled offer stays for the next egg; and the shop then lands on
+// the gift.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "shop/ShopGridFixture.h"
+#include "views/GiftView.h"
+
+namespace {
+
+using namespace shop_test;
+using GiftState = GiftView::State;
+
+class GiftViewTest : public ShopGridTest {
+ protected:
+  void SetUp() override {
+    ShopGridTest::SetUp();
+    app->gameParameters->data.giftProgressLevelInc = 5;
+  }
+  GiftView* OpenGift() {
+    GiftView* shown = nullptr;
+    manager->PushView("UI/Views/GiftView", LumaFox::UILayer::FOREGROUND,
+                      [&](LumaFox::UIView* v) { shown = dynamic_cast<GiftView*>(v); });
+    for (int i = 0; i < 100 && !shown; ++i) t.Step();
+    return shown;
+  }
+  bool StepUntil(const std::function<bool()>& done, int frames = 1000) {
+    for (int i = 0; i < frames; ++i) {
+      if (done()) return true;
+      t.Step();
+    }
+    return done();
+  }
+  bool Closed() { return manager->IsLayerEmpty(LumaFox::UILayer::FOREGROUND) && manager->IsReady(); }
+  // Owns every gift item but `keep` (all of them when it is empty).
+  void OwnGiftsBut(const ShopItemPtr& keep) {
+    for (const ShopItemPtr& item : app->Shop().Items())
+      if (item->currency == "gift" && item != keep) app->SaveShopItemData(item, false);
+  }
+};
+
+TEST_F(GiftViewTest, TheBarGrowsByOneEggAndTopsOutAtTheTop) {
+  struct Case {
+    int32_t before;
+    int32_t stored;  // the progress once the view opened
+    const char* shown;
+    GiftState settles;  // after the filling
+  } cases[] = {
+      {0, 5, "1/20", GiftState::END},
+      {50, 55, "11/20", GiftState::END},
+      {95, 100, "20/20", GiftState::CHECK},
+      {97, 100, "20/20", GiftState::CHECK},  // not 102
+      {100, 100, "20/20", GiftState::CHECK},  // already full: offered at once
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.before);
+    app->SetGiftProgress(c.before);
+    GiftView* view = OpenGift();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(app->GetGiftProgress(), c.stored) << "stored when the view opens";
+    EXPECT_EQ(LumaFox::OfflineData::GetInt(GameApplication::GIFT_PROGRESS, -1), c.stored);
+    ASSERT_TRUE(StepUntil([&] { return view->state != GiftState::INCREASE_PROGRESS; }));
+    EXPECT_EQ(view->state, c.settles);
+    EXPECT_EQ(view->progressText->text(), c.shown);
+    EXPECT_FLOAT_EQ(view->fillImage->fillAmount(), static_cast<float>(c.stored) / 100.0f);
+    const bool offered = c.settles == GiftState::CHECK;
+    EXPECT_EQ(view->earnButton->activeSelf(), offered);
+    EXPECT_EQ(view->cancelButton->activeSelf(), offered);
+    EXPECT_EQ(view->itemImage->gameObject()->activeSelf(), offered);
+    if (offered) {
+      ASSERT_NE(view->giftItemData, nullptr);
+      EXPECT_EQ(view->giftItemData->currency, "gift");
+      view->Cancel();
+    }
+    ASSERT_TRUE(StepUntil([&] { return Closed(); }));
+    EXPECT_EQ(app->GetGiftProgress(), c.stored) << "a cancelled offer stays full";
+  }
+}
+
+TEST_F(GiftViewTest, TheTwentiethEggOffersTheGift) {
+  app->SetGiftProgress(0);
+  int eggs = 0;
+  for (; eggs < 30; ++eggs) {
+    GiftView* view = OpenGift();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(StepUntil([&] { return view->state != GiftState::INCREASE_PROGRESS; }));
+    const bool offered = view->state == GiftState::CHECK;
+    if (offered) view->Cancel();
+    ASSERT_TRUE(StepUntil([&] { return Closed(); }));
+    if (offered) break;
+  }
+  EXPECT_EQ(eggs + 1, 20);
+}
+
+TEST_F(GiftViewTest, WithNoGiftLeftTheBarStaysAndTheViewCloses) {
+  OwnGiftsBut(nullptr);
+  app->SetGiftProgress(40);
+  GiftView* view = OpenGift();
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->state, GiftState::END);
+  EXPECT_EQ(view->giftItemData, nullptr);
+  ASSERT_TRUE(StepUntil([&] { return Closed(); }));
+  EXPECT_EQ(app->GetGiftProgress(), 40);
+}
+
+TEST_F(GiftViewTest, TheGiftIsOwnedWhenTheVideoPays) {
+  struct Case {
+    const char* what;
+    bool rewarded;
+    bool runEnds;  // the unwrapping reports its end
+  } cases[] = {
+      {"rewarded, unwrapped", true, true},
+      {"rewarded, the unwrapping never ends", true, false},
+      {"not rewarded", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    app->SetGiftProgress(100);
+    ShopView::lastGift.clear();
+    GiftView* view = OpenGift();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(view->state, GiftState::CHECK);
+    const ShopItemPtr gift = view->giftItemData;
+    ASSERT_NE(gift, nullptr) << "the catalogue has gifts left";
+    ASSERT_FALSE(app->HasShopItem(gift));
+    if (!c.runEnds) view->giftProgressUI->animator->SetEnabled(false);  // no animation, no end event
+    view->OnFinishEarning(c.rewarded);
+    EXPECT_EQ(app->HasShopItem(gift), c.rewarded) << "at the reward, before any animation";
+    EXPECT_EQ(app->GetGiftProgress(), c.rewarded ? 0 : 100);
+    EXPECT_EQ(ShopView::lastGift, c.rewarded ? gift->name : "");
+    EXPECT_FALSE(view->earnButton->activeSelf());
+    view->OnFinishEarning(c.rewarded);  // a second report changes nothing
+    ASSERT_TRUE(StepUntil([&] { return Closed(); }, 600));
+    EXPECT_EQ(app->HasShopItem(gift), c.rewarded);
+    EXPECT_FALSE(app->IsShowGiftView());
+  }
+}
+
+TEST_F(GiftViewTest, WithoutAVideoTheEarnButtonWaitsAndCancelIsAlwaysThere) {
+  app->SetGiftProgress(100);
+  GiftView* view = OpenGift();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->state, GiftState::CHECK);
+  view->Earn();
+  EXPECT_EQ(view->state, GiftState::CHECK) << "no video is ready";
+  view->Cancel();
+  EXPECT_EQ(view->state, GiftState::END);
+}
+
+TEST_F(GiftViewTest, AfterTheRewardScreensGiftTheShopLandsOnIt) {
+  app->isDebugMode = true;  // the gift's video counts as watched
+  const ShopItemPtr gift = app->GetRandomGiftItem();
+  ASSERT_NE(gift, nullptr);
+  OwnGiftsBut(gift);
+  app->SetGiftProgress(100);
+  app->SetShowGiftView(true);
+  ShopView* shop = Open(ShopView::Location::RESULT);
+  ASSERT_NE(shop, nullptr);
+  GiftView* gifts = nullptr;
+  ASSERT_TRUE(StepUntil([&] {
+    gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
+    return gifts != nullptr && manager->IsReady();
+  }));
+  ASSERT_EQ(gifts->state, GiftState::CHECK);
+  gifts->Earn();
+  EXPECT_TRUE(app->HasShopItem(gift));
+  ASSERT_TRUE(StepUntil([&] { return manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND) == nullptr; }));
+  EXPECT_EQ(shop->activeTab, shop->FindTab(gift->category->name)) << "the gift's tab";
+  EXPECT_TRUE(shop->itemPanel->IsActive());
+  if (gift->category->canChange) {
+    EXPECT_EQ(app->GetShopActiveItem(gift->category->name), gift) << "worn";
+  }
+  EXPECT_TRUE(ShopView::lastGift.empty());
+  EXPECT_EQ(shop->state, ShopView::State::START) << "the reward still waits";
+  app->isDebugMode = false;
+}
+
+}  // namespace
