@@ -28,6 +28,7 @@
 #include "ui/sound/HapticFeedback.h"
 #include "ui/sound/SoundSystem.h"
 #include "ui/views/UIManager.h"
+#include "views/DebugView.h"
 #include "views/NewVersionChecker.h"
 
 using LumaFox::UILayer;
@@ -486,7 +487,11 @@ void GameView::CheckWinState() {
   SetState(State::RESULT);
 }
 
-void GameView::ShowDebugView() { Push("UI/Views/Debug", UILayer::FOREGROUND); }
+void GameView::ShowDebugView() {
+  Push("UI/Views/Debug", UILayer::FOREGROUND, [self = platform::Ref<GameView>(this)](LumaFox::UIView* shown) {
+    if (auto* debug = dynamic_cast<DebugView*>(shown)) debug->hud = self;
+  });
+}
 
 void GameView::EndGiftView() {
   if (state != State::GIFT_CHECK) return;
