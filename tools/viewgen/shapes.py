@@ -86,3 +86,25 @@ def switch(path, on):
             if r < 40 and g < 40 and b < 40 and a > 0:
                 row[i] = (0, 0, 0, a // 4)
     write_png(path, w, h, rows)
+
+
+def segment(px, py, ax, ay, bx, by, r):
+    """Distance from (px, py) to a capsule of radius r around the segment a-b."""
+    dx, dy = bx - ax, by - ay
+    t = max(0.0, min(1.0, ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy)))
+    return math.hypot(px - ax - t * dx, py - ay - t * dy) - r
+
+
+def check(path, colour="#FFFFFF"):
+    """A tick, for the current choice of a list."""
+    s = 64
+    c = hexcolour(colour)
+    layers = [(lambda x, y: min(segment(x, y, 14, 34, 27, 47, 4.5), segment(x, y, 27, 47, 51, 19, 4.5)), c)]
+    write_png(path, s, s, render(s, s, layers))
+
+
+def ring(path, colour="#B9B2A6"):
+    """An empty round mark, for the other choices of a list."""
+    s = 64
+    layers = [(lambda x, y: abs(math.hypot(x - 32, y - 32) - 22) - 3.5, hexcolour(colour))]
+    write_png(path, s, s, render(s, s, layers))

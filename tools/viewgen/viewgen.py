@@ -208,8 +208,10 @@ def common():
     shapes.panel(os.path.join(tex, "Pill.png"), 64, 31)
     shapes.switch(os.path.join(tex, "SwitchOn.png"), True)
     shapes.switch(os.path.join(tex, "SwitchOff.png"), False)
+    shapes.check(os.path.join(tex, "Check.png"))
+    shapes.ring(os.path.join(tex, "Ring.png"))
     for name, size, border in (("Round", (64, 64), 27), ("Pill", (64, 64), 31), ("SwitchOn", (176, 96), 0),
-                               ("SwitchOff", (176, 96), 0)):
+                               ("SwitchOff", (176, 96), 0), ("Check", (64, 64), 0), ("Ring", (64, 64), 0)):
         write(COMMON + "/" + name + ".sprite.json", {
             "pixelsPerUnit": 100, "filterMode": "Bilinear",
             "sprites": [{"name": name, "rect": [0, 0, size[0], size[1]], "pivot": [0.5, 0.5],
@@ -310,7 +312,7 @@ def update_view():
     write(VIEWS + "/UpdateView.prefab.json",
           view_root("UpdateView", view, [node("Backdrop", stretch(), [{"$type": "Image", "color": "#2B3445",
                                                                        "raycastTarget": True}]),
-                                         card((940, 1500), children)], fullscreen=True))
+                                         card((940, 1300), children)], fullscreen=True))
 
 
 # ---------------------------------------------------------------- settings
@@ -388,29 +390,28 @@ def languages_view():
     vid = 2
     content = ids()
     entry = {"id": 1, "name": "LanguageButton",
-             "transform": rect(size=(700, 112)),
+             "transform": rect(size=(700, 100)),
              "layer": "UI",
              "components": [
                  {"$type": "Image", "$id": 3, "sprite": PILL, "type": 1, "color": [1, 1, 1, 1], "raycastTarget": True},
                  {"$type": "Button", "$id": 4, "targetGraphic": {"$ref": 3},
                   "onClick": [{"$ref": 5, "method": "OnButtonPressed"}]},
-                 {"$type": "LayoutElement", "preferredHeight": 112, "preferredWidth": 700},
+                 {"$type": "LayoutElement", "preferredHeight": 100, "preferredWidth": 700},
                  {"$type": "LumaFox.CustomizeButton", "$id": 5, "CustomButton": {"$ref": 3}, "ButtonIcon": {"$ref": 21},
-                  "statusIcon": [{"$asset": "Textures/Generated/Icons/marks"},
-                                 {"$asset": "Textures/Generated/Shapes/circle"}],
+                  "statusIcon": [{"$asset": COMMON + "/Check"}, {"$asset": COMMON + "/Ring"}],
                   "statusColor": [[0.24, 0.81, 0.31, 1], [0.93, 0.90, 0.84, 1]]}],
              "children": [
                  {"id": 20, "name": "Icon", "layer": "UI",
                   "transform": rect((1, 0.5), pivot=(1, 0.5), size=(64, 64), pos=(-30, 0)),
-                  "components": [{"$type": "Image", "$id": 21, "sprite": {"$asset": "Textures/Generated/Shapes/circle"},
+                  "components": [{"$type": "Image", "$id": 21, "sprite": {"$asset": COMMON + "/Ring"},
                                   "raycastTarget": False}]},
                  {"id": 30, "name": "Label", "layer": "UI",
                   "transform": {"$type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
                                 "sizeDelta": [-140, 0], "anchoredPosition": [40, 0]},
                   "components": [text_comp("English", 46, INK, 3, bold=True, best=True)]}]}
     write(VIEWS + "/Languages/LanguageButton.prefab.json", entry)
-    grid = node("Languages", rect((0.5, 1), pivot=(0.5, 1), size=(720, 1300), pos=(0, -190)),
-                [{"$type": "VerticalLayoutGroup", "spacing": 14, "childAlignment": 1, "childControlWidth": False,
+    grid = node("Languages", rect((0.5, 1), pivot=(0.5, 1), size=(720, 1200), pos=(0, -180)),
+                [{"$type": "VerticalLayoutGroup", "spacing": 10, "childAlignment": 1, "childControlWidth": False,
                   "childControlHeight": False, "childForceExpandWidth": False, "childForceExpandHeight": False}],
                 oid=content)
     children = [
@@ -421,21 +422,21 @@ def languages_view():
     view = {"$type": "LanguagesView", "$id": vid, "languageData": {"$asset": "Localizations/LanguageData"},
             "btnPrefab": {"$asset": VIEWS + "/Languages/LanguageButton"}, "Content": {"$ref": content}}
     write(VIEWS + "/LanguagesView.prefab.json",
-          view_root("LanguagesView", view, [dim(), card((880, 1660), children)]))
+          view_root("LanguagesView", view, [dim(), card((880, 1480), children, pos=(0, 60))]))
 
 
 # ---------------------------------------------------------------- merge choice
 
 def merge_side(name, text_id, x, coin_id, button_id, method, colour, vid):
-    coin = node("Cash", rect((0.5, 1), pivot=(0.5, 1), size=(360, 110), pos=(0, -180)),
-                [text_comp("0", 80, INK, 4, bold=True, best=True)], oid=coin_id)
-    icon = node("CashIcon", rect((0.5, 1), pivot=(0.5, 1), size=(110, 110), pos=(0, -60)),
+    coin = node("Cash", rect((0.5, 1), pivot=(0.5, 1), size=(340, 110), pos=(0, -200)),
+                [text_comp("-", 80, INK, 4, bold=True, best=True)], oid=coin_id)
+    icon = node("CashIcon", rect((0.5, 1), pivot=(0.5, 1), size=(100, 100), pos=(0, -95)),
                 [{"$type": "Image", "sprite": {"$asset": "Textures/Generated/Icons/coin"}, "preserveAspect": True,
                   "raycastTarget": False}])
-    return node(name, rect((0.5, 0.5), pivot=(0.5, 0.5), size=(380, 560), pos=(x, -60)),
+    return node(name, rect((0.5, 0), pivot=(0.5, 0), size=(380, 520), pos=(x, 60)),
                 [{"$type": "Image", "sprite": ROUND, "type": 1, "color": [0.23, 0.18, 0.12, 0.07],
                   "raycastTarget": False}],
-                [label("Heading", text_id, 44, rect((0.5, 1), pivot=(0.5, 1), size=(360, 70), pos=(0, 60)),
+                [label("Heading", text_id, 42, rect((0.5, 1), pivot=(0.5, 1), size=(340, 70), pos=(0, -20)),
                        bold=True, colour=MUTED),
                  icon, coin,
                  button("Choose", rect((0.5, 0), pivot=(0.5, 0), size=(320, 130), pos=(0, 30)),
@@ -447,14 +448,14 @@ def merge_view():
     local_coin, remote_coin, local_btn, remote_btn = (ids() for _ in range(4))
     children = [
         label("Title", "UI_MERGE_TITLE", 66, rect((0.5, 1), pivot=(0.5, 1), size=(820, 120), pos=(0, -50)), bold=True),
-        label("Question", "UI_MERGE_QUESTION", 40, rect((0.5, 1), pivot=(0.5, 1), size=(820, 160), pos=(0, -170)),
+        label("Question", "UI_MERGE_QUESTION", 40, rect((0.5, 1), pivot=(0.5, 1), size=(800, 170), pos=(0, -170)),
               colour=MUTED),
         merge_side("Device", "UI_MERGE_DEVICE", -200, local_coin, local_btn, "SelectLocal", GREEN, vid),
         merge_side("Cloud", "UI_MERGE_CLOUD", 200, remote_coin, remote_btn, "SelectRemote", BLUE, vid),
     ]
     view = {"$type": "MergeView", "$id": vid, "coinLocalText": {"$ref": local_coin},
             "coinRemoteText": {"$ref": remote_coin}, "remoteButton": {"$ref": remote_btn}}
-    write(VIEWS + "/MergeView.prefab.json", view_root("MergeView", view, [dim(), card((900, 1000), children)]))
+    write(VIEWS + "/MergeView.prefab.json", view_root("MergeView", view, [dim(), card((900, 960), children)]))
 
 
 # ---------------------------------------------------------------- toast
