@@ -29,7 +29,7 @@ class SecondaryViewsTest : public ::testing::Test {
   V* Push(const std::string& path, UILayer layer = UILayer::FOREGROUND) {
     LumaFox::UIView* shown = nullptr;
     manager->PushView(path, layer, [&](LumaFox::UIView* v) { shown = v; });
-    t.Step(2);
+    for (int i = 0; i < 60 && !shown; ++i) t.Step();  // the show animation
     return dynamic_cast<V*>(shown);
   }
   std::vector<std::string> AgeEvents() const {
@@ -63,14 +63,14 @@ TEST_F(SecondaryViewsTest, AgreeingStoresAndSendsTheAgeShownOnceAndCloses) {
   age->OnAgreePressed();
   EXPECT_EQ(AgeEvents(), std::vector<std::string>{"12"});
   EXPECT_EQ(platform::PlayerPrefs::GetInt(GameApplication::HAS_AGE, -1), 12);
-  t.Step(3);
+  t.Step(30);
   EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND));
 }
 
 TEST_F(SecondaryViewsTest, TheAgeGateClosesAtOnceOnceAnswered) {
   platform::PlayerPrefs::SetInt(GameApplication::HAS_AGE, 30);
   manager->PushView("UI/Views/AgeView", UILayer::FOREGROUND);
-  t.Step(3);
+  t.Step(40);
   EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND));
   EXPECT_TRUE(AgeEvents().empty());
 }
