@@ -317,12 +317,22 @@ def update_view():
 
 # ---------------------------------------------------------------- settings
 
+def rtl_mirror(objects, texts=()):
+    """Swaps the sides of `objects` (ids) and the alignment of `texts` (text component ids) in Arabic."""
+    return {"$type": "LumaFox.RightToLeftMirror", "rects": [{"$ref": o} for o in objects],
+            "texts": [{"$ref": t} for t in texts]}
+
+
 def settings_row(name, text_id, y, control):
+    label_id = ids()
+    row_label = label("Label", text_id, 46, rect((0, 0.5), pivot=(0, 0.5), size=(480, 110), pos=(40, 0)),
+                      align=3, bold=True, oid=label_id)
+    text_id_ref = row_label["components"][0]["$id"]
     return node(name, rect((0.5, 1), pivot=(0.5, 1), size=(820, 130), pos=(0, y)),
                 [{"$type": "Image", "sprite": ROUND, "type": 1, "color": [0.23, 0.18, 0.12, 0.06],
-                  "raycastTarget": False}],
-                [label("Label", text_id, 46, rect((0, 0.5), pivot=(0, 0.5), size=(480, 110), pos=(40, 0)),
-                       align=3, bold=True), control])
+                  "raycastTarget": False},
+                 rtl_mirror([label_id, control["id"]], [text_id_ref])],
+                [row_label, control])
 
 
 def switch(name, oid, view_id, method):
@@ -337,17 +347,18 @@ def setting_view():
     vid = 2
     music, sfx = ids(), ids()
     lang_img, version, google, apple, sign_out, promo_id, promo_img, lang_name = (ids() for _ in range(8))
-    language_button = node("LanguageButton", rect((1, 0.5), pivot=(1, 0.5), size=(330, 96), pos=(-36, 0)),
+    language_button = node("LanguageButton", rect((1, 0.5), pivot=(1, 0.5), size=(330, 96), pos=(-36, 0)), oid=ids(),
+                           components=
                            [{"$type": "Image", "$id": lang_img + 1000, "sprite": PILL, "type": 1, "color": BLUE,
                              "raycastTarget": True},
                             {"$type": "Button", "targetGraphic": {"$ref": lang_img + 1000},
                              "onClick": [{"$ref": vid, "method": "OnLanguageButtonPressed"}]}],
-                           [node("Flag", rect((0, 0.5), pivot=(0, 0.5), size=(0, 0), pos=(20, 0)),
+                           children=[node("Flag", rect((0, 0.5), pivot=(0, 0.5), size=(0, 0), pos=(20, 0)),
                                  [{"$type": "Image", "color": [1, 1, 1, 1], "raycastTarget": False}], oid=lang_img),
                             node("Name", stretch(12), [text_comp("English", 40, "#FFFFFF", 4, bold=True, best=True)],
                                  oid=lang_name)])
     chat = button("ChatButton", rect((1, 0.5), pivot=(1, 0.5), size=(330, 96), pos=(-36, 0)),
-                  [(vid, "OnChatWithUsPressed")], colour="#7289DA", text_id="UI_CHAT_OPEN", text_size=40)
+                  [(vid, "OnChatWithUsPressed")], colour="#7289DA", text_id="UI_CHAT_OPEN", text_size=40, oid=ids())
     promo = node("CrossPromo", rect((0.5, 0), pivot=(0.5, 0), size=(600, 200), pos=(0, 120)),
                  [{"$type": "RawImage", "$id": promo_img, "color": [1, 1, 1, 1], "raycastTarget": True},
                   {"$type": "LumaFox.CrossPromoButton", "$id": promo_id, "image": {"$ref": promo_img}},
@@ -408,7 +419,8 @@ def languages_view():
                  {"id": 30, "name": "Label", "layer": "UI",
                   "transform": {"$type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [1, 1], "pivot": [0, 0.5],
                                 "sizeDelta": [-140, 0], "anchoredPosition": [40, 0]},
-                  "components": [text_comp("English", 46, INK, 3, bold=True, best=True)]}]}
+                  "components": [dict(text_comp("English", 46, INK, 3, bold=True, best=True), **{"$id": 31})]}]}
+    entry["components"].append(rtl_mirror([20, 30], [31]))
     write(VIEWS + "/Languages/LanguageButton.prefab.json", entry)
     grid = node("Languages", rect((0.5, 1), pivot=(0.5, 1), size=(720, 1200), pos=(0, -180)),
                 [{"$type": "VerticalLayoutGroup", "spacing": 10, "childAlignment": 1, "childControlWidth": False,
@@ -427,7 +439,7 @@ def languages_view():
 
 # ---------------------------------------------------------------- merge choice
 
-def merge_side(name, text_id, x, coin_id, button_id, method, colour, vid):
+def merge_side(name, text_id, x, coin_id, button_id, method, colour, vid, oid):
     coin = node("Cash", rect((0.5, 1), pivot=(0.5, 1), size=(340, 110), pos=(0, -200)),
                 [text_comp("-", 80, INK, 4, bold=True, best=True)], oid=coin_id)
     icon = node("CashIcon", rect((0.5, 1), pivot=(0.5, 1), size=(100, 100), pos=(0, -95)),
@@ -440,22 +452,25 @@ def merge_side(name, text_id, x, coin_id, button_id, method, colour, vid):
                        bold=True, colour=MUTED),
                  icon, coin,
                  button("Choose", rect((0.5, 0), pivot=(0.5, 0), size=(320, 130), pos=(0, 30)),
-                        [(vid, method)], colour=colour, text_id="UI_MERGE_KEEP", text_size=48, oid=button_id)])
+                        [(vid, method)], colour=colour, text_id="UI_MERGE_KEEP", text_size=48, oid=button_id)],
+                oid=oid)
 
 
 def merge_view():
     vid = 2
-    local_coin, remote_coin, local_btn, remote_btn = (ids() for _ in range(4))
+    local_coin, remote_coin, local_btn, remote_btn, device, cloud = (ids() for _ in range(6))
     children = [
         label("Title", "UI_MERGE_TITLE", 66, rect((0.5, 1), pivot=(0.5, 1), size=(820, 120), pos=(0, -50)), bold=True),
         label("Question", "UI_MERGE_QUESTION", 40, rect((0.5, 1), pivot=(0.5, 1), size=(800, 170), pos=(0, -170)),
               colour=MUTED),
-        merge_side("Device", "UI_MERGE_DEVICE", -200, local_coin, local_btn, "SelectLocal", GREEN, vid),
-        merge_side("Cloud", "UI_MERGE_CLOUD", 200, remote_coin, remote_btn, "SelectRemote", BLUE, vid),
+        merge_side("Device", "UI_MERGE_DEVICE", -200, local_coin, local_btn, "SelectLocal", GREEN, vid, device),
+        merge_side("Cloud", "UI_MERGE_CLOUD", 200, remote_coin, remote_btn, "SelectRemote", BLUE, vid, cloud),
     ]
     view = {"$type": "MergeView", "$id": vid, "coinLocalText": {"$ref": local_coin},
             "coinRemoteText": {"$ref": remote_coin}, "remoteButton": {"$ref": remote_btn}}
-    write(VIEWS + "/MergeView.prefab.json", view_root("MergeView", view, [dim(), card((900, 960), children)]))
+    root = view_root("MergeView", view, [dim(), card((900, 960), children)])
+    root["components"].append(rtl_mirror([device, cloud]))  # this device on the reading side first
+    write(VIEWS + "/MergeView.prefab.json", root)
 
 
 # ---------------------------------------------------------------- toast
