@@ -7,6 +7,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Resources.h"
 #include "support/TestEngine.h"
+#include "ui/sound/SoundSystem.h"
 #include "ui/views/UIManager.h"
 #include "views/SettingView.h"
 
@@ -101,6 +102,35 @@ TEST_F(SettingViewTest, ALetterCountsItsSecondFromItsFirstSymbol) {
 TEST_F(SettingViewTest, TheVersionLineShowsTheBuild) {
   ASSERT_TRUE(view->gameInfo);
   EXPECT_EQ(view->debugInfo->text(), "v" + view->gameInfo->buildVersion + "(" + view->gameInfo->buildNumber + ")");
+}
+
+TEST_F(SettingViewTest, TheSoundSwitchesFlipTheSettingsAndShowTheirState) {
+  platform::Instantiate(platform::Resources::Load<platform::Prefab>("Audio/SoundSystem"));
+  t.Step();
+  auto* sound = LumaFox::SoundSystem::Instance();
+  ASSERT_NE(sound, nullptr);
+  ASSERT_EQ(view->sprites.size(), 2u);
+  auto* on = view->sprites[SettingView::ACTIVE].get();
+  auto* off = view->sprites[SettingView::DEACTIVE].get();
+  ASSERT_TRUE(sound->IsMusicEnable());
+
+  view->OnMusicButtonPressed();
+  EXPECT_FALSE(sound->IsMusicEnable());
+  EXPECT_EQ(view->musicButton->sprite(), off);
+  EXPECT_EQ(view->currentCheatSignal, "1");
+
+  view->OnSFXButtonPressed();
+  EXPECT_FALSE(sound->IsSFXEnable());
+  EXPECT_FALSE(sound->IsAmbEnable()) << "effects and ambience switch together";
+  EXPECT_EQ(view->sfxButton->sprite(), off);
+  EXPECT_EQ(view->currentCheatSignal, "10");
+
+  view->OnMusicButtonPressed();
+  view->OnSFXButtonPressed();
+  EXPECT_TRUE(sound->IsMusicEnable());
+  EXPECT_TRUE(sound->IsSFXEnable());
+  EXPECT_EQ(view->musicButton->sprite(), on);
+  EXPECT_EQ(view->sfxButton->sprite(), on);
 }
 
 struct ChatCase {
