@@ -125,7 +125,13 @@ void GameView::OnUnloaded() {
   UIView::OnUnloaded();
 }
 
-void GameView::OnEnable() { RefreshSkipButton(); }
+void GameView::OnEnable() {
+  RefreshSkipButton();
+  // A full-screen prompt that covered the view while its result icon played
+  // reset the icon's animator on the way; the icon plays again, so its end
+  // still moves the loop on.
+  if (state == State::SHOW_ICON && resultIcon) resultIcon->PlayAnimation(gameResult == GameResult::WIN);
+}
 
 void GameView::Update() {
   if (IsInAnimation()) return;
