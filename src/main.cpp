@@ -28,6 +28,7 @@
 #include "platform/render/Graphics.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/window/Window.h"
+#include "ui/views/UIManager.h"
 #include "views/HeadlessAutoPlay.h"
 
 namespace {
@@ -158,6 +159,18 @@ int main(int argc, char** argv) {
   const auto startedAt = std::chrono::steady_clock::now();
   auto wallSeconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - startedAt).count(); };
 
+  // --view: pushed once, when start-up is over and the view manager is idle.
+  bool viewPushed = opt.view.empty();
+  auto pushViewWhenReady = [&] {
+    if (viewPushed) return;
+    LumaFox::Boot* boot = LumaFox::Boot::Instance();
+    LumaFox::UIManager* ui = LumaFox::UIManager::Instance();
+    if (!boot || !boot->IsBootLoaded() || !ui || !ui->IsReady()) return;
+    viewPushed = true;
+    const bool overlay = opt.view == GameApplication::RATE_VIEW;
+    ui->PushView(opt.view, overlay ? LumaFox::UILayer::OVERLAY : LumaFox::UILayer::FOREGROUND);
+  };
+
   long frame = 0;
   double simulated = 0.0;
   bool timedOut = false;
@@ -180,6 +193,7 @@ int main(int argc, char** argv) {
         platform::ScreenCapture::CaptureScreenshot(opt.screenshot);
     }
     engine.Step(dt);
+    pushViewWhenReady();
     simulated += dt;
     ++frame;
   }

@@ -52,7 +52,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (a == "--screenshot-frame") o.screenshotFrame = static_cast<long>(std::ceil(d));
       if (a == "--timeout") o.timeout = d;
     } else if (a == "--data-dir" || a == "--scene" || a == "--level" || a == "--log-file" || a == "--resources" ||
-               a == "--screenshot" || a == "--until") {
+               a == "--screenshot" || a == "--until" || a == "--view") {
       if (!hasNext || args[i + 1].empty()) return fail(a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--data-dir") o.dataDir = v;
@@ -62,12 +62,14 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (a == "--resources") o.resources = v;
       if (a == "--screenshot") o.screenshot = v;
       if (a == "--until") o.until = v;
+      if (a == "--view") o.view = v;
     } else {
       return fail("unknown argument " + a);
     }
   }
   if (!o.scene.empty() && !o.level.empty()) return fail("--scene and --level cannot be combined");
   if (o.screenshotFrame && o.screenshot.empty()) return fail("--screenshot-frame needs --screenshot");
+  if (!o.view.empty() && !o.scene.empty()) return fail("--view needs the whole game, not --scene");
   return r;
 }
 
@@ -80,6 +82,10 @@ void PrintUsage(std::ostream& out) {
          "  --level NAME          the whole game (start-up, HUD, level loop) starting at the\n"
          "                        level scene NAME, then the build's levels after it\n"
          "  --scene NAME          only the scene NAME, nothing booted (tools, demos, tests)\n"
+         "  --view PATH           once start-up has finished, open the view PATH (for\n"
+         "                        example UI/Views/SettingView) over the level; the\n"
+         "                        rating prompt goes on the overlay layer, others on the\n"
+         "                        foreground (for looking at a screen with --screenshot)\n"
          "\n"
          "How to run\n"
          "  --headless            no window and no audio device; game time advances a\n"

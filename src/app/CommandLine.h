@@ -35,6 +35,7 @@ struct Options {
   std::string screenshot;
   std::optional<long> screenshotFrame;
   std::string until;              // end the run once a log line holds this text
+  std::string view;               // a view ("UI/Views/...") pushed once start-up has finished
   std::optional<double> timeout;  // wall-clock seconds before the run gives up
 
   // The step of a deterministic run, or none when the wall clock paces the game.

@@ -37,6 +37,7 @@ namespace platform {
 class Texture2D;
 }
 class ShopView;
+class Terminal;
 
 class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate<GameApplication> {
  public:
@@ -75,6 +76,14 @@ class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate
   std::string testLevelName;
   int32_t testLevelNumber = -1;
   bool isAtTestLevel = false;
+  // The console, created under this object when debug mode starts.
+  platform::Ref<Terminal> terminal;
+  // The aspect ratio forced with "set_res"; below 0 when none.
+  float debugScreenRatio = -1.0f;
+  // The screen when "set_res" was first used; the ratio stays below 0 until then.
+  int32_t originalScreenWidth = 0;
+  int32_t originalScreenHeight = 0;
+  float originalScreenRatio = -1.0f;
 
   // ================================================================ start-up
   // Starts the initialisation routine (once).
@@ -174,6 +183,37 @@ class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate
   BaseGame::BaseGame* GetCurrentGame() const { return currentGame.get(); }
 
   bool IsDebugMode() const { return isDebugMode; }
+
+  // ================================================================ debug mode
+  // Turns debug mode on for the rest of the process (a second call does
+  // nothing): the ads go off, the console "Terminal" is created with its
+  // eleven commands, and the in-game view shows its debug button.
+  void EnableDebugMode();
+  const std::string& GetDebugCode() const { return debugCode; }
+  void SetDebugCode(const std::string& code) { debugCode = code; }
+  Terminal* GetTerminal() const;
+  // Shows the in-game view's debug button when that view is active.
+  void EnableDebugButton();
+  // Shows or hides the HUD of the active in-game view, if any.
+  void EnableHUD(bool visible);
+  // Forgets all progress and starts over from the first level of the list.
+  void ResetGame();
+  // Forces the aspect ratio `targetRatio` (width / height) by narrowing or
+  // shortening the remembered screen size.
+  void SetResolution(float targetRatio);
+  // Restores the remembered screen size.
+  void ResetResolution();
+  // The console commands; each takes the parsed arguments.
+  void GoToLevel(const std::vector<std::string>& args);
+  void ForceNextLevel(const std::vector<std::string>& args);
+  void ForcePrevLevel(const std::vector<std::string>& args);
+  void ClearSave(const std::vector<std::string>& args);
+  void WhoAmI(const std::vector<std::string>& args);
+  void SetResolution(const std::vector<std::string>& args);
+  void ResetResolution(const std::vector<std::string>& args);
+  void HideHUD(const std::vector<std::string>& args);
+  void ShowHUD(const std::vector<std::string>& args);
+  void ShowMediation(const std::vector<std::string>& args);
   bool IsAtTestLevel() const { return !testLevelName.empty(); }
   bool HasShowRatingGame() const { return hasShowRatingGame; }
   bool HasRegisteredPN() const { return hasRegisteredPN; }
@@ -214,6 +254,12 @@ class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate
   void CheckShowRating();
   void RegisterPN();
   void ShowBanner();
+  void RegisterDebugCommands();
+  // Wins the current level when a game is running (the level loop then
+  // takes the normal road of a win).
+  void WinCurrentLevel();
+  // Writes a line to the console's log, when there is a console.
+  void ConsoleLog(const std::string& text, bool isError = false);
 
   std::set<LevelHash> savedLevelHashes;
   std::set<LevelHash> savedItemHashes;

@@ -6,16 +6,21 @@
 #include "foundation/Logger.h"
 #include "online/ads/MaxMediation.h"
 #include "online/backend/TrackingManager.h"
+#include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/ScrollRect.h"
+#include "ui/localization/Localization.h"
 #include "ui/sound/SoundSystem.h"
+#include "views/BuildLinks.h"
 
 namespace {
 const auto kRegisterAgeView = platform::Register<AgeView>("AgeView")
                                   .Method("PageChange", &AgeView::PageChange)
                                   .Method("OnAgreePressed", &AgeView::OnAgreePressed)
                                   .Method("OnShowLoading", &AgeView::OnShowLoading)
+                                  .Method("OnPrivacyButtonPressed", &AgeView::OnPrivacyButtonPressed)
+                                  .Method("OnTermsButtonPressed", &AgeView::OnTermsButtonPressed)
                                   .Method("AddButton", &AgeView::AddButton)
                                   .Method("RemoveButton", &AgeView::RemoveButton);
 }  // namespace
@@ -35,6 +40,7 @@ void AgeView::OnLoaded() {
     VSS->GoToScreen(opening, true);
     age = opening;
   }
+  if (consentDesc) consentDesc->SetText(LumaFox::Localization::GetTextWithID("UI_AGE_CONSENT_TERM"));
   if (auto* mediation = LumaFox::MaxMediation::Instance()) mediation->HideBanner();
 }
 
@@ -72,6 +78,16 @@ void AgeView::OnAgreePressed() {
 
 void AgeView::OnShowLoading(bool shown) {
   if (!shown) isActionPressed = false;
+}
+
+void AgeView::OnPrivacyButtonPressed() {
+  if (auto* sound = LumaFox::SoundSystem::Instance()) sound->PlaySFX(LumaFox::ExSoundIDs::UI_ACCEPT);
+  platform::Application::OpenURL(std::string(BuildLinks::PRIVACY_POLICY));
+}
+
+void AgeView::OnTermsButtonPressed() {
+  if (auto* sound = LumaFox::SoundSystem::Instance()) sound->PlaySFX(LumaFox::ExSoundIDs::UI_ACCEPT);
+  platform::Application::OpenURL(std::string(BuildLinks::TERMS_OF_USE));
 }
 
 void AgeView::AddButton() {

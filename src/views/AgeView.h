@@ -16,8 +16,7 @@ class AgeView : public LumaFox::UIView {
   platform::Ref<platform::GameObject> AgeButton;
   int32_t startAge = 100;
   int32_t endAge = 1;
-  // The consent line under the list; left as the template has it until the
-  // text tables carry the consent wording in every language.
+  // The consent line under the list ("UI_AGE_CONSENT_TERM").
   platform::Ref<platform::Text> consentDesc;
   // The age shown.
   int32_t age = 50;
@@ -29,6 +28,9 @@ class AgeView : public LumaFox::UIView {
   // Only the first press counts, until the loading indicator is hidden again.
   void OnAgreePressed();
   void OnShowLoading(bool shown);
+  // Open the privacy policy and the terms of use (build settings).
+  void OnPrivacyButtonPressed();
+  void OnTermsButtonPressed();
   // Adds an entry, or removes the entry shown; nothing calls them.
   void AddButton();
   void RemoveButton();

@@ -28,6 +28,7 @@
 #include "ui/sound/HapticFeedback.h"
 #include "ui/sound/SoundSystem.h"
 #include "ui/views/UIManager.h"
+#include "views/DebugView.h"
 #include "views/NewVersionChecker.h"
 
 using LumaFox::UILayer;
@@ -124,7 +125,13 @@ void GameView::OnUnloaded() {
   UIView::OnUnloaded();
 }
 
-void GameView::OnEnable() { RefreshSkipButton(); }
+void GameView::OnEnable() {
+  RefreshSkipButton();
+  // A full-screen prompt that covered the view while its result icon played
+  // reset the icon's animator on the way; the icon plays again, so its end
+  // still moves the loop on.
+  if (state == State::SHOW_ICON && resultIcon) resultIcon->PlayAnimation(gameResult == GameResult::WIN);
+}
 
 void GameView::Update() {
   if (IsInAnimation()) return;
@@ -486,7 +493,11 @@ void GameView::CheckWinState() {
   SetState(State::RESULT);
 }
 
-void GameView::ShowDebugView() { Push("UI/Views/Debug", UILayer::FOREGROUND); }
+void GameView::ShowDebugView() {
+  Push("UI/Views/Debug", UILayer::FOREGROUND, [self = platform::Ref<GameView>(this)](LumaFox::UIView* shown) {
+    if (auto* debug = dynamic_cast<DebugView*>(shown)) debug->hud = self;
+  });
+}
 
 void GameView::EndGiftView() {
   if (state != State::GIFT_CHECK) return;

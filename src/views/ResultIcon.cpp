@@ -6,6 +6,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
 #include "platform/util/Random.h"
+#include "ui/localization/Localization.h"
 
 namespace {
 const auto kRegisterResultIcon =
@@ -30,6 +31,7 @@ void ResultIcon::RandomizeIcon(bool isWin) {
 }
 
 void ResultIcon::PlayAnimation(bool isWin) {
+  if (caption) caption->SetText(LumaFox::Localization::GetTextWithID(isWin ? "UI_LEVEL_COMPLETE" : "UI_TRY_AGAIN"));
   if (animator) animator->SetTrigger(isWin ? "Win" : "Lose");
 }
 
@@ -37,5 +39,5 @@ void ResultIcon::FinishPlayAnimation() { OnFinishPlaying.Invoke(); }
 
 void ResultIcon::Fields(platform::FieldVisitor& v) {
   MonoBehaviour::Fields(v);
-  v("winIcons", winIcons)("loseIcons", loseIcons)("animator", animator)("icon", icon);
+  v("winIcons", winIcons)("loseIcons", loseIcons)("animator", animator)("icon", icon)("caption", caption);
 }

@@ -9,6 +9,7 @@
 #include "platform/core/Component.h"
 #include "platform/render/Sprite.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
 
 class ResultIcon : public platform::MonoBehaviour {
  public:
@@ -16,6 +17,8 @@ class ResultIcon : public platform::MonoBehaviour {
   std::vector<platform::Ref<platform::Sprite>> loseIcons;
   platform::Ref<platform::Animator> animator;
   platform::Ref<platform::ui::Image> icon;
+  // Optional words under the picture: "UI_LEVEL_COMPLETE" or "UI_TRY_AGAIN".
+  platform::Ref<platform::Text> caption;
   platform::Action<> OnFinishPlaying;
   // The smaller of the two picture counts, so one random index fits both lists.
   int iconCount = 0;

@@ -1,6 +1,10 @@
 #include "views/UpdateView.h"
 
+#include "online/backend/GameInfo.h"
+#include "online/crosspromo/CrossPromo.h"
+#include "online/crosspromo/CrossPromoButton.h"
 #include "platform/core/Registry.h"
+#include "ui/views/UIManager.h"
 #include "views/StoreLink.h"
 
 namespace {
@@ -8,4 +12,16 @@ const auto kRegisterUpdateView =
     platform::Register<UpdateView>("UpdateView").Method("OnUpdateButtonPressed", &UpdateView::OnUpdateButtonPressed);
 }  // namespace
 
+void UpdateView::OnLoaded() {
+  UIView::OnLoaded();
+  auto* promo = LumaFox::CrossPromo::Instance();
+  auto* ui = LumaFox::UIManager::Instance();
+  if (promo && crossPromoButton) promo->UpdateButton(crossPromoButton.get(), ui && ui->IsLayerEmpty(LumaFox::UILayer::OVERLAY));
+}
+
 void UpdateView::OnUpdateButtonPressed() { OpenStorePage(); }
+
+void UpdateView::Fields(platform::FieldVisitor& v) {
+  UIView::Fields(v);
+  v("gameInfo", gameInfo)("crossPromoButton", crossPromoButton);
+}

@@ -9,7 +9,10 @@
 #include "platform/core/Resources.h"
 #include "support/TestEngine.h"
 #include "ui/views/UIManager.h"
+#include "foundation/events/EventListener.h"
+#include "ui/localization/Localization.h"
 #include "views/AgeView.h"
+#include "views/LanguagesView.h"
 #include "views/RateView.h"
 #include "views/UpdateView.h"
 
@@ -29,7 +32,7 @@ class SecondaryViewsTest : public ::testing::Test {
   V* Push(const std::string& path, UILayer layer = UILayer::FOREGROUND) {
     LumaFox::UIView* shown = nullptr;
     manager->PushView(path, layer, [&](LumaFox::UIView* v) { shown = v; });
-    t.Step(2);
+    for (int i = 0; i < 60 && !shown; ++i) t.Step();  // the show animation
     return dynamic_cast<V*>(shown);
   }
   std::vector<std::string> AgeEvents() const {
@@ -63,14 +66,14 @@ TEST_F(SecondaryViewsTest, AgreeingStoresAndSendsTheAgeShownOnceAndCloses) {
   age->OnAgreePressed();
   EXPECT_EQ(AgeEvents(), std::vector<std::string>{"12"});
   EXPECT_EQ(platform::PlayerPrefs::GetInt(GameApplication::HAS_AGE, -1), 12);
-  t.Step(3);
+  t.Step(30);
   EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND));
 }
 
 TEST_F(SecondaryViewsTest, TheAgeGateClosesAtOnceOnceAnswered) {
   platform::PlayerPrefs::SetInt(GameApplication::HAS_AGE, 30);
   manager->PushView("UI/Views/AgeView", UILayer::FOREGROUND);
-  t.Step(3);
+  t.Step(40);
   EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND));
   EXPECT_TRUE(AgeEvents().empty());
 }
@@ -89,6 +92,46 @@ TEST_F(SecondaryViewsTest, TheRatingAndUpdatePromptsOpenTheStorePage) {
   update->OnUpdateButtonPressed();
   EXPECT_EQ(platform::Application::openedURLs().size(), 2u);
   EXPECT_EQ(platform::Application::openedURLs().back(), link);
+}
+
+TEST_F(SecondaryViewsTest, ThePickerListsTheLanguagesAndSwitchesOnlyToAnotherOne) {
+  platform::Instantiate(platform::Resources::Load<platform::Prefab>("Localizations/Localization"));
+  auto* events = platform::GameObject::Create("Events")->AddComponent<LumaFox::EventListener>();
+  int changes = 0;
+  events->LanguageChangedEvents += [&] { ++changes; };
+  auto* localization = LumaFox::Localization::Instance();
+  localization->LoadLanguage("EN", true);
+  t.Step(3);
+
+  LanguagesView* picker = Push<LanguagesView>("UI/Views/LanguagesView");
+  ASSERT_NE(picker, nullptr);
+  std::vector<std::string> names;
+  LumaFox::CustomizeButton* german = nullptr;
+  LumaFox::CustomizeButton* english = nullptr;
+  for (platform::Transform* child : picker->Content->children()) {
+    auto* button = child->gameObject()->GetComponent<LumaFox::CustomizeButton>();
+    ASSERT_NE(button, nullptr);
+    names.push_back(child->gameObject()->name);
+    EXPECT_EQ(button->Enabled(), child->gameObject()->name == "EN") << child->gameObject()->name;
+    if (child->gameObject()->name == "DE") german = button;
+    if (child->gameObject()->name == "EN") english = button;
+  }
+  const std::vector<std::string> expected = {"EN", "AR", "ZH", "FR", "DE", "JA", "KO", "PT", "RU", "ES", "VI"};
+  EXPECT_EQ(names, expected);
+  ASSERT_TRUE(german && english);
+  EXPECT_EQ(german->gameObject()->GetComponentInChildren<platform::Text>()->text(), "Deutsch");
+
+  english->OnButtonPressed();  // the current language
+  t.Step(30);
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(manager->IsLayerEmpty(UILayer::FOREGROUND));
+
+  german->OnButtonPressed();
+  t.Step(40);
+  EXPECT_EQ(localization->CurrentLanguage(), "DE");
+  EXPECT_EQ(LumaFox::Localization::GetTextWithID("UI_SETTINGS"), "Einstellungen");
+  EXPECT_EQ(changes, 1);
+  EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND)) << "the picker closes itself";
 }
 
 }  // namespace

@@ -65,6 +65,9 @@ class AdMediationService {
   virtual void LoadRewardedAd(const std::string& adUnit) = 0;
   virtual void ShowRewardedAd(const std::string& adUnit) = 0;
 
+  // ---- the SDK's own debugging screen (testers); services without one ignore it
+  virtual void ShowMediationDebugger() {}
+
   // ---- callbacks
   platform::Action<> OnSdkInitializedEvent;
   AdFormatCallbacks Banner;

@@ -391,6 +391,11 @@ void MaxMediation::TurnOffAds() {
 
 void MaxMediation::TurnOnAds() { isAdsTurnedOff = false; }
 
+void MaxMediation::ShowMediationDebugger() {
+  Logger::Info("Show mediation debugger", TAG);
+  if (SDK::AdMediationService* service = Service()) service->ShowMediationDebugger();
+}
+
 void MaxMediation::OnApplicationPause(bool paused) {
   isAppPaused = paused;
   if (!shouldShowBanner) return;

@@ -65,6 +65,8 @@ class MaxMediation : public Utilities::SingletonPersistent<MaxMediation> {
   // Banner and interstitials off (rewarded videos stay); debug mode calls it.
   void TurnOffAds();
   void TurnOnAds();
+  // Opens the mediation SDK's own debugging screen (debug console).
+  void ShowMediationDebugger();
 
   // Shows an interstitial when one is loaded and the cool-down is over;
   // `callbackClosed` runs when it is over, or at once when none is shown.

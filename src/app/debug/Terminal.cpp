@@ -1,0 +1,7 @@
+#include "app/debug/Terminal.h"
+
+#include "platform/core/Registry.h"
+
+namespace {
+const auto kRegisterTerminal = platform::Register<Terminal>("Terminal");
+}
