@@ -154,6 +154,45 @@ def banana():
         }}
 
 
+@level("PullThePin_3")
+def treasure_over_lava():
+    walls = frame_walls() + [block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
+    items = [spawner("Water", "Water", (2.2, 1.4, 0), 10, (-0.3, 0)),
+             spawner("Lava", "Lava", (-1.9, -4.3, 0), 6),
+             obj("Pieces/Blocks/EndPoint", "Chest", (-3.6, -4.9, 0))]
+    return {
+        "scene": scene(walls, [guy((-3.0, 2.0, 0))], frame_pins(), items),
+        "orders": orders([("water", "Pin 1"), ("floor", "Pin 2")], [["water", "floor"]]),
+        "replays": {
+            "solution": replay("The water first: it runs down the chute into the lava pit and both are\n"
+                               "gone. Then the hero's floor: he drops into the empty pit, sees the\n"
+                               "treasure chest and dances at it.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero drops into the lava. The floor now lies\n"
+                            "across the water pin's way, so it stays locked.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_13")
+def freeze_gun():
+    items = [obj("Traps/FreezeGun", "Freeze gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
+             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
+    chars = [guy((-3.0, 2.0, 0)), girl((3.2, -4.9, 0))]
+    return {
+        "scene": scene(frame_walls(), chars, frame_pins(), items),
+        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
+        "replays": {
+            "solution": replay("The balloon's pin first: the freeze gun in the corner sees the balloon\n"
+                               "and spends its one shot on it. Then the hero's floor: he drops past the\n"
+                               "spent gun and the girl runs to him.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero drops through the freeze gun's line and\n"
+                            "freezes. The floor now lies across the balloon pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
 def main(root):
     only = sys.argv[2:] if len(sys.argv) > 2 else None
     for name, fn in LEVELS.items():
