@@ -156,20 +156,22 @@ def banana():
 
 @level("PullThePin_3")
 def treasure_over_lava():
-    walls = frame_walls() + [block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
-    items = [spawner("Water", "Water", (2.2, 1.4, 0), 10, (-0.3, 0)),
-             spawner("Lava", "Lava", (-1.9, -4.3, 0), 6),
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1)),
+                             block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
+    items = [spawner("Water", "Water", (2.2, 1.4, 0), 16, (-0.3, 0)),
+             spawner("Lava", "Lava", (-1.0, -4.4, 0), 6),
              obj("Pieces/Blocks/EndPoint", "Chest", (-3.6, -4.9, 0))]
     return {
-        "scene": scene(walls, [guy((-3.0, 2.0, 0))], frame_pins(), items),
+        "scene": scene(walls, [guy((-2.9, 2.0, 0), speed=1.0)], frame_pins(), items),
         "orders": orders([("water", "Pin 1"), ("floor", "Pin 2")], [["water", "floor"]]),
         "replays": {
             "solution": replay("The water first: it runs down the chute into the lava pit and both are\n"
-                               "gone. Then the hero's floor: he drops into the empty pit, sees the\n"
-                               "treasure chest and dances at it.",
+                               "gone. Then the hero's floor: he drops to the shelf, walks off it into\n"
+                               "the empty pit and dances at the treasure chest.",
                                "won", [(30, "Pin 1"), (90, "Pin 2")]),
-            "wrong": replay("The floor first: the hero drops into the lava. The floor now lies\n"
-                            "across the water pin's way, so it stays locked.",
+            "wrong": replay("The floor first: the hero walks off the shelf into the lava. The\n"
+                            "floor now lies across the water pin's way, so it stays locked.",
                             "lost", [(30, "Pin 2"), (90, "Pin 1")]),
         }}
 
