@@ -195,6 +195,26 @@ def freeze_gun():
         }}
 
 
+@level("PullThePin_9")
+def rolling_rock():
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (-1.0, -4.9, 0))]
+    items = [obj("Pieces/RollingRock", "Rock", (0.75, -0.35, 0)),
+             obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
+    return {
+        "scene": scene(walls, chars, frame_pins(), items),
+        "orders": orders([("rock", "Pin 1"), ("floor", "Pin 2")], [["rock", "floor"]]),
+        "replays": {
+            "solution": replay("The rock first: it rolls down the chute onto the soldier below and\n"
+                               "kills him. Then the hero's floor: he walks off the shelf and on to\n"
+                               "the treasure chest.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero walks off the shelf beside the soldier, who\n"
+                            "catches him. The floor now lies across the rock pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
 def main(root):
     only = sys.argv[2:] if len(sys.argv) > 2 else None
     for name, fn in LEVELS.items():
