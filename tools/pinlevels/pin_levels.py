@@ -63,12 +63,19 @@ def spawner(kind, name, pos, count, direction=(0, 0)):
                                  Direction=list(direction))])
 
 
-def soldier(name, pos, speed=0.0):
+def bad_boy(name, pos, templates, speed=0.0):
     return {"name": name, "transform": {"position": list(pos)},
             "components": [{"$type": "PullThePinGame.BadBoySpawner",
-                            "badBoyPref": [{"$asset": P + "BadBoys/Soldier_Green"},
-                                           {"$asset": P + "BadBoys/Soldier_Desert"}],
+                            "badBoyPref": [{"$asset": P + "BadBoys/" + t} for t in templates],
                             "speed": speed}]}
+
+
+def soldier(name, pos, speed=0.0):
+    return bad_boy(name, pos, ["Soldier_Green", "Soldier_Desert"], speed)
+
+
+def scientist(name, pos):
+    return bad_boy(name, pos, ["MadScientist"])
 
 
 GAME = {"id": 1, "name": "Game", "components": [{
@@ -156,14 +163,14 @@ def banana():
 
 @level("PullThePin_3")
 def treasure_over_lava():
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-2.4, 3.3, 0)),
                              block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1)),
                              block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
-    items = [spawner("Water", "Water", (2.2, 1.4, 0), 16, (-0.3, 0)),
-             spawner("Lava", "Lava", (-1.0, -4.4, 0), 6),
-             obj("Pieces/Blocks/EndPoint", "Chest", (-3.6, -4.9, 0))]
+    items = [spawner("Water", "Water", (1.2, 0.2, 0), 24, (-0.3, 0)),
+             spawner("Lava", "Lava", (-0.8, -4.5, 0), 4),
+             obj("Pieces/Blocks/EndPoint", "Chest", (-2.0, -4.9, 0))]
     return {
-        "scene": scene(walls, [guy((-2.9, 2.0, 0), speed=1.0)], frame_pins(), items),
+        "scene": scene(walls, [guy((-3.0, 2.0, 0), speed=1.0)], frame_pins(), items),
         "orders": orders([("water", "Pin 1"), ("floor", "Pin 2")], [["water", "floor"]]),
         "replays": {
             "solution": replay("The water first: it runs down the chute into the lava pit and both are\n"
@@ -214,6 +221,27 @@ def rolling_rock():
                             "catches him. The floor now lies across the rock pin's way.",
                             "lost", [(30, "Pin 2"), (90, "Pin 1")]),
         }}
+
+@level("PullThePin_15")
+def scientist_and_balloon():
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), scientist("Scientist", (-0.5, -4.9, 0))]
+    items = [obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
+             obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
+    return {
+        "scene": scene(walls, chars, frame_pins(), items),
+        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
+        "replays": {
+            "solution": replay("The balloon first: it rolls down the chute and bursts on the mad\n"
+                               "scientist, who is soaked and throws no more. Then the hero's floor: he\n"
+                               "walks off the shelf and on to the treasure chest.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the scientist sees the hero land and his bottle turns\n"
+                            "the hero into a duck. The floor now lies across the balloon pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
 
 def main(root):
     only = sys.argv[2:] if len(sys.argv) > 2 else None
