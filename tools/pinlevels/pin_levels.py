@@ -223,22 +223,22 @@ def rolling_rock():
         }}
 
 @level("PullThePin_15")
-def scientist_and_balloon():
+def soaked_soldier():
     walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
                              block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
-    chars = [guy((-2.9, 2.0, 0), speed=1.0), scientist("Scientist", (-0.5, -4.9, 0))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (-1.1, -4.9, 0))]
     items = [obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
     return {
         "scene": scene(walls, chars, frame_pins(), items),
         "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
         "replays": {
-            "solution": replay("The balloon first: it rolls down the chute and bursts on the mad\n"
-                               "scientist, who is soaked and throws no more. Then the hero's floor: he\n"
-                               "walks off the shelf and on to the treasure chest.",
+            "solution": replay("The balloon first: it rolls down the chute and bursts on the soldier,\n"
+                               "who is soaked and vanishes. Then the hero's floor: he walks off the\n"
+                               "shelf and on to the treasure chest.",
                                "won", [(30, "Pin 1"), (90, "Pin 2")]),
-            "wrong": replay("The floor first: the scientist sees the hero land and his bottle turns\n"
-                            "the hero into a duck. The floor now lies across the balloon pin's way.",
+            "wrong": replay("The floor first: the hero walks off the shelf beside the soldier, who\n"
+                            "catches him. The floor now lies across the balloon pin's way.",
                             "lost", [(30, "Pin 2"), (90, "Pin 1")]),
         }}
 
