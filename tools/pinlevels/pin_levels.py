@@ -243,6 +243,26 @@ def soaked_soldier():
         }}
 
 
+@level("PullThePin_20")
+def fire_gun():
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0))]
+    items = [obj("Traps/FireGun", "Fire gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
+             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), girl((3.2, -4.9, 0))]
+    return {
+        "scene": scene(walls, chars, frame_pins(), items),
+        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
+        "replays": {
+            "solution": replay("The balloon's pin first: the fire gun in the corner sees the balloon\n"
+                               "and spends its one burst on it. Then the hero's floor: he drops past\n"
+                               "the spent gun and meets the girl.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero drops through the fire gun's line and burns.\n"
+                            "The floor now lies across the balloon pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
 def main(root):
     only = sys.argv[2:] if len(sys.argv) > 2 else None
     for name, fn in LEVELS.items():
