@@ -1,0 +1,286 @@
+#!/usr/bin/env python3
+"""Writes the pull-the-pin levels that share the "clear the way, then drop the
+hero" frame (docs/levels.md): each level's scene, its orders file and its
+recorded solution and wrong replays.
+
+    python3 tools/pinlevels/pin_levels.py .
+
+The frame: the hero stands on his floor pin (`Pin 2`) over the left shaft;
+`Pin 1` stands upright at x = 0 and holds back what lies on the chute to its
+right. Once pulled, the hero's floor lies across `Pin 1`'s way, so pulling it
+first locks `Pin 1` for good. A level adds what waits below and what `Pin 1`
+lets go.
+"""
+import json
+import os
+import sys
+
+P = "Prefabs/PullThePin/"
+
+
+def obj(template, name, pos, rot=None, scale=None, overrides=None, **extra):
+    o = {"template": P + template, "name": name, "transform": {"position": list(pos)}}
+    if rot is not None:
+        o["transform"]["rotation"] = rot
+    if scale is not None:
+        o["transform"]["scale"] = list(scale)
+    if overrides:
+        o["overrides"] = overrides
+    o.update(extra)
+    return o
+
+
+def fields(type_, path="", **f):
+    return {"path": path, "$type": type_, "fields": f}
+
+
+def block(kind, name, pos, scale=None, rot=None):
+    return obj("Pieces/Blocks/" + kind, name, pos, rot=rot, scale=scale)
+
+
+def pin(name, pos, rot, length, travel, move_timer=0.15, template="Core/Pin", extra=None):
+    ov = [fields("Transform", "MiddlePin", scale=[1, length, 1]),
+          fields("Transform", "EndPin", position=[0, -length, 0]),
+          fields("Transform", "Target", position=[0, travel, 0]),
+          fields("Transform", "StartPin", position=[0, 0, -0.1]),
+          fields("PullThePinGame.Pin", MOVE_TIMER=move_timer, **(extra or {}))]
+    return obj(template, name, pos, rot=rot, overrides=ov)
+
+
+def guy(pos, speed=0.0, direction=(1, 0), name="Guy"):
+    return obj("Characters/Guy", name, pos,
+               overrides=[fields("PullThePinGame.Guy", speed=speed, direction=list(direction))])
+
+
+def girl(pos, speed=0.0, direction=(-1, 0), name="Girl", **more):
+    return obj("Characters/Girl", name, pos,
+               overrides=[fields("PullThePinGame.Girl", speed=speed, direction=list(direction), **more)])
+
+
+def spawner(kind, name, pos, count, direction=(0, 0)):
+    return obj("Liquids/%sSpawner" % kind, name, pos,
+               overrides=[fields("PullThePinGame.Water2D.LiquidSpawner", DropCount=count,
+                                 Direction=list(direction))])
+
+
+def bad_boy(name, pos, templates, speed=0.0):
+    return {"name": name, "transform": {"position": list(pos)},
+            "components": [{"$type": "PullThePinGame.BadBoySpawner",
+                            "badBoyPref": [{"$asset": P + "BadBoys/" + t} for t in templates],
+                            "speed": speed}]}
+
+
+def soldier(name, pos, speed=0.0):
+    return bad_boy(name, pos, ["Soldier_Green", "Soldier_Desert"], speed)
+
+
+def scientist(name, pos):
+    return bad_boy(name, pos, ["MadScientist"])
+
+
+GAME = {"id": 1, "name": "Game", "components": [{
+    "$type": "PullThePinGame.Game", "$id": 2,
+    "mainCamera": [{"$ref": 110}, {"$ref": 120}, {"$ref": 130}],
+    "cameraTransform": {"$ref": 101}, "charactersParent": {"$ref": 11}, "pinsParent": {"$ref": 21},
+    "hitFXPrefab": {"$asset": P + "Core/HitFX"}, "smokeFXPrefab": {"$asset": P + "Core/SmokeFX"},
+    "explosionFXPrefab": {"$asset": P + "Core/ExplosionFX"}, "cutterObj": {"$asset": P + "Core/RopeCutter"},
+    "duckPref": {"$asset": P + "BadBoys/Duck"}, "fatGuyPref": {"$asset": P + "BadBoys/FatGuy"},
+    "poisonPrefab": {"$asset": P + "BadBoys/PoisonBottle"}}]}
+RIG = {"template": P + "Level/CameraRig", "id": 100, "transform": {"$id": 101},
+       "overrides": [{"path": "BackgroundCamera", "$type": "Camera", "id": 110},
+                     {"path": "MetaballCamera", "$type": "Camera", "id": 120},
+                     {"path": "MainCamera", "$type": "Camera", "id": 130}]}
+BACKGROUND = obj("Pieces/Background", "Background", (0, 1.5, 20), scale=(13, 21, 1))
+
+
+def frame_walls(chute=True):
+    w = [block("Floor_9", "Floor", (0, -5.15, 0)),
+         block("Wall_16", "Left wall", (-4.35, 0, 0), scale=(1, 0.675, 1)),
+         block("Wall_16", "Right wall", (4.35, 0, 0), scale=(1, 0.675, 1)),
+         block("Floor_9", "Roof", (0, 5.15, 0)),
+         block("Floor_2", "Hero ledge", (-3.7, 1.8, 0), scale=(0.4, 1, 1))]
+    if chute:
+        w.append(block("Floor_4", "Chute", (2.0, -0.38, 0), scale=(1.1, 1, 1), rot=[0, 0, 30]))
+    return w
+
+
+def frame_pins(pin1_travel=4.0):
+    return [pin("Pin 1", (0.0, 0.3, 0), 0, 1.6, pin1_travel),
+            pin("Pin 2", (-1.6, 2.0, 0), -90, 1.8, 2.4)]
+
+
+def scene(walls, characters, pins, items):
+    objects = [GAME, RIG, BACKGROUND,
+               {"name": "Walls", "children": walls},
+               {"id": 10, "name": "Characters", "transform": {"$id": 11}, "children": characters},
+               {"id": 20, "name": "Pins", "transform": {"$id": 21}, "children": pins},
+               {"name": "Items", "children": items}]
+    lines = [json.dumps(o) for o in objects]
+    return '{\n "objects": [\n  ' + ",\n\n  ".join(lines) + "\n ]\n}\n"
+
+
+def orders(moves, win, limit=12):
+    return json.dumps({"moves": [{"name": n, "action": "tapknob", "target": "Pins/" + t} for n, t in moves],
+                      "win": win, "limit": limit, "showEasterEgg": False}, indent=1) + "\n"
+
+
+def replay(comment, expect, taps, limit=12):
+    out = ["# " + line for line in comment.strip().split("\n")]
+    out += ["expect " + expect, "limit %d" % limit]
+    out += ["@%d tapknob Pins/%s" % (f, t) for f, t in taps]
+    return "\n".join(out) + "\n"
+
+
+LEVELS = {}
+
+
+def level(name):
+    def register(fn):
+        LEVELS[name] = fn
+        return fn
+    return register
+
+
+# ----------------------------------------------------------------- the levels
+
+@level("PullThePin_10")
+def banana():
+    items = [obj("Pieces/WaterBalloon", "Balloon", (-1.2, -4.54, 0)),
+             obj("Pieces/Banana", "Banana", (0.65, -0.7, 0), rot=[0, 0, 30])]
+    chars = [guy((-3.0, 2.0, 0)), girl((3.2, -4.9, 0))]
+    return {
+        "scene": scene(frame_walls(), chars, frame_pins(), items),
+        "orders": orders([("banana", "Pin 1"), ("floor", "Pin 2")], [["banana", "floor"]]),
+        "replays": {
+            "solution": replay("The banana first: it slides down the chute onto the balloon, which\n"
+                               "bursts. Then the hero's floor: he drops and the girl runs to him.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the girl runs to the hero into the balloon. The\n"
+                            "floor now lies across the banana pin's way, so it stays locked.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_3")
+def treasure_over_lava():
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-2.4, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1)),
+                             block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
+    items = [spawner("Water", "Water", (1.2, 0.2, 0), 24, (-0.3, 0)),
+             spawner("Lava", "Lava", (-0.8, -4.5, 0), 4),
+             obj("Pieces/Blocks/EndPoint", "Chest", (-2.0, -4.9, 0))]
+    return {
+        "scene": scene(walls, [guy((-3.0, 2.0, 0), speed=1.0)], frame_pins(), items),
+        "orders": orders([("water", "Pin 1"), ("floor", "Pin 2")], [["water", "floor"]]),
+        "replays": {
+            "solution": replay("The water first: it runs down the chute into the lava pit and both are\n"
+                               "gone. Then the hero's floor: he drops to the shelf, walks off it into\n"
+                               "the empty pit and dances at the treasure chest.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero walks off the shelf into the lava. The\n"
+                            "floor now lies across the water pin's way, so it stays locked.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_13")
+def freeze_gun():
+    items = [obj("Traps/FreezeGun", "Freeze gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
+             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
+    chars = [guy((-3.0, 2.0, 0)), girl((3.2, -4.9, 0))]
+    return {
+        "scene": scene(frame_walls(), chars, frame_pins(), items),
+        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
+        "replays": {
+            "solution": replay("The balloon's pin first: the freeze gun in the corner sees the balloon\n"
+                               "and spends its one shot on it. Then the hero's floor: he drops past the\n"
+                               "spent gun and the girl runs to him.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero drops through the freeze gun's line and\n"
+                            "freezes. The floor now lies across the balloon pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_9")
+def rolling_rock():
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (-1.0, -4.9, 0))]
+    items = [obj("Pieces/RollingRock", "Rock", (0.75, -0.35, 0)),
+             obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
+    return {
+        "scene": scene(walls, chars, frame_pins(), items),
+        "orders": orders([("rock", "Pin 1"), ("floor", "Pin 2")], [["rock", "floor"]]),
+        "replays": {
+            "solution": replay("The rock first: it rolls down the chute onto the soldier below and\n"
+                               "kills him. Then the hero's floor: he walks off the shelf and on to\n"
+                               "the treasure chest.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero walks off the shelf beside the soldier, who\n"
+                            "catches him. The floor now lies across the rock pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+@level("PullThePin_15")
+def soaked_soldier():
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (-1.1, -4.9, 0))]
+    items = [obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
+             obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
+    return {
+        "scene": scene(walls, chars, frame_pins(), items),
+        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
+        "replays": {
+            "solution": replay("The balloon first: it rolls down the chute and bursts on the soldier,\n"
+                               "who is soaked and vanishes. Then the hero's floor: he walks off the\n"
+                               "shelf and on to the treasure chest.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero walks off the shelf beside the soldier, who\n"
+                            "catches him. The floor now lies across the balloon pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_20")
+def fire_gun():
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0))]
+    items = [obj("Traps/FireGun", "Fire gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
+             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), girl((3.2, -4.9, 0))]
+    return {
+        "scene": scene(walls, chars, frame_pins(), items),
+        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
+        "replays": {
+            "solution": replay("The balloon's pin first: the fire gun in the corner sees the balloon\n"
+                               "and spends its one burst on it. Then the hero's floor: he drops past\n"
+                               "the spent gun and meets the girl.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero drops through the fire gun's line and burns.\n"
+                            "The floor now lies across the balloon pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+def main(root):
+    only = sys.argv[2:] if len(sys.argv) > 2 else None
+    for name, fn in LEVELS.items():
+        if only and name not in only:
+            continue
+        out = fn()
+        with open(os.path.join(root, "resources/Scenes", name + ".scene.json"), "w") as f:
+            f.write(out["scene"])
+        with open(os.path.join(root, "resources/Scenes", name + ".orders.json"), "w") as f:
+            f.write(out["orders"])
+        rdir = os.path.join(root, "tests/levels/replays")
+        for old in os.listdir(rdir):
+            if old.startswith(name + ".") and old.endswith(".replay"):
+                os.remove(os.path.join(rdir, old))
+        for kind, text in out["replays"].items():
+            with open(os.path.join(rdir, "%s.%s.replay" % (name, kind)), "w") as f:
+                f.write(text)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1] if len(sys.argv) > 1 else ".")
