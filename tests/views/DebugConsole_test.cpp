@@ -29,8 +29,21 @@ class DebugConsoleTest : public LoopFixture {
   // After a command that wins the level: through the reward screen to the next level's run.
   void FinishWonLevel() {
     ASSERT_TRUE(StepUntil([&] { return TopShopView() != nullptr && view->state == GameView::State::RESULT; }));
-    t->Step(40);
-    TapContinue();
+    // In debug mode a rewarded video is always at hand, so the screen offers
+    // the cash buttons first and its continue button later: press the first
+    // way on that a player is shown.
+    auto pressable = [](platform::Button* b) { return b && b->isActiveAndEnabled() && b->IsInteractable(); };
+    platform::Button* way = nullptr;
+    ASSERT_TRUE(StepUntil([&] {
+      ShopView* shop = TopShopView();
+      if (!shop) return false;
+      platform::Button* continueButton =
+          shop->continueButton ? shop->continueButton->GetComponent<platform::Button>() : nullptr;
+      for (platform::Button* b : {continueButton, shop->getCashButton.get(), shop->skipButton.get()})
+        if (pressable(b)) way = b;
+      return way != nullptr;
+    }));
+    way->Press();
     ASSERT_TRUE(StepUntil([&] { return view->state == GameView::State::RUN && !view->IsLoadingLevel(); }));
   }
   // Nothing comes of the command: the same level keeps running.
