@@ -325,12 +325,15 @@ def nothing(n):
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     compact = "Meshes" in path or path.endswith("cutandpaint.json")
+    if isinstance(data, str):
+        text = data
+    else:
+        text = json.dumps(data, separators=(",", ":") if compact else None, indent=None if compact else 1) + "\n"
+    # Unchanged files keep their time, so the build does not redraw their art.
+    if os.path.exists(path) and open(path).read() == text:
+        return
     with open(path, "w") as f:
-        if isinstance(data, str):
-            f.write(data)
-        else:
-            json.dump(data, f, separators=(",", ":") if compact else None, indent=None if compact else 1)
-            f.write("\n")
+        f.write(text)
 
 
 def main():

@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -51,10 +52,24 @@ bool Inside(const json& s, float x, float y) {
     return dx * dx + dy * dy < (w / 2) * (w / 2);
   }
   if (s.contains("polygon")) {
-    const json& p = s["polygon"];
+    // Outlines have hundreds of points: read each once, not per pixel.
+    static std::map<const json*, std::vector<float>> cache;
+    std::vector<float>& p = cache[&s];
+    if (p.empty())
+      for (const json& q : s["polygon"]) {
+        p.push_back(q[0].get<float>());
+        p.push_back(q[1].get<float>());
+      }
+    float x0 = p[0], x1 = p[0], y0 = p[1], y1 = p[1];
+    for (size_t i = 0; i < p.size(); i += 2) {
+      x0 = std::fmin(x0, p[i]), x1 = std::fmax(x1, p[i]);
+      y0 = std::fmin(y0, p[i + 1]), y1 = std::fmax(y1, p[i + 1]);
+    }
+    if (x < x0 || x > x1 || y < y0 || y > y1) return false;
     bool in = false;
-    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-      const float xi = p[i][0], yi = p[i][1], xj = p[j][0], yj = p[j][1];
+    const size_t n = p.size() / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const float xi = p[2 * i], yi = p[2 * i + 1], xj = p[2 * j], yj = p[2 * j + 1];
       if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
     }
     return in;
