@@ -126,11 +126,11 @@ def templates():
     # ---- the cut piece lifting off, and the camera shots
     out["Clips/PieceLift.anim"] = {"name": "PieceLift", "length": 1.6, "tracks": [
         {"property": "position", "keys": [{"time": 0, "value": [0, 0, 0]},
-                                          {"time": 1.2, "value": [0, 0.8, 0.3], "interpolation": "EaseOutQuad"},
-                                          {"time": 1.6, "value": [0, 0.8, 0.3]}]},
+                                          {"time": 1.2, "value": [0, 1.4, 0.3], "interpolation": "EaseOutQuad"},
+                                          {"time": 1.6, "value": [0, 1.4, 0.3]}]},
         {"property": "rotation", "keys": [{"time": 0, "value": [0, 0, 0]},
-                                          {"time": 1.2, "value": [-25, 0, 8], "interpolation": "EaseOutQuad"},
-                                          {"time": 1.6, "value": [-25, 0, 8]}]}]}
+                                          {"time": 1.2, "value": [-12, 0, 6], "interpolation": "EaseOutQuad"},
+                                          {"time": 1.6, "value": [-12, 0, 6]}]}]}
     return out
 
 
