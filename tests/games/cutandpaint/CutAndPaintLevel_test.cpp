@@ -4,6 +4,7 @@
 
 #include "games/cutandpaint/CutAndPaintFixture.h"
 #include "platform/core/Log.h"
+#include "platform/physics3d/Collider.h"
 
 namespace {
 
@@ -97,6 +98,32 @@ TEST(CutAndPaintLevel, ALayerWithoutACoverIsRefused) {
   level.game->BeginGame(false);
   EXPECT_TRUE(log.Contains(platform::LogLevel::Error, "Cut-and-paint: paint layer 0 refused"));
   EXPECT_EQ(level.game->numPaintSteps, 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CutAndPaintLevel, ADragOffTheTouchZoneKeepsItsLastPoint) {
+  Level level("CutAndPaint_2");
+  ASSERT_TRUE(level.CutAndWaitForPaint());
+  auto* zone = level.game->touchZone->gameObject()->GetComponent<platform::BoxCollider>();
+  ASSERT_NE(zone, nullptr);
+  zone->size = Vector3(3.2f, 0.02f, 7.0f);  // the finger can leave it at the sides
+  level.Press(0, -1.5f);
+  level.Step();
+  level.MoveTo(0.5f, -1.5f);
+  level.Step();
+  const Vector3 inside = level.game->drawPosition;
+  EXPECT_NEAR(inside.x, 0.5f, 0.05f);
+  level.MoveTo(2.8f, -1.5f);  // off the zone: no hit there
+  level.Step(3);
+  EXPECT_NEAR((level.game->drawPosition - inside).magnitude(), 0, 1e-4f);
+  EXPECT_TRUE(level.game->IsPressing()) << "the drag goes on";
+  level.MoveTo(-0.5f, -1.0f);  // back on it
+  level.Step();
+  EXPECT_NEAR(level.game->drawPosition.x, -0.5f, 0.05f);
+  level.Release();
 }
 
 }  // namespace
