@@ -54,20 +54,23 @@ bool Inside(const json& s, float x, float y) {
   if (s.contains("polygon")) {
     // Outlines have hundreds of points: read each once, not per pixel.
     static std::map<const json*, std::vector<float>> cache;
-    std::vector<float>& p = cache[&s];
-    if (p.empty())
+    std::vector<float>& c = cache[&s];
+    if (c.empty()) {
+      // Its box first (x0, y0, x1, y1), then the points.
+      c = {1e9f, 1e9f, -1e9f, -1e9f};
       for (const json& q : s["polygon"]) {
-        p.push_back(q[0].get<float>());
-        p.push_back(q[1].get<float>());
+        const float qx = q[0].get<float>(), qy = q[1].get<float>();
+        c.push_back(qx);
+        c.push_back(qy);
+        c[0] = std::fmin(c[0], qx), c[1] = std::fmin(c[1], qy);
+        c[2] = std::fmax(c[2], qx), c[3] = std::fmax(c[3], qy);
       }
-    float x0 = p[0], x1 = p[0], y0 = p[1], y1 = p[1];
-    for (size_t i = 0; i < p.size(); i += 2) {
-      x0 = std::fmin(x0, p[i]), x1 = std::fmax(x1, p[i]);
-      y0 = std::fmin(y0, p[i + 1]), y1 = std::fmax(y1, p[i + 1]);
     }
-    if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+    if (x < c[0] || y < c[1] || x > c[2] || y > c[3]) return false;
+    const float* p = c.data() + 4;
+    const size_t count = c.size() - 4;
     bool in = false;
-    const size_t n = p.size() / 2;
+    const size_t n = count / 2;
     for (size_t i = 0, j = n - 1; i < n; j = i++) {
       const float xi = p[2 * i], yi = p[2 * i + 1], xj = p[2 * j], yj = p[2 * j + 1];
       if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
