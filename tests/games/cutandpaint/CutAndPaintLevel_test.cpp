@@ -54,6 +54,12 @@ TEST(CutAndPaintLevel, SprayOnTheTapeShowsButNeverCounts) {
   level.Release();
   level.Step();
   EXPECT_FALSE(level.game->sprayer->sprayFX->gameObject()->activeSelf());
+  // Released, the can drifts back to its rest.
+  CutAndPaint::Sprayer* can = level.game->sprayer.get();
+  const Vector3 rest = can->sprayerIdlePos->position();
+  const float away = (can->transform()->position() - rest).magnitude();
+  level.Step(30);
+  EXPECT_LT((can->transform()->position() - rest).magnitude(), away * 0.1f + 1e-4f);
   // A press that does not move stamps once, then restamps the same point.
   level.Press(0, -1.5f);
   level.Step(2);
