@@ -262,8 +262,8 @@ def level_scene(n, spec):
     touch["components"][1]["triggers"].append({"eventID": 5, "callback": [{"$ref": 2, "method": "OnDrag"}]})
     board["children"].append({"name": "Floor", "layer": GROUND_LAYER, "transform": {},
                               "components": [{"$type": "BoxCollider", "size": [40, 0.02, 40]}]})
-    objs.append({"name": "Sprayer Rest", "transform": {"$id": 81, "position": [1.8, 0, -2.9]}})
-    objs.append({"template": f"{ROOT}/Sprayer", "name": "Sprayer", "transform": {"position": [1.8, 0, -2.9]},
+    objs.append({"name": "Sprayer Rest", "transform": {"$id": 81, "position": [2.0, 0, -2.2]}})
+    objs.append({"template": f"{ROOT}/Sprayer", "name": "Sprayer", "transform": {"position": [2.0, 0, -2.2]},
                  "overrides": [{"path": "", "$type": "CutAndPaint.Sprayer", "id": 71,
                                 "fields": {"sprayerIdlePos": {"$ref": 81}}}]})
     return scene, meshes

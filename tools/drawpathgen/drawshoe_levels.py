@@ -126,11 +126,11 @@ def templates():
     # ---- the cut piece lifting off, and the camera shots
     out["Clips/PieceLift.anim"] = {"name": "PieceLift", "length": 1.6, "tracks": [
         {"property": "position", "keys": [{"time": 0, "value": [0, 0, 0]},
-                                          {"time": 1.2, "value": [0, 0.8, 0.3], "interpolation": "EaseOutQuad"},
-                                          {"time": 1.6, "value": [0, 0.8, 0.3]}]},
+                                          {"time": 1.2, "value": [0, 1.4, 0.3], "interpolation": "EaseOutQuad"},
+                                          {"time": 1.6, "value": [0, 1.4, 0.3]}]},
         {"property": "rotation", "keys": [{"time": 0, "value": [0, 0, 0]},
-                                          {"time": 1.2, "value": [-25, 0, 8], "interpolation": "EaseOutQuad"},
-                                          {"time": 1.6, "value": [-25, 0, 8]}]}]}
+                                          {"time": 1.2, "value": [-12, 0, 6], "interpolation": "EaseOutQuad"},
+                                          {"time": 1.6, "value": [-12, 0, 6]}]}]}
     return out
 
 
@@ -325,12 +325,15 @@ def nothing(n):
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     compact = "Meshes" in path or path.endswith("cutandpaint.json")
+    if isinstance(data, str):
+        text = data
+    else:
+        text = json.dumps(data, separators=(",", ":") if compact else None, indent=None if compact else 1) + "\n"
+    # Unchanged files keep their time, so the build does not redraw their art.
+    if os.path.exists(path) and open(path).read() == text:
+        return
     with open(path, "w") as f:
-        if isinstance(data, str):
-            f.write(data)
-        else:
-            json.dump(data, f, separators=(",", ":") if compact else None, indent=None if compact else 1)
-            f.write("\n")
+        f.write(text)
 
 
 def main():

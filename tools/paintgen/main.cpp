@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -51,10 +52,27 @@ bool Inside(const json& s, float x, float y) {
     return dx * dx + dy * dy < (w / 2) * (w / 2);
   }
   if (s.contains("polygon")) {
-    const json& p = s["polygon"];
+    // Outlines have hundreds of points: read each once, not per pixel.
+    static std::map<const json*, std::vector<float>> cache;
+    std::vector<float>& c = cache[&s];
+    if (c.empty()) {
+      // Its box first (x0, y0, x1, y1), then the points.
+      c = {1e9f, 1e9f, -1e9f, -1e9f};
+      for (const json& q : s["polygon"]) {
+        const float qx = q[0].get<float>(), qy = q[1].get<float>();
+        c.push_back(qx);
+        c.push_back(qy);
+        c[0] = std::fmin(c[0], qx), c[1] = std::fmin(c[1], qy);
+        c[2] = std::fmax(c[2], qx), c[3] = std::fmax(c[3], qy);
+      }
+    }
+    if (x < c[0] || y < c[1] || x > c[2] || y > c[3]) return false;
+    const float* p = c.data() + 4;
+    const size_t count = c.size() - 4;
     bool in = false;
-    for (size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
-      const float xi = p[i][0], yi = p[i][1], xj = p[j][0], yj = p[j][1];
+    const size_t n = count / 2;
+    for (size_t i = 0, j = n - 1; i < n; j = i++) {
+      const float xi = p[2 * i], yi = p[2 * i + 1], xj = p[2 * j], yj = p[2 * j + 1];
       if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
     }
     return in;
