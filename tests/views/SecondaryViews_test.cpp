@@ -13,6 +13,8 @@
 #include "ui/localization/Localization.h"
 #include "views/AgeView.h"
 #include "views/LanguagesView.h"
+#include "views/Warning.h"
+#include "platform/ui/Canvas.h"
 #include "views/RateView.h"
 #include "views/UpdateView.h"
 
@@ -132,6 +134,27 @@ TEST_F(SecondaryViewsTest, ThePickerListsTheLanguagesAndSwitchesOnlyToAnotherOne
   EXPECT_EQ(LumaFox::Localization::GetTextWithID("UI_SETTINGS"), "Einstellungen");
   EXPECT_EQ(changes, 1);
   EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND)) << "the picker closes itself";
+}
+
+TEST_F(SecondaryViewsTest, TheToastShowsItsLineThenFadesByItself) {
+  Warning* toast = Warning::Get();
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(Warning::Get(), toast) << "one toast per scene";
+  auto* group = toast->GetComponent<platform::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  t.Step(5);
+  EXPECT_EQ(group->alpha, 0.0f);
+
+  toast->TriggerText("More levels are on the way!");
+  EXPECT_EQ(toast->warning->text(), "More levels are on the way!");
+  t.Step(25);  // half a second
+  EXPECT_EQ(group->alpha, 1.0f);
+  t.Step(150);  // three seconds
+  EXPECT_EQ(group->alpha, 0.0f);
+
+  toast->TriggerText("again");  // every trigger shows it again
+  t.Step(25);
+  EXPECT_EQ(group->alpha, 1.0f);
 }
 
 }  // namespace
