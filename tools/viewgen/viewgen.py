@@ -281,7 +281,7 @@ def rate_view():
         close_button(vid),
     ]
     view = {"$type": "RateView", "$id": vid}
-    write(VIEWS + "/RateView.prefab.json", view_root("RateView", view, [dim(), card((900, 1000), children)]))
+    write(VIEWS + "/RateView.prefab.json", view_root("RateView", view, [dim(), card((900, 900), children)]))
 
 
 def update_view():
