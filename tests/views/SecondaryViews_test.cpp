@@ -12,6 +12,7 @@
 #include "foundation/events/EventListener.h"
 #include "ui/localization/Localization.h"
 #include "views/AgeView.h"
+#include "views/BuildLinks.h"
 #include "views/LanguagesView.h"
 #include "views/Warning.h"
 #include "platform/ui/Canvas.h"
@@ -155,6 +156,24 @@ TEST_F(SecondaryViewsTest, TheToastShowsItsLineThenFadesByItself) {
   toast->TriggerText("again");  // every trigger shows it again
   t.Step(25);
   EXPECT_EQ(group->alpha, 1.0f);
+}
+
+TEST_F(SecondaryViewsTest, TheAgeGateCarriesItsConsentLineAndOpensItsTwoLinks) {
+  platform::Instantiate(platform::Resources::Load<platform::Prefab>("Localizations/Localization"));
+  LumaFox::Localization::Instance()->LoadLanguage("FR", true);
+  t.Step(3);
+  AgeView* age = Push<AgeView>("UI/Views/AgeView");
+  ASSERT_NE(age, nullptr);
+  const std::string consent = LumaFox::Localization::GetTextWithID("UI_AGE_CONSENT_TERM");
+  EXPECT_NE(consent, "UI_AGE_CONSENT_TERM");
+  EXPECT_EQ(age->consentDesc->text(), consent);
+
+  age->OnPrivacyButtonPressed();
+  age->OnTermsButtonPressed();
+  const auto& opened = platform::Application::openedURLs();
+  ASSERT_GE(opened.size(), 2u);
+  EXPECT_EQ(opened[opened.size() - 2], BuildLinks::PRIVACY_POLICY);
+  EXPECT_EQ(opened.back(), BuildLinks::TERMS_OF_USE);
 }
 
 }  // namespace
