@@ -47,6 +47,8 @@ TEST(CommandLineOptions, EachOptionLandsInItsField) {
        [](const Options& o) { return o.dataDir == "d" && o.logFile == "l" && o.resources == "r"; }},
       {"--screenshot s.png --screenshot-frame 7",
        [](const Options& o) { return o.screenshot == "s.png" && o.screenshotFrame == 7; }},
+      {"--level PullThePin_1 --view UI/Views/SettingView",
+       [](const Options& o) { return o.view == "UI/Views/SettingView" && o.level == "PullThePin_1"; }},
   };
   for (const Case& c : cases) {
     CommandLine::ParseResult r = Parse(Split(c.args));
@@ -68,6 +70,8 @@ TEST(CommandLineOptions, BadArgumentsAreRefusedWithTheirReason) {
       {"--until", "--until needs a value"},
       {"--scene A --level B", "--scene and --level cannot be combined"},
       {"--screenshot-frame 3", "--screenshot-frame needs --screenshot"},
+      {"--view", "--view needs a value"},
+      {"--scene TestWin_1 --view UI/Views/RateView", "--view needs the whole game, not --scene"},
       {"--bogus", "unknown argument --bogus"},
   };
   for (const auto& [args, reason] : cases) EXPECT_EQ(Parse(Split(args)).error, reason) << args;
@@ -78,7 +82,7 @@ TEST(CommandLineOptions, HelpNamesEveryOption) {
   CommandLine::PrintUsage(out);
   for (const char* option : {"--headless", "--autoplay", "--frames N", "--seconds S", "--fixed-dt [DT]", "--level NAME",
                              "--scene NAME", "--until TEXT", "--timeout S", "--data-dir DIR", "--resources DIR",
-                             "--log-file PATH", "--screenshot PATH", "--screenshot-frame N", "--help"})
+                             "--log-file PATH", "--screenshot PATH", "--screenshot-frame N", "--view PATH", "--help"})
     EXPECT_NE(out.str().find(option), std::string::npos) << option;
   EXPECT_NE(out.str().find("deterministic"), std::string::npos) << "headless runs are deterministic";
 }

@@ -205,3 +205,25 @@ TEST_F(GameViewHudTest, WinAndNextControlsAreReachableOnlyInDebugMode) {
 
 }  // namespace
 }  // namespace loop_tests
+
+namespace loop_tests {
+namespace {
+
+// The result icon says in words what happened, in the current language.
+class ResultCaptionTest : public GameViewHudTest, public ::testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(ResultCaptionTest, TheResultIconCarriesItsWords) {
+  const auto [level, id] = GetParam();
+  Start({level});
+  ASSERT_TRUE(StepUntilState(GameView::State::SHOW_ICON));
+  ASSERT_TRUE(view->resultIcon->caption);
+  EXPECT_EQ(view->resultIcon->caption->text(), LumaFox::Localization::GetTextWithID(id));
+  EXPECT_NE(view->resultIcon->caption->text(), id) << "the text tables carry the words";
+}
+
+INSTANTIATE_TEST_SUITE_P(Results, ResultCaptionTest,
+                         ::testing::Values(std::make_pair("Win_1", "UI_LEVEL_COMPLETE"),
+                                           std::make_pair("Lose_1", "UI_TRY_AGAIN")));
+
+}  // namespace
+}  // namespace loop_tests

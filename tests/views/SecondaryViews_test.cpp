@@ -12,7 +12,10 @@
 #include "foundation/events/EventListener.h"
 #include "ui/localization/Localization.h"
 #include "views/AgeView.h"
+#include "views/BuildLinks.h"
 #include "views/LanguagesView.h"
+#include "views/Warning.h"
+#include "platform/ui/Canvas.h"
 #include "views/RateView.h"
 #include "views/UpdateView.h"
 
@@ -132,6 +135,45 @@ TEST_F(SecondaryViewsTest, ThePickerListsTheLanguagesAndSwitchesOnlyToAnotherOne
   EXPECT_EQ(LumaFox::Localization::GetTextWithID("UI_SETTINGS"), "Einstellungen");
   EXPECT_EQ(changes, 1);
   EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND)) << "the picker closes itself";
+}
+
+TEST_F(SecondaryViewsTest, TheToastShowsItsLineThenFadesByItself) {
+  Warning* toast = Warning::Get();
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(Warning::Get(), toast) << "one toast per scene";
+  auto* group = toast->GetComponent<platform::CanvasGroup>();
+  ASSERT_NE(group, nullptr);
+  t.Step(5);
+  EXPECT_EQ(group->alpha, 0.0f);
+
+  toast->TriggerText("More levels are on the way!");
+  EXPECT_EQ(toast->warning->text(), "More levels are on the way!");
+  t.Step(25);  // half a second
+  EXPECT_EQ(group->alpha, 1.0f);
+  t.Step(150);  // three seconds
+  EXPECT_EQ(group->alpha, 0.0f);
+
+  toast->TriggerText("again");  // every trigger shows it again
+  t.Step(25);
+  EXPECT_EQ(group->alpha, 1.0f);
+}
+
+TEST_F(SecondaryViewsTest, TheAgeGateCarriesItsConsentLineAndOpensItsTwoLinks) {
+  platform::Instantiate(platform::Resources::Load<platform::Prefab>("Localizations/Localization"));
+  LumaFox::Localization::Instance()->LoadLanguage("FR", true);
+  t.Step(3);
+  AgeView* age = Push<AgeView>("UI/Views/AgeView");
+  ASSERT_NE(age, nullptr);
+  const std::string consent = LumaFox::Localization::GetTextWithID("UI_AGE_CONSENT_TERM");
+  EXPECT_NE(consent, "UI_AGE_CONSENT_TERM");
+  EXPECT_EQ(age->consentDesc->text(), consent);
+
+  age->OnPrivacyButtonPressed();
+  age->OnTermsButtonPressed();
+  const auto& opened = platform::Application::openedURLs();
+  ASSERT_GE(opened.size(), 2u);
+  EXPECT_EQ(opened[opened.size() - 2], BuildLinks::PRIVACY_POLICY);
+  EXPECT_EQ(opened.back(), BuildLinks::TERMS_OF_USE);
 }
 
 }  // namespace

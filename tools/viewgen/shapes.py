@@ -108,3 +108,46 @@ def ring(path, colour="#B9B2A6"):
     s = 64
     layers = [(lambda x, y: abs(math.hypot(x - 32, y - 32) - 22) - 3.5, hexcolour(colour))]
     write_png(path, s, s, render(s, s, layers))
+
+
+def _arc(cx, cy, r, a0, a1, steps=14):
+    pts = []
+    for i in range(steps + 1):
+        a = math.radians(a0 + (a1 - a0) * i / steps)
+        pts.append((cx + r * math.cos(a), cy + r * math.sin(a)))
+    return list(zip(pts, pts[1:]))
+
+
+# The strokes of the game's name, letter by letter, on a 100-unit letter
+# height with y growing downwards; each letter is (width, segments).
+def _letters():
+    ring = lambda cx, cy, r: _arc(cx, cy, r, 0, 360, 28)
+    return [
+        (48, [((0, 0), (0, 100)), ((0, 100), (46, 100))]),                                   # L
+        (50, [((0, 40), (0, 76))] + _arc(24, 76, 24, 180, 0) + [((48, 40), (48, 100))]),   # u
+        (76, [((0, 40), (0, 100))] + _arc(19, 62, 19, 180, 360) + [((38, 62), (38, 100))]
+         + _arc(57, 62, 19, 180, 360) + [((76, 62), (76, 100))]),                          # m
+        (52, ring(24, 74, 25) + [((50, 48), (50, 100))]),                                   # a
+        (46, [((0, 0), (0, 100)), ((0, 0), (46, 0)), ((0, 48), (36, 48))]),                 # F
+        (52, ring(26, 74, 26)),                                                             # o
+        (48, [((0, 46), (48, 100)), ((48, 46), (0, 100))]),                                 # x
+    ]
+
+
+def wordmark(path, colour="#FFFFFF", shadow="#1A2450"):
+    stroke, gap, pad = 9.0, 24.0, 16.0
+    letters = _letters()
+    segs = []
+    x = pad + stroke
+    for width, strokes in letters:
+        for (ax, ay), (bx, by) in strokes:
+            segs.append((ax + x, ay + pad + stroke, bx + x, by + pad + stroke))
+        x += width + gap
+    w = int(x - gap + stroke + pad)
+    h = int(100 + 2 * (pad + stroke)) + 6
+
+    def dist(px, py, dy=0.0):
+        return min(segment(px, py - dy, ax, ay, bx, by, stroke) for ax, ay, bx, by in segs)
+
+    layers = [(lambda px, py: dist(px, py, 5.0), hexcolour(shadow)), (lambda px, py: dist(px, py), hexcolour(colour))]
+    write_png(path, w, h, render(w, h, layers))

@@ -210,8 +210,9 @@ def common():
     shapes.switch(os.path.join(tex, "SwitchOff.png"), False)
     shapes.check(os.path.join(tex, "Check.png"))
     shapes.ring(os.path.join(tex, "Ring.png"))
+    shapes.wordmark(os.path.join(tex, "Wordmark.png"))  # the splash's name: a picture, so no font loads at start
     for name, size, border in (("Round", (64, 64), 27), ("Pill", (64, 64), 31), ("SwitchOn", (176, 96), 0),
-                               ("SwitchOff", (176, 96), 0), ("Check", (64, 64), 0), ("Ring", (64, 64), 0)):
+                               ("SwitchOff", (176, 96), 0), ("Check", (64, 64), 0), ("Ring", (64, 64), 0), ("Wordmark", (566, 156), 0)):
         write(COMMON + "/" + name + ".sprite.json", {
             "pixelsPerUnit": 100, "filterMode": "Bilinear",
             "sprites": [{"name": name, "rect": [0, 0, size[0], size[1]], "pivot": [0.5, 0.5],
@@ -281,7 +282,7 @@ def rate_view():
         close_button(vid),
     ]
     view = {"$type": "RateView", "$id": vid}
-    write(VIEWS + "/RateView.prefab.json", view_root("RateView", view, [dim(), card((900, 1000), children)]))
+    write(VIEWS + "/RateView.prefab.json", view_root("RateView", view, [dim(), card((900, 900), children)]))
 
 
 def update_view():

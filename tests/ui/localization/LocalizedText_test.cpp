@@ -154,3 +154,74 @@ TEST_F(LocalizedTexts, FontsWaitForALanguageAndFollowItWhenReenabled) {
 
 }  // namespace
 }  // namespace localization_tests
+
+namespace localization_tests {
+namespace {
+
+// A settings row: a label on the reading side, a switch on the other.
+constexpr const char* kRow = R"({"objects": [
+  {"name": "Canvas", "transform": {"$type": "RectTransform", "sizeDelta": [1080, 1920]},
+   "components": [{"$type": "Canvas"}],
+   "children": [
+     {"name": "Row", "transform": {"$type": "RectTransform", "sizeDelta": [800, 130]},
+      "components": [{"$type": "LumaFox.RightToLeftMirror", "rects": [{"$ref": 10}, {"$ref": 20}], "texts": [{"$ref": 11}]}],
+      "children": [
+        {"id": 10, "name": "Label", "transform": {"$type": "RectTransform", "anchorMin": [0, 0.5], "anchorMax": [0.2, 0.5],
+                                                  "pivot": [0, 0.5], "sizeDelta": [480, 110], "anchoredPosition": [40, 3]},
+         "components": [{"$type": "Text", "$id": 11, "text": "Music", "alignment": 3}]},
+        {"id": 20, "name": "Switch", "transform": {"$type": "RectTransform", "anchorMin": [1, 0.5], "anchorMax": [1, 0.5],
+                                                   "pivot": [1, 0.5], "sizeDelta": [176, 96], "anchoredPosition": [-36, 0]}}]}]}]})";
+
+class MirroredRow : public LocalizationFixture {
+ protected:
+  platform::RectTransform* Rect(const char* path) {
+    GameObject* go = GameObject::Find(std::string("Canvas/Row/") + path);
+    return go ? dynamic_cast<platform::RectTransform*>(go->transform()) : nullptr;
+  }
+  void Switch(const char* code) {
+    bool done = false;
+    localization->LoadLanguage(code, false, [&] {
+      listener->DispatchLanguageChanged();
+      done = true;
+    });
+    ASSERT_TRUE(StepUntil([&done] { return done; }));
+  }
+};
+
+TEST_F(MirroredRow, ArabicSwapsTheSidesAndTheAlignmentAndEveryOtherLanguageSwapsThemBack) {
+  Start("AR");
+  InitializeAndWait();
+  t->engine().scenes().LoadFromJson(platform::Json::parse(kRow), "View", "");
+  t->Step();
+  struct Side {
+    float anchorMin, anchorMax, pivot, x;
+  };
+  auto expect = [&](const char* path, Side s) {
+    SCOPED_TRACE(path);
+    platform::RectTransform* r = Rect(path);
+    ASSERT_NE(r, nullptr);
+    EXPECT_FLOAT_EQ(r->anchorMin().x, s.anchorMin);
+    EXPECT_FLOAT_EQ(r->anchorMax().x, s.anchorMax);
+    EXPECT_FLOAT_EQ(r->pivot().x, s.pivot);
+    EXPECT_FLOAT_EQ(r->anchoredPosition().x, s.x);
+    EXPECT_FLOAT_EQ(r->anchorMin().y, 0.5f) << "heights stay";
+  };
+  Text* label = GameObject::Find("Canvas/Row/Label")->GetComponent<Text>();
+
+  expect("Label", {0.8f, 1.0f, 1.0f, -40.0f});
+  expect("Switch", {0.0f, 0.0f, 0.0f, 36.0f});
+  EXPECT_EQ(label->alignment(), platform::TextAnchor::MiddleRight);
+
+  Switch("DE");
+  expect("Label", {0.0f, 0.2f, 0.0f, 40.0f});
+  expect("Switch", {1.0f, 1.0f, 1.0f, -36.0f});
+  EXPECT_EQ(label->alignment(), platform::TextAnchor::MiddleLeft);
+
+  Switch("FR");  // left to right again: nothing moves
+  expect("Label", {0.0f, 0.2f, 0.0f, 40.0f});
+  Switch("AR");
+  expect("Label", {0.8f, 1.0f, 1.0f, -40.0f});
+}
+
+}  // namespace
+}  // namespace localization_tests

@@ -1,0 +1,100 @@
+// Signing in and out from the settings view through the account service:
+// the buttons follow the state, success closes the view, a conflict opens
+// the merge choice, which closes both views once made.
+#include <gtest/gtest.h>
+
+#include "app/GameApplication.h"
+#include "online/accounts/AccountsFixture.h"
+#include "platform/core/Resources.h"
+#include "ui/views/UIManager.h"
+#include "views/MergeView.h"
+#include "views/SettingView.h"
+
+namespace accounts_test {
+namespace {
+
+class SettingSignInTest : public AccountsFixture {
+ protected:
+  void SetUp() override {
+    AccountsFixture::SetUp();
+    platform::Instantiate(platform::Resources::Load<platform::Prefab>("UI/UIManager"));
+    ui = UIManager::Instance();
+    GameApplication::Instance();
+    t.Step();
+  }
+  SettingView* OpenSettings() {
+    LumaFox::UIView* shown = nullptr;
+    ui->PushView("UI/Views/SettingView", UILayer::FOREGROUND, [&](LumaFox::UIView* v) { shown = v; });
+    StepUntil([&] { return shown != nullptr; });
+    t.Step();  // one frame of the view's own update
+    return dynamic_cast<SettingView*>(shown);
+  }
+  // Which of sign-out, Apple and Google the view shows.
+  static std::vector<bool> Buttons(SettingView* v) {
+    return {v->signOutButton->activeSelf(), v->signInButtonApple->activeSelf(), v->signInButtonGoogle->activeSelf()};
+  }
+  std::vector<LumaFox::UIView*> Foreground() const { return ui->GetViews(UILayer::FOREGROUND); }
+
+  UIManager* ui = nullptr;
+};
+
+TEST_F(SettingSignInTest, GoogleSignInClosesTheViewAndSignOutOffersItAgain) {
+  Start();
+  SettingView* settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(Buttons(settings), (std::vector<bool>{false, false, true})) << "Android, signed out: Google only";
+
+  settings->OnLoginGoogle();
+  settings->OnLoginGoogle();  // a second tap while one runs is ignored
+  ASSERT_TRUE(StepUntil([&] { return Foreground().empty(); }, 400)) << "success closes the view";
+  EXPECT_TRUE(manager->HasLoggedIn());
+  EXPECT_EQ(platformSdk->signIns + platformSdk->silentSignIns, 1);
+
+  settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(Buttons(settings), (std::vector<bool>{true, false, false})) << "signed in: sign-out only";
+  settings->SignOut();
+  EXPECT_FALSE(manager->HasLoggedIn());
+  EXPECT_EQ(Buttons(settings), (std::vector<bool>{false, false, true}));
+}
+
+TEST_F(SettingSignInTest, AFailedSignInLeavesTheViewOpen) {
+  platformSdk->interactive = Answer::Cancel;
+  Start();
+  SettingView* settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  settings->OnLoginGoogle();
+  ASSERT_TRUE(StepUntil([&] { return !settings->isLoggingIn; }, 400));
+  t.Step(30);
+  EXPECT_EQ(Foreground(), std::vector<LumaFox::UIView*>{settings});
+  EXPECT_FALSE(manager->HasLoggedIn());
+}
+
+TEST_F(SettingSignInTest, AConflictOpensTheMergeChoiceWhichClosesBothViews) {
+  fake->tree["users"]["uid-tok"] = platform::Json::parse(R"({"g":7,"v":5})");
+  UserData local;
+  local.gem = 50;
+  local.version = 3;
+  platform::PlayerPrefs::SetString("user_data", FirebaseUserDatabase<UserData>::SerializeData(local));
+  platform::PlayerPrefs::SetString("user_data_id", "");
+  Start();
+  SettingView* settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  settings->OnLoginGoogle();
+  MergeView* merge = nullptr;
+  ASSERT_TRUE(StepUntil(
+      [&] {
+        auto views = Foreground();
+        merge = views.empty() ? nullptr : dynamic_cast<MergeView*>(views.back());
+        return merge != nullptr && ui->IsReady();
+      },
+      400));
+  EXPECT_EQ(merge->coinLocalText->text(), "50");
+  EXPECT_EQ(merge->coinRemoteText->text(), "7");
+  merge->SelectRemote();
+  ASSERT_TRUE(StepUntil([&] { return Foreground().empty(); }, 400));
+  EXPECT_EQ(GameApplication::Instance()->GetCashAmount(), 7);
+}
+
+}  // namespace
+}  // namespace accounts_test
