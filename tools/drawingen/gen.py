@@ -138,7 +138,7 @@ def replays(root, name, d):
         write_text(os.path.join(out, "%s.%s.replay" % (name, kind)),
                    ["# %s: the finger stays down for %d frames, a line of %.0f %% of the %.2f-unit outline."
                     % (name, frames + 1, share * 100, p), "expect " + expect, "limit %d" % (frames // 60 + 8),
-                    "@20 drag %.2f %.2f 0 0 %d" % (cx, cy, frames)])
+                    "@90 drag %.2f %.2f 0 0 %d" % (cx, cy, frames)])
     write_text(os.path.join(out, name + ".nothing.replay"),
                ["# %s: nobody touches the screen; the line never starts." % name, "expect timeout", "limit 8"])
 

@@ -27,6 +27,7 @@ CAM_HEIGHT, CAM_PITCH, CAM_FOV = 13.2, 70.0, 43.0
 GROUND, CHARACTER, OBSTACLE = 6, 7, 12
 PREFABS = "Prefabs/Reflection/"
 MAT = PREFABS + "Materials/"
+RAINBOW = "Prefabs/PullThePin/Characters/RainbowFX"  # the characters' shared win effect
 
 # Boards, top row first. '.' empty, '#' wall, '/' and '\\' mirrors as they start,
 # 'G' the girl, 'H' the hero; '>' '^' '<' 'v' the laser and where it shines.
@@ -240,7 +241,7 @@ def character(name, kind, pos, ids):
                 {"$type": "Rigidbody", "isKinematic": True, "useGravity": False},
                 {"$type": "CapsuleCollider", "center": [0, 0.6, 0], "radius": 0.3, "height": 1.2},
                 {"$type": "ReflectionGame." + kind, "$id": comp, "display": {"$ref": disp},
-                 "emojiHandler": {"$ref": body}},
+                 "emojiHandler": {"$ref": body}, "rainBowPref": {"$asset": RAINBOW}},
             ],
             "children": [
                 {"name": "Display", "transform": {"$id": disp, "rotation": [0, 180, 0]}},

@@ -143,7 +143,8 @@ Vector3 Game::GetGroundOffsetPosition(Vector2 screenPos) const {
   return p ? ground - p->GetPosition() : ground;
 }
 
-// Touches outside the mirrors only keep the drag state; the hero never walks.
+// Touches outside the mirrors keep the drag state as the hide-and-seek seeker
+// does, but the hero never walks: his drag speed is never applied.
 void Game::OnPointerDown(platform::BaseEventData* data) {
   platform::PointerEventData* e = AsPointer(data);
   if (!e || e->pointerId > 0) return;
@@ -167,7 +168,11 @@ void Game::OnDrag(platform::BaseEventData* data) {
     return;
   }
   const Vector3 p = GetGroundOffsetPosition(e->position);
-  if (!isDragging) isDragging = true;
+  if (isDragging) {
+    if (Player* pl = player.get()) pl->Move(p - dragLastPos);
+  } else {
+    isDragging = true;
+  }
   dragLastPos = p;
 }
 
@@ -280,6 +285,8 @@ void Player::BeginGame() {
 }
 
 Vector3 Player::GetPosition() const { return transform()->position(); }
+
+void Player::Move(Vector3 move) { dragVelocity = Vector3::ClampMagnitude(dragVelocity + move * moveScale, speed); }
 
 void Enemy::Fields(platform::FieldVisitor& v) {
   Character::Fields(v);

@@ -180,6 +180,7 @@ class Player : public Character {
   int32_t GetRole() const override { return 1; }
   void BeginGame() override;
   void Stop() { dragVelocity = platform::Vector3::zero(); }
+  void Move(platform::Vector3 move);
   platform::Vector3 GetPosition() const;
 };
 

@@ -13,6 +13,7 @@
 #include "platform/core/Transform.h"
 #include "platform/input/Input.h"
 #include "platform/render/Renderer.h"
+#include "platform/ui/UiTestUtil.h"
 #include "support/TestEngine.h"
 
 using DrawInGame::Game;
@@ -48,8 +49,12 @@ struct Outline {
     game->BeginGame(false);
   }
 
-  void Press() {
-    platform::Input::InjectPointer({-1, platform::PointerSample::Kind::Down, {100, 100}});
+  void Press(platform::Vector2 at = {100, 100}) {
+    platform::Input::InjectPointer({-1, platform::PointerSample::Kind::Down, at});
+    t.Step(1, kFrame);
+  }
+  void Release(platform::Vector2 at = {100, 100}) {
+    platform::Input::InjectPointer({-1, platform::PointerSample::Kind::Up, at});
     t.Step(1, kFrame);
   }
   // Presses, lets the line grow `frames` times, and lets go.
@@ -150,4 +155,27 @@ TEST(DrawInGame, NothingStartsWithoutATouch) {
   EXPECT_EQ(o.game->GetState(), Game::STATE::GENERATE_LINE);
   ASSERT_EQ(o.game->positions.size(), 2u);
   ExpectNear(o.game->positions[0], {0, 0, 0}, "the line starts at the first corner");
+}
+
+TEST(DrawInGame, ATouchOnAButtonIsNotTheAttempt) {
+  // A panel on an overlay canvas covers the top half of the screen, as the
+  // HUD's buttons do.
+  struct Case {
+    const char* name;
+    platform::Vector2 at;
+    bool starts;
+  };
+  const Case cases[] = {{"on the panel", {270, 700}, false}, {"below it, on the level", {270, 100}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Outline o(Square(true));
+    platform::Canvas* canvas = ui_test::MakeCanvas();
+    ui_test::MakeImage("Panel", canvas->transform(), {0, 480, 540, 480});
+    o.t.Step(1, kFrame);
+    o.Press(c.at);
+    o.t.Step(5, kFrame);
+    o.Release(c.at);
+    EXPECT_EQ(o.game->GetState() != Game::STATE::IDLE, c.starts);
+    EXPECT_EQ(o.game->positions.empty(), !c.starts);
+  }
 }

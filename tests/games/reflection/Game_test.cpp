@@ -129,3 +129,29 @@ TEST(ReflectionGame, TheHeroWearsACharacterWhateverWasSaved) {
     EXPECT_TRUE(girl->animator);
   }
 }
+
+TEST(ReflectionGame, DragsOffTheMirrorsMoveNothing) {
+  Level l;
+  ASSERT_TRUE(l.game && l.mirror);
+  ReflectionGame::Player* hero = l.game->player.get();
+  const Vector3 start = hero->GetPosition();
+  const float yaw = l.Yaw();
+  platform::PointerEventData e;
+  e.pointerId = -1;
+  e.position = {270, 300};
+  e.pointerCurrentRaycast.gameObject = l.game->gameObject();  // over the level, not the UI
+  l.game->OnPointerDown(&e);
+  EXPECT_TRUE(l.game->isDragging);
+  for (int i = 0; i < 30; ++i) {
+    e.position.x += 8;
+    l.game->OnDrag(&e);
+    l.t.Step(1, kFrame);
+  }
+  EXPECT_GT(hero->dragVelocity.magnitude(), 0.0f) << "the drag speed builds up as for the seeker";
+  l.game->OnPointerUp(&e);
+  EXPECT_FALSE(l.game->isDragging);
+  l.t.Step(10, kFrame);
+  EXPECT_NEAR((hero->GetPosition() - start).magnitude(), 0.0f, 1e-5f) << "the hero never walks";
+  EXPECT_LT(AngleGap(l.Yaw(), yaw), 1e-3f);
+  EXPECT_FALSE(l.game->HasEnd());
+}

@@ -276,3 +276,14 @@ TEST(LaserBeam, OnlyTheFirstArrivalAtTheGirlCounts) {
   EXPECT_FALSE(b.game->isTriggerWinCamera);
   ExpectNear(b.laser->points.back(), {3.7f, kBeamY, 0}, "end");
 }
+
+TEST(LaserBeam, ShowsNoBeamBeforeItsFirstTrace) {
+  // Begun but not yet traced: the line is the eye twice, never a stale beam.
+  Board b;
+  ExpectBeam(b, {{0, kBeamY, 0}, {0, kBeamY, 0}});
+  b.Mirror({2, 0, 0}, 135);
+  b.Trace();
+  ASSERT_EQ(b.laser->points.size(), 3u);
+  b.laser->BeginGame();  // the level begins again
+  ExpectBeam(b, {{0, kBeamY, 0}, {0, kBeamY, 0}});
+}
