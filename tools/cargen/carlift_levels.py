@@ -170,7 +170,7 @@ UP_SPEED, DOWN_SPEED, HALF_CABIN = 3.0, 4.0, 1.1
 HALF_DEPTH = {"Bar": 0.2, "Beam": 0.3}
 
 
-def solution(spec, start=10):
+def solution(spec, start=45):
     """Tap frames that start the car and give the cabin the right height at each
     obstacle: toggled half way between clearing one obstacle and meeting the next."""
     taps = [start]
@@ -199,7 +199,7 @@ def write_replays(repo):
             f.write("\n".join(lines) + "\n")
         with open(os.path.join(out, f"{name}.start-only.replay"), "w") as f:
             f.write(f"# {name}: only the start: the car keeps bouncing off the first obstacle it cannot pass.\n"
-                    "expect timeout\nlimit 25\nground\n@10 tap Car\n" if spec["obstacles"][0][0] == "Bar" else
+                    "expect timeout\nlimit 25\nground\n@45 tap Car\n" if spec["obstacles"][0][0] == "Bar" else
                     f"# {name}: nobody taps: the car never starts.\nexpect timeout\nlimit 20\n")
 
 
