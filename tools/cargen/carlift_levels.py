@@ -11,6 +11,7 @@ the camera on "Ignore Raycast", the only layer its physics ray caster sees.
 usage: carlift_levels.py REPO_DIR
 """
 import json
+import math
 import os
 import sys
 
@@ -114,6 +115,28 @@ def templates():
     return out
 
 
+def hill(n, z0, run, top, angle):
+    """A hump on the track: up `run` units at `angle` degrees, flat for `top`, and down again."""
+    a = math.radians(angle)
+    h = run * math.tan(a)
+    slope = run / math.cos(a)
+    thick = 1.0
+    parts = []
+
+    def box(name, centre, size, rot):
+        return {"name": f"Hill {n} {name}", "layer": "Ground",
+                "transform": {"position": [round(v, 4) for v in centre], "rotation": rot},
+                "components": [{"$type": "BoxCollider", "size": size}],
+                "children": [mesh("Cube", "Road", (0, 0, 0), size, "Surface")]}
+
+    # Each slope's top face runs from the ground to the top's edge.
+    for name, zc, sign in (("Up", z0 + run / 2, -1), ("Down", z0 + run + top + run / 2, 1)):
+        centre = (0, h / 2 - math.cos(a) * thick / 2, zc - sign * math.sin(a) * thick / 2)
+        parts.append(box(name, centre, [5, thick, slope], [sign * angle, 0, 0]))
+    parts.append(box("Top", (0, h - thick / 2, z0 + run + top / 2), [5, thick, top], [0, 0, 0]))
+    return parts
+
+
 def level_scene(spec):
     length = spec["end"] + 20
     game = {"name": "Game", "components": [
@@ -153,6 +176,8 @@ def level_scene(spec):
     objects = [game, rig, ground, car]
     for i, (kind, z) in enumerate(spec["obstacles"]):
         objects.append({"template": f"{ROOT}/{kind}", "name": f"{kind} {i + 1}", "transform": {"position": [0, 0, z]}})
+    for i, (z0, run, top, angle) in enumerate(spec.get("hills", [])):
+        objects += hill(i + 1, z0, run, top, angle)
     objects.append({"template": f"{ROOT}/EndPoint", "name": "End Point", "transform": {"position": [0, 0, spec["end"]]}})
     return {"objects": objects}
 
@@ -162,7 +187,8 @@ LEVELS = {
     2: {"obstacles": [("Bar", 12), ("Beam", 24)], "end": 34},
     3: {"obstacles": [("Beam", 12), ("Bar", 22), ("Beam", 30)], "end": 40},
     4: {"obstacles": [("Bar", 10), ("Beam", 17), ("Bar", 24), ("Beam", 31)], "end": 40},
-    5: {"obstacles": [("Bar", 10), ("Beam", 15), ("Bar", 20), ("Beam", 26), ("Bar", 31), ("Beam", 36)], "end": 44},
+    5: {"obstacles": [("Bar", 10), ("Beam", 15), ("Bar", 20), ("Beam", 26), ("Bar", 31), ("Beam", 36)],
+        "hills": [(40, 5, 4, 10)], "end": 58},
 }
 
 
