@@ -219,7 +219,9 @@ def level_scene(spec):
                            mesh("Cube", "Road", (0, 0.505, 0), (9, 0.01, 420), "Road")]}
     markers = {"name": "Markers", "transform": {}, "children": [
         mesh("Cube", "Marker", (side * 5.2, 0.3, z), (0.4, 0.6, 0.4), f"Marker {z} {side}")
-        for z in range(10, 250, 10) for side in (-1, 1)]}
+        for z in range(10, 250, 10) for side in (-1, 1)] + [
+        # Lines across the field every 20 units, so speed and distance read in flight.
+        mesh("Cube", "Stripe", (0, 0.01, z), (70, 0.02, 0.35), f"Line {z}") for z in range(40, 320, 20)]}
     node, pillars, lip = ramp(spec["rampStart"], spec["rampLength"], spec["rampAngle"])
     detector = {"name": "Take-off", "layer": "Item",
                 "transform": {"position": [0, round(lip[0] + 1.5, 3), round(lip[1] + 3.5, 3)]},
