@@ -196,16 +196,16 @@ UP_SPEED, DOWN_SPEED, HALF_CABIN = 3.0, 4.0, 1.1
 HALF_DEPTH = {"Bar": 0.2, "Beam": 0.3}
 
 
-def solution(spec, start=45):
+def solution(spec, start=45, frac=0.5):
     """Tap frames that start the car and give the cabin the right height at each
-    obstacle: toggled half way between clearing one obstacle and meeting the next."""
+    obstacle: toggled `frac` of the way from clearing one obstacle to meeting the next."""
     taps = [start]
     up, z, frame, cleared = False, 0.0, start + 1, -10.0
     for kind, oz in spec["obstacles"]:
         want_up = kind == "Bar"
         meet = oz - HALF_DEPTH[kind] - HALF_CABIN  # car z where the cabin's front meets it
         if want_up != up:
-            at = (cleared + meet) / 2 if cleared > -10 else meet - 1.5
+            at = cleared + (meet - cleared) * frac if cleared > -10 else meet - 3.0 * (1 - frac)
             while z < at:
                 z += (UP_SPEED if up else DOWN_SPEED) / 60
                 frame += 1
@@ -223,6 +223,13 @@ def write_replays(repo):
                  "expect won", "limit 40", "ground"] + [f"@{f} tap Car" for f in solution(spec)]
         with open(os.path.join(out, f"{name}.solution.replay"), "w") as f:
             f.write("\n".join(lines) + "\n")
+        # The same taps early and late in each window: the level is a puzzle of
+        # order, not of a precise moment.
+        for tag, frac in (("early", 0.2), ("late", 0.8)):
+            lines = [f"# {name}: the solution's taps {tag} in each window.", "expect won", "limit 40", "ground"] + [
+                f"@{f} tap Car" for f in solution(spec, frac=frac)]
+            with open(os.path.join(out, f"{name}.{tag}.replay"), "w") as f:
+                f.write("\n".join(lines) + "\n")
         with open(os.path.join(out, f"{name}.start-only.replay"), "w") as f:
             f.write(f"# {name}: only the start: the car keeps bouncing off the first obstacle it cannot pass.\n"
                     "expect timeout\nlimit 25\nground\n@45 tap Car\n" if spec["obstacles"][0][0] == "Bar" else
