@@ -66,15 +66,17 @@ def templates():
              "starHit": {"$ref": 51}}],
         "children": [
             {"id": 10, "name": "Display", "transform": {"$id": 11}, "children": [
-                mesh("Cube", "Base", (0, 0.4, 0), (1.6, 0.6, 2.6), "Base"),
-                mesh("Cube", "Arm", (0, 1.7, 0.5), (0.15, 2.4, 0.15), "ArmFront"),
-                mesh("Cube", "Arm", (0, 1.7, -0.5), (0.15, 2.4, 0.15), "ArmBack")] + wheels},
+                mesh("Cube", "Base", (0, 0.4, 0), (1.6, 0.6, 2.6), "Base")] + wheels},
             {"name": "Lift", "transform": {"rotation": [-90, 0, 0]}, "children": [
                 {"id": 30, "name": "Cabin", "layer": "Character", "tag": "Player",
                  "transform": {"$id": 31, "position": [0, 0, 0.8]},
                  "components": [{"$type": "BoxCollider", "center": [0, 0, 0.4], "size": [1.5, 2.2, 0.8],
                                  "material": {"$asset": f"{ROOT}/Slick"}}],
-                 "children": [mesh("Cube", "Cabin", (0, 0, 0.4), (1.5, 2.2, 0.8), "Shell"),
+                 # The lift's arms hang from the cabin down to the base; lowered,
+                 # they sink into the base out of sight.
+                 "children": [mesh("Cube", "Arm", (0, -0.5, -1.0), (0.15, 0.15, 2.0), "ArmFront"),
+                              mesh("Cube", "Arm", (0, 0.5, -1.0), (0.15, 0.15, 2.0), "ArmBack"),
+                              mesh("Cube", "Cabin", (0, 0, 0.4), (1.5, 2.2, 0.8), "Shell"),
                               mesh("Cube", "Glass", (0, -1.11, 0.5), (1.3, 0.02, 0.45), "Windscreen")]}]},
             {"id": 50, "name": "StarHit", "transform": {"position": [0, 1.6, 1.2]},
              "components": [{"$type": "ParticleSystem", "$id": 51, "materials": [mat("Spark")],
@@ -84,18 +86,18 @@ def templates():
                              "startColor": [1, 0.9, 0.3, 1], "bursts": [{"time": 0, "count": 16}]}]}]}
     out["Bar.prefab"] = {
         "name": "Bar", "layer": "Obstacle", "transform": {},
-        "components": [{"$type": "BoxCollider", "center": [0, 1.2, 0], "size": [5, 0.6, 0.4]},
+        "components": [{"$type": "BoxCollider", "center": [0, 1.2, 0], "size": [2.6, 0.6, 0.4]},
                        {"$type": "CarLift.Obstacle"}],
-        "children": [mesh("Cube", "Bar", (0, 1.2, 0), (5, 0.6, 0.4), "Bar"),
-                     mesh("Cube", "Post", (-2.6, 0.75, 0), (0.2, 1.5, 0.2), "PostL"),
-                     mesh("Cube", "Post", (2.6, 0.75, 0), (0.2, 1.5, 0.2), "PostR")]}
+        "children": [mesh("Cube", "Bar", (0, 1.2, 0), (2.6, 0.6, 0.4), "Bar"),
+                     mesh("Cube", "Post", (-1.4, 0.75, 0), (0.2, 1.5, 0.2), "PostL"),
+                     mesh("Cube", "Post", (1.4, 0.75, 0), (0.2, 1.5, 0.2), "PostR")]}
     out["Beam.prefab"] = {
         "name": "Beam", "layer": "Obstacle", "transform": {},
-        "components": [{"$type": "BoxCollider", "center": [0, 2.7, 0], "size": [5, 0.8, 0.6]},
+        "components": [{"$type": "BoxCollider", "center": [0, 2.7, 0], "size": [2.6, 0.8, 0.6]},
                        {"$type": "CarLift.Obstacle"}],
-        "children": [mesh("Cube", "Beam", (0, 2.7, 0), (5, 0.8, 0.6), "Beam"),
-                     mesh("Cube", "Post", (-2.6, 1.55, 0), (0.2, 3.1, 0.2), "PostL"),
-                     mesh("Cube", "Post", (2.6, 1.55, 0), (0.2, 3.1, 0.2), "PostR")]}
+        "children": [mesh("Cube", "Beam", (0, 2.7, 0), (2.6, 0.8, 0.6), "Beam"),
+                     mesh("Cube", "Post", (-1.4, 1.55, 0), (0.2, 3.1, 0.2), "PostL"),
+                     mesh("Cube", "Post", (1.4, 1.55, 0), (0.2, 3.1, 0.2), "PostR")]}
     out["EndPoint.prefab"] = {
         "name": "EndPoint", "layer": "EndPoint", "transform": {},
         "components": [{"$type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [5, 3, 1]},
@@ -146,7 +148,7 @@ def level_scene(spec):
            "components": [{"$type": "CarLift.GameCamera", "$id": 12, "player": {"$ref": 41},
                            "mainCamera": {"$ref": 22}}],
            "children": [{"id": 20, "name": "Main Camera", "tag": "MainCamera",
-                         "transform": {"position": [12, 5.5, 3.0], "rotation": [18, -90, 0]},
+                         "transform": {"position": [12, 4.2, 3.0], "rotation": [12, -90, 0]},
                          "components": [{"$type": "Camera", "$id": 22, "fieldOfView": 60, "clearFlags": 2,
                                          "backgroundColor": "#9AD8FF", "nearClipPlane": 0.3,
                                          "farClipPlane": 200},
