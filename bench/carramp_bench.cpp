@@ -1,7 +1,7 @@
 // Cost of the car-ramp level with the most on it (CarRamp_5): one frame of the
 // whole level with the finger held (the car's rules, its wheels and anti-roll
 // bars, the pads' triggers and the 3D physics steps of the frame), and one
-// bare 3D physics step with the car on the ramp.
+// bare 3D physics step (the car on the ramp, in flight, sliding to rest).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -67,11 +67,14 @@ void BM_CarRampPhysicsStep(benchmark::State& state) {
     state.SkipWithError("CarRamp_5 did not load");
     return;
   }
-  for (int i = 0; i < 90; ++i) engine->Step(kFrame);  // on the ramp
+  // Frames played before measuring: 90 on the ramp, 300 in flight, 560 sliding
+  // to rest after the landing.
+  for (int64_t i = 0; i < state.range(0); ++i) engine->Step(kFrame);
   Physics::SetAutoSimulation(false);
   for (auto _ : state) Physics::Simulate(0.02f);
+  Physics::SetAutoSimulation(true);
 }
-BENCHMARK(BM_CarRampPhysicsStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CarRampPhysicsStep)->Arg(90)->Arg(300)->Arg(560)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

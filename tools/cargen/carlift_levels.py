@@ -11,6 +11,7 @@ the camera on "Ignore Raycast", the only layer its physics ray caster sees.
 usage: carlift_levels.py REPO_DIR
 """
 import json
+import math
 import os
 import sys
 
@@ -65,15 +66,17 @@ def templates():
              "starHit": {"$ref": 51}}],
         "children": [
             {"id": 10, "name": "Display", "transform": {"$id": 11}, "children": [
-                mesh("Cube", "Base", (0, 0.4, 0), (1.6, 0.6, 2.6), "Base"),
-                mesh("Cube", "Arm", (0, 1.7, 0.5), (0.15, 2.4, 0.15), "ArmFront"),
-                mesh("Cube", "Arm", (0, 1.7, -0.5), (0.15, 2.4, 0.15), "ArmBack")] + wheels},
+                mesh("Cube", "Base", (0, 0.4, 0), (1.6, 0.6, 2.6), "Base")] + wheels},
             {"name": "Lift", "transform": {"rotation": [-90, 0, 0]}, "children": [
                 {"id": 30, "name": "Cabin", "layer": "Character", "tag": "Player",
                  "transform": {"$id": 31, "position": [0, 0, 0.8]},
                  "components": [{"$type": "BoxCollider", "center": [0, 0, 0.4], "size": [1.5, 2.2, 0.8],
                                  "material": {"$asset": f"{ROOT}/Slick"}}],
-                 "children": [mesh("Cube", "Cabin", (0, 0, 0.4), (1.5, 2.2, 0.8), "Shell"),
+                 # The lift's arms hang from the cabin down to the base; lowered,
+                 # they sink into the base out of sight.
+                 "children": [mesh("Cube", "Arm", (0, -0.5, -1.0), (0.15, 0.15, 2.0), "ArmFront"),
+                              mesh("Cube", "Arm", (0, 0.5, -1.0), (0.15, 0.15, 2.0), "ArmBack"),
+                              mesh("Cube", "Cabin", (0, 0, 0.4), (1.5, 2.2, 0.8), "Shell"),
                               mesh("Cube", "Glass", (0, -1.11, 0.5), (1.3, 0.02, 0.45), "Windscreen")]}]},
             {"id": 50, "name": "StarHit", "transform": {"position": [0, 1.6, 1.2]},
              "components": [{"$type": "ParticleSystem", "$id": 51, "materials": [mat("Spark")],
@@ -83,18 +86,18 @@ def templates():
                              "startColor": [1, 0.9, 0.3, 1], "bursts": [{"time": 0, "count": 16}]}]}]}
     out["Bar.prefab"] = {
         "name": "Bar", "layer": "Obstacle", "transform": {},
-        "components": [{"$type": "BoxCollider", "center": [0, 1.2, 0], "size": [5, 0.6, 0.4]},
+        "components": [{"$type": "BoxCollider", "center": [0, 1.2, 0], "size": [2.6, 0.6, 0.4]},
                        {"$type": "CarLift.Obstacle"}],
-        "children": [mesh("Cube", "Bar", (0, 1.2, 0), (5, 0.6, 0.4), "Bar"),
-                     mesh("Cube", "Post", (-2.6, 0.75, 0), (0.2, 1.5, 0.2), "PostL"),
-                     mesh("Cube", "Post", (2.6, 0.75, 0), (0.2, 1.5, 0.2), "PostR")]}
+        "children": [mesh("Cube", "Bar", (0, 1.2, 0), (2.6, 0.6, 0.4), "Bar"),
+                     mesh("Cube", "Post", (-1.4, 0.75, 0), (0.2, 1.5, 0.2), "PostL"),
+                     mesh("Cube", "Post", (1.4, 0.75, 0), (0.2, 1.5, 0.2), "PostR")]}
     out["Beam.prefab"] = {
         "name": "Beam", "layer": "Obstacle", "transform": {},
-        "components": [{"$type": "BoxCollider", "center": [0, 2.7, 0], "size": [5, 0.8, 0.6]},
+        "components": [{"$type": "BoxCollider", "center": [0, 2.7, 0], "size": [2.6, 0.8, 0.6]},
                        {"$type": "CarLift.Obstacle"}],
-        "children": [mesh("Cube", "Beam", (0, 2.7, 0), (5, 0.8, 0.6), "Beam"),
-                     mesh("Cube", "Post", (-2.6, 1.55, 0), (0.2, 3.1, 0.2), "PostL"),
-                     mesh("Cube", "Post", (2.6, 1.55, 0), (0.2, 3.1, 0.2), "PostR")]}
+        "children": [mesh("Cube", "Beam", (0, 2.7, 0), (2.6, 0.8, 0.6), "Beam"),
+                     mesh("Cube", "Post", (-1.4, 1.55, 0), (0.2, 3.1, 0.2), "PostL"),
+                     mesh("Cube", "Post", (1.4, 1.55, 0), (0.2, 3.1, 0.2), "PostR")]}
     out["EndPoint.prefab"] = {
         "name": "EndPoint", "layer": "EndPoint", "transform": {},
         "components": [{"$type": "BoxCollider", "isTrigger": True, "center": [0, 1.5, 0], "size": [5, 3, 1]},
@@ -114,6 +117,28 @@ def templates():
     return out
 
 
+def hill(n, z0, run, top, angle):
+    """A hump on the track: up `run` units at `angle` degrees, flat for `top`, and down again."""
+    a = math.radians(angle)
+    h = run * math.tan(a)
+    slope = run / math.cos(a)
+    thick = 1.0
+    parts = []
+
+    def box(name, centre, size, rot):
+        return {"name": f"Hill {n} {name}", "layer": "Ground",
+                "transform": {"position": [round(v, 4) for v in centre], "rotation": rot},
+                "components": [{"$type": "BoxCollider", "size": size}],
+                "children": [mesh("Cube", "Road", (0, 0, 0), size, "Surface")]}
+
+    # Each slope's top face runs from the ground to the top's edge.
+    for name, zc, sign in (("Up", z0 + run / 2, -1), ("Down", z0 + run + top + run / 2, 1)):
+        centre = (0, h / 2 - math.cos(a) * thick / 2, zc - sign * math.sin(a) * thick / 2)
+        parts.append(box(name, centre, [5, thick, slope], [sign * angle, 0, 0]))
+    parts.append(box("Top", (0, h - thick / 2, z0 + run + top / 2), [5, thick, top], [0, 0, 0]))
+    return parts
+
+
 def level_scene(spec):
     length = spec["end"] + 20
     game = {"name": "Game", "components": [
@@ -123,7 +148,7 @@ def level_scene(spec):
            "components": [{"$type": "CarLift.GameCamera", "$id": 12, "player": {"$ref": 41},
                            "mainCamera": {"$ref": 22}}],
            "children": [{"id": 20, "name": "Main Camera", "tag": "MainCamera",
-                         "transform": {"position": [12, 5.5, 3.0], "rotation": [18, -90, 0]},
+                         "transform": {"position": [12, 4.2, 3.0], "rotation": [12, -90, 0]},
                          "components": [{"$type": "Camera", "$id": 22, "fieldOfView": 60, "clearFlags": 2,
                                          "backgroundColor": "#9AD8FF", "nearClipPlane": 0.3,
                                          "farClipPlane": 200},
@@ -153,6 +178,8 @@ def level_scene(spec):
     objects = [game, rig, ground, car]
     for i, (kind, z) in enumerate(spec["obstacles"]):
         objects.append({"template": f"{ROOT}/{kind}", "name": f"{kind} {i + 1}", "transform": {"position": [0, 0, z]}})
+    for i, (z0, run, top, angle) in enumerate(spec.get("hills", [])):
+        objects += hill(i + 1, z0, run, top, angle)
     objects.append({"template": f"{ROOT}/EndPoint", "name": "End Point", "transform": {"position": [0, 0, spec["end"]]}})
     return {"objects": objects}
 
@@ -162,7 +189,8 @@ LEVELS = {
     2: {"obstacles": [("Bar", 12), ("Beam", 24)], "end": 34},
     3: {"obstacles": [("Beam", 12), ("Bar", 22), ("Beam", 30)], "end": 40},
     4: {"obstacles": [("Bar", 10), ("Beam", 17), ("Bar", 24), ("Beam", 31)], "end": 40},
-    5: {"obstacles": [("Bar", 10), ("Beam", 15), ("Bar", 20), ("Beam", 26), ("Bar", 31), ("Beam", 36)], "end": 44},
+    5: {"obstacles": [("Bar", 10), ("Beam", 15), ("Bar", 20), ("Beam", 26), ("Bar", 31), ("Beam", 36)],
+        "hills": [(40, 5, 4, 10)], "end": 58},
 }
 
 
@@ -170,16 +198,16 @@ UP_SPEED, DOWN_SPEED, HALF_CABIN = 3.0, 4.0, 1.1
 HALF_DEPTH = {"Bar": 0.2, "Beam": 0.3}
 
 
-def solution(spec, start=10):
+def solution(spec, start=45, frac=0.5):
     """Tap frames that start the car and give the cabin the right height at each
-    obstacle: toggled half way between clearing one obstacle and meeting the next."""
+    obstacle: toggled `frac` of the way from clearing one obstacle to meeting the next."""
     taps = [start]
     up, z, frame, cleared = False, 0.0, start + 1, -10.0
     for kind, oz in spec["obstacles"]:
         want_up = kind == "Bar"
         meet = oz - HALF_DEPTH[kind] - HALF_CABIN  # car z where the cabin's front meets it
         if want_up != up:
-            at = (cleared + meet) / 2 if cleared > -10 else meet - 1.5
+            at = cleared + (meet - cleared) * frac if cleared > -10 else meet - 3.0 * (1 - frac)
             while z < at:
                 z += (UP_SPEED if up else DOWN_SPEED) / 60
                 frame += 1
@@ -197,9 +225,16 @@ def write_replays(repo):
                  "expect won", "limit 40", "ground"] + [f"@{f} tap Car" for f in solution(spec)]
         with open(os.path.join(out, f"{name}.solution.replay"), "w") as f:
             f.write("\n".join(lines) + "\n")
+        # The same taps early and late in each window: the level is a puzzle of
+        # order, not of a precise moment.
+        for tag, frac in (("early", 0.2), ("late", 0.8)):
+            lines = [f"# {name}: the solution's taps {tag} in each window.", "expect won", "limit 40", "ground"] + [
+                f"@{f} tap Car" for f in solution(spec, frac=frac)]
+            with open(os.path.join(out, f"{name}.{tag}.replay"), "w") as f:
+                f.write("\n".join(lines) + "\n")
         with open(os.path.join(out, f"{name}.start-only.replay"), "w") as f:
             f.write(f"# {name}: only the start: the car keeps bouncing off the first obstacle it cannot pass.\n"
-                    "expect timeout\nlimit 25\nground\n@10 tap Car\n" if spec["obstacles"][0][0] == "Bar" else
+                    "expect timeout\nlimit 25\nground\n@45 tap Car\n" if spec["obstacles"][0][0] == "Bar" else
                     f"# {name}: nobody taps: the car never starts.\nexpect timeout\nlimit 20\n")
 
 

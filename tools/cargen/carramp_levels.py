@@ -219,7 +219,9 @@ def level_scene(spec):
                            mesh("Cube", "Road", (0, 0.505, 0), (9, 0.01, 420), "Road")]}
     markers = {"name": "Markers", "transform": {}, "children": [
         mesh("Cube", "Marker", (side * 5.2, 0.3, z), (0.4, 0.6, 0.4), f"Marker {z} {side}")
-        for z in range(10, 250, 10) for side in (-1, 1)]}
+        for z in range(10, 380, 10) for side in (-1, 1)] + [
+        # Lines across the field every 20 units, so speed and distance read in flight.
+        mesh("Cube", "Stripe", (0, 0.01, z), (70, 0.02, 0.35), f"Line {z}") for z in range(40, 380, 20)]}
     node, pillars, lip = ramp(spec["rampStart"], spec["rampLength"], spec["rampAngle"])
     detector = {"name": "Take-off", "layer": "Item",
                 "transform": {"position": [0, round(lip[0] + 1.5, 3), round(lip[1] + 3.5, 3)]},
@@ -267,9 +269,9 @@ LEVELS = {
     # 4: the pads lie to the right: steer in flight to reach them.
     4: {"rampStart": 14, "rampLength": 18, "rampAngle": 20, "energy": [(6.6, 130)], "cash": [(11.8, 232, 3)],
         "starHeight": 3.0},
-    # 5: the big ramp, two energy pads to chain, the egg's pad far out on the left.
-    5: {"rampStart": 16, "rampLength": 20, "rampAngle": 22, "energy": [(-9.3, 155)],
-        "cash": [(-15.2, 262, 5)], "starHeight": 3.0, "maxRestTime": 12},
+    # 5: the big ramp, two energy pads to chain while steering left, the pad with the star far out.
+    5: {"rampStart": 16, "rampLength": 20, "rampAngle": 22, "energy": [(-9.3, 155), (-15.2, 236)],
+        "cash": [(-21.2, 345, 5)], "starHeight": 3.0, "maxRestTime": 12},
 }
 
 

@@ -3,6 +3,7 @@
 // passes it; the end point starts the win move.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 
 #include "app/GameApplication.h"
@@ -29,8 +30,8 @@ platform::EngineOptions Options() {
 
 class LiftLevel {
  public:
-  LiftLevel() : engine_(Options()) {
-    engine_->scenes().LoadNow("CarLift_1", platform::LoadSceneMode::Single);
+  explicit LiftLevel(const char* scene = "CarLift_1") : engine_(Options()) {
+    engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
     engine_.Step(1, kDt);
     game = platform::FindObjectOfType<CarLift::Game>(true);
     game->BeginGame(false);
@@ -150,6 +151,25 @@ TEST(CarLift, ASecondContactWhileBouncingBackIsIgnored) {
   EXPECT_GT(level.car->GetPosition().z, at - 2.5f) << "two bounces were run at once";
 }
 
+// Level 5 ends over a 10 degree hump: the car noses up the slope, level on
+// the top, down the far side.
+TEST(CarLift, TheCarTiltsWithTheGround) {
+  LiftLevel level("CarLift_5");
+  level.Tap();
+  struct Spot {
+    float z;
+    float pitch;  // degrees, nose up positive
+  };
+  for (const Spot s : {Spot{42.5f, 10}, Spot{47.0f, 0}, Spot{51.5f, -10}, Spot{38.0f, 0}}) {
+    const float height = s.z < 40 || s.z > 54 ? 0.0f : (s.z < 45 ? (s.z - 40) : (s.z < 49 ? 5 : (54 - s.z))) * std::tan(10 * platform::Mathf::Deg2Rad);
+    level.car->SetPosition(platform::Vector3(0, height + 0.05f, s.z));
+    level.car->speed = 0.01f;
+    level.Step(40);
+    const platform::Vector3 f = level.car->transform()->forward();
+    EXPECT_NEAR(std::atan2(f.y, f.z) * platform::Mathf::Rad2Deg, s.pitch, 1.5f) << "at z = " << s.z;
+  }
+}
+
 TEST(CarLift, ReachingTheEndPointStartsTheWinMove) {
   LiftLevel level;
   level.Tap();
@@ -165,6 +185,19 @@ TEST(CarLift, ReachingTheEndPointStartsTheWinMove) {
   level.Step(15);
   EXPECT_TRUE(level.game->HasWon());
   EXPECT_TRUE(level.game->HasSupportedTargets());
+}
+
+// Levels count one end point: each lift level asks for at most one target
+// and has exactly one end point on its track.
+TEST(CarLiftContent, EveryLevelHasOneEndPointAndAsksForOneTarget) {
+  for (const char* scene : {"CarLift_1", "CarLift_2", "CarLift_3", "CarLift_4", "CarLift_5"}) {
+    LiftLevel level(scene);
+    ASSERT_NE(level.game, nullptr) << scene;
+    EXPECT_TRUE(level.game->HasSupportedTargets()) << scene;
+    EXPECT_EQ(platform::FindObjectsOfType<CarLift::EndPoint>().size(), 1u) << scene;
+    EXPECT_NE(level.car, nullptr) << scene;
+    EXPECT_FALSE(platform::FindObjectsOfType<CarLift::Obstacle>().empty()) << scene;
+  }
 }
 
 }  // namespace

@@ -181,6 +181,43 @@ TEST(CarRampFlight, AnEnergyPadBouncesTheCarWithoutDowningIt) {
   EXPECT_NE(LumaFox::HapticFeedback::LastCues().size(), 0u);
 }
 
+// What a collision does, by the car's state and what it hits.
+TEST(CarRampFlight, CollisionsDownAFlyingCarUnlessItIsAnEnergyPad) {
+  using Cue = LumaFox::UIFeedbackType;
+  struct Case {
+    State before;
+    bool energyPad;
+    State after;
+    Cue cue;  // NONE: no cue at all
+  };
+  const Case cases[] = {
+      {State::RUN, false, State::RUN, Cue::NONE},
+      {State::FLY, false, State::HIT, Cue::ImpactHeavy},
+      {State::FLY, true, State::FLY, Cue::ImpactHeavy},
+      {State::HIT, false, State::HIT, Cue::ImpactMedium},
+      {State::END, false, State::END, Cue::ImpactMedium},
+  };
+  Level level("CarRamp_3");
+  CarRamp::Car* car = level.car();
+  ASSERT_NE(car, nullptr);
+  auto* pad = platform::FindObjectOfType<CarRamp::EnergyPad>();
+  platform::GameObject* ground = platform::GameObject::Find("Ground");
+  ASSERT_TRUE(pad && ground);
+  for (const Case& c : cases) {
+    car->state = c.before;
+    platform::Collision hit;
+    hit.gameObject = c.energyPad ? pad->gameObject() : ground;
+    LumaFox::HapticFeedback::ClearCues();
+    car->OnCollisionEnter(hit);
+    EXPECT_EQ(car->state, c.after) << static_cast<int>(c.before) << (c.energyPad ? " on a pad" : "");
+    const auto& cues = LumaFox::HapticFeedback::LastCues();
+    if (c.cue == Cue::NONE)
+      EXPECT_TRUE(cues.empty());
+    else
+      EXPECT_TRUE(!cues.empty() && cues.back() == c.cue) << static_cast<int>(c.before);
+  }
+}
+
 TEST(CarRampTouch, TouchesBeforeTheBeginAreNotProcessed) {
   Level level("CarRamp_1", false, false);
   ASSERT_NE(level.game, nullptr);
