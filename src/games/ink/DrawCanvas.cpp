@@ -251,7 +251,8 @@ void DrawCanvas::StartFill(Vector2 lastTexcoord, Vector2 texcoord) {
 }
 
 void DrawCanvas::FillAt(Vector2 uv) {
-  const int zone = FindMaskIndex(uv);
+  int zone = FindMaskIndex(uv);
+  if (zone >= static_cast<int>(fillMasks.size())) zone = -1;
   SetMaskIndex(zone);
   fillZone_ = zone;
   if (zone < 0) {
