@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -53,6 +55,22 @@ TEST_P(InkLevel, CanBeWonAndReadsAtPhoneSize) {
         }
       }
     EXPECT_TRUE(fits) << "zone " << z << " has no room for a fingertip";
+  }
+}
+
+// The start-of-level bubble ("INK") and the reward screen's line after the
+// level ("END_INK_<n>") have their text in every language.
+TEST_P(InkLevel, ItsTextsAreInEveryLanguage) {
+  std::string upper = GetParam();
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  for (const char* code : {"EN", "DE", "ES", "FR", "PT", "RU", "JA", "KO", "ZH", "VI", "AR"}) {
+    std::ifstream in(std::string(LUMAFOX_SOURCE_RESOURCES) + "/Localizations/" + code + ".txt");
+    ASSERT_TRUE(in) << code;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = "\n" + ss.str();
+    for (const std::string& id : {std::string("INK"), "END_" + upper})
+      EXPECT_NE(text.find("\n" + id + "|"), std::string::npos) << code << " has no " << id;
   }
 }
 
