@@ -503,7 +503,7 @@ def level_scene(n, zones, opening, taps, points):
          "components": [{"$type": "BoxCollider", "center": [0, 7.6, 0], "size": [12, 18, 0.002]},
                         {"$type": "EventTrigger", "triggers": [
                             {"eventID": 2, "callback": [{"$ref": 2, "method": "OnPointerDown"}]}]}]},
-        {"template": f"{ROOT}/Dropper", "name": "Dropper", "transform": {"position": [3.05, -4.3, 0]},
+        {"template": f"{ROOT}/Dropper", "name": "Dropper", "transform": {"position": [2.2, -4.35, 0]},
          "overrides": [{"path": "", "$type": "InkGame.Dropper", "id": 81}]},
     ] + hands
     return {"objects": objects}
