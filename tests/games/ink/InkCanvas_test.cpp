@@ -202,3 +202,34 @@ TEST(InkDropper, ShowsAtMostItsLayers) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(InkDropper, LayerZeroEmptiesWhileItPoursAndFillsWhileItSucks) {
+  Level level(kHouse);
+  level.Open();
+  const Vector3 full = level.dropper->originalLocalScale;
+  auto layer0 = [&] { return level.dropper->liquids[0]->transform()->localScale().x / full.x; };
+  struct Phase {
+    int zone;
+    bool pour;
+  };
+  for (const Phase& p : std::vector<Phase>{{0, false}, {0, true}}) {
+    SCOPED_TRACE(p.pour ? "pour" : "suck");
+    level.TapZone(p.zone);
+    std::vector<float> seen;
+    while (level.canvas->IsFilling()) {
+      seen.push_back(layer0());
+      level.Step();
+    }
+    ASSERT_GE(seen.size(), 5u);
+    EXPECT_TRUE(p.pour ? std::is_sorted(seen.rbegin(), seen.rend()) : std::is_sorted(seen.begin(), seen.end()))
+        << "layer 0 " << (p.pour ? "shrinks" : "grows") << " steadily";
+    EXPECT_NEAR(seen.front(), p.pour ? 1.0f : 0.0f, 0.05f);
+    EXPECT_NEAR(seen.back(), p.pour ? 0.0f : 1.0f, 0.1f);
+    EXPECT_FLOAT_EQ(layer0(), 1.0f) << "at the end it is full size again";
+  }
+  EXPECT_EQ(level.dropper->ShownLayers(), 0);
+}
+
+}  // namespace
