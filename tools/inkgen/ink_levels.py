@@ -262,7 +262,7 @@ def materials():
         "Materials/ClearBrush": mat("Custom/Brush", [1, 1, 1, 1], textures={"_MainTex": f"{TEX}/Brush"}),
         "Materials/Frame": mat("Unlit/Color", [0.18, 0.16, 0.16, 1], queue=1900),
         "Materials/FrameShadow": mat("Unlit/Color", [0.0, 0.0, 0.0, 0.18], queue=1800),
-        "Materials/Glass": mat("Unlit/Transparent", [0.88, 0.96, 1.0, 0.38]),
+        "Materials/Glass": mat("Unlit/Transparent", [0.9, 0.97, 1.0, 0.55]),
         "Materials/GlassRim": mat("Unlit/Color", [0.55, 0.7, 0.78, 1]),
         "Materials/Bulb": mat("Unlit/Color", [0.86, 0.2, 0.27, 1]),
         "Materials/BulbShine": mat("Unlit/Color", [0.97, 0.52, 0.56, 1]),
@@ -296,17 +296,18 @@ def dropper():
     refs = []
     for i in range(LIQUID_LAYERS):
         oid = 100 + i
-        liquids.append(part(f"Liquid {i}", "Cylinder", "Materials/Liquid", (0, 0.62 + 0.215 * i, -0.05),
-                            (0.34, 0.1, 0.34), oid=oid))
+        liquids.append(part(f"Liquid {i}", "Cylinder", "Materials/Liquid", (0, 0.66 + 0.222 * i, -0.2),
+                            (0.36, 0.105, 0.05), oid=oid))
         refs.append({"$ref": oid})
-    body = {"name": "Body", "transform": {"position": [0, 0, -1.5], "rotation": [0, 0, -18], "scale": [0.95, 0.95, 0.95]},
+    # The glass lies behind the liquids, so their colours read at full strength.
+    body = {"name": "Body", "transform": {"position": [0, 0, -1.5], "rotation": [0, 0, -18], "scale": [1.35, 1.35, 1.35]},
             "children": [
-                part("Tip", "Cylinder", "Materials/GlassRim", (0, 0.28, 0.1), (0.12, 0.28, 0.12)),
-                part("Tube", "Cylinder", "Materials/Glass", (0, 1.45, -0.3), (0.44, 0.95, 0.1)),
-                part("Rim", "Cylinder", "Materials/GlassRim", (0, 0.52, 0.1), (0.44, 0.04, 0.44)),
-                part("Collar", "Cylinder", "Materials/Bulb", (0, 2.45, 0.1), (0.52, 0.08, 0.52)),
-                part("Bulb", "Sphere", "Materials/Bulb", (0, 2.85, 0.1), (0.62, 0.72, 0.62)),
-                part("Shine", "Sphere", "Materials/BulbShine", (-0.12, 3.0, -0.3), (0.14, 0.22, 0.05)),
+                part("Tip", "Cylinder", "Materials/GlassRim", (0, 0.3, 0.1), (0.12, 0.3, 0.05)),
+                part("Tube", "Cylinder", "Materials/Glass", (0, 1.5, 0.3), (0.46, 0.96, 0.05)),
+                part("Rim", "Cylinder", "Materials/GlassRim", (0, 0.56, 0.1), (0.46, 0.04, 0.05)),
+                part("Collar", "Cylinder", "Materials/Bulb", (0, 2.5, 0.1), (0.54, 0.08, 0.05)),
+                part("Bulb", "Sphere", "Materials/Bulb", (0, 2.9, 0.1), (0.64, 0.74, 0.3)),
+                part("Shine", "Sphere", "Materials/BulbShine", (-0.12, 3.05, -0.2), (0.14, 0.22, 0.05)),
             ] + liquids}
     return {"id": 1, "name": "Dropper", "transform": {"$id": 2},
             "components": [{"$type": "InkGame.Dropper", "$id": 3, "liquids": refs}],
@@ -351,7 +352,7 @@ HUD_ROOT = 2
 
 def brush_button(i, size, dot):
     base = 300 + 20 * i
-    return ui(f"Brush {i + 1}", rt((1, 0), (0.5, 0.5), (132, 132), (-100 - 160 * (2 - i), 300)), [
+    return ui(f"Brush {i + 1}", rt((1, 0), (0.5, 0.5), (132, 132), (-90 - 150 * (2 - i), 300)), [
         img("#FFF8E7", raycast=True, cid=base + 1),
         {"$type": "Button", "targetGraphic": {"$ref": base + 1}, "onClick": [{"$ref": base + 2, "method": "OnClicked"}]},
         {"$type": "InkGame.SelectButton", "$id": base + 2, "border": {"$ref": base + 3}, "index": i}], [
@@ -363,7 +364,7 @@ def brush_button(i, size, dot):
 def hud():
     preview = ui("Preview", rt((0, 0), (0, 0), (280, 280), (36, 196)), [img("#FFFFFF", "Textures/Generated/Shapes/panel")], [
         ui("Picture", stretch(30), [{"$type": "RawImage", "$id": 21, "raycastTarget": False}], oid=20)])
-    toggle = ui("ColorToggle", rt((0.5, 0), (0.5, 0.5), (150, 150), (0, 300)), [
+    toggle = ui("ColorToggle", rt((0, 0), (0.5, 0.5), (150, 150), (430, 300)), [
         img("#FFF8E7", raycast=True, cid=31),
         {"$type": "Toggle", "$id": 32, "isOn": False, "targetGraphic": {"$ref": 31}, "toggleTransition": 0,
          "onValueChanged": [{"$ref": HUD_ROOT, "method": "OnColorToggleChanged"}]}], [
@@ -374,7 +375,7 @@ def hud():
         {"$type": "Button", "targetGraphic": {"$ref": 51}, "onClick": [{"$ref": 52, "method": "OnClicked"}]},
         {"$type": "InkGame.ColorButton", "$id": 52, "image": {"$ref": 51}, "border": {"$ref": 53}}], [
         ui("Border", stretch(-12), [img("#000000", f"{TEX}/Ring")], oid=53)], oid=50)
-    panel = ui("ColorPanel", rt((0.5, 0), (0.5, 0), (142, 142), (0, 392)), [img("#FFF4DC", "Textures/Generated/Shapes/panel")], [
+    panel = ui("ColorPanel", rt((0, 0), (0.5, 0), (142, 142), (430, 392)), [img("#FFF4DC", "Textures/Generated/Shapes/panel")], [
         ui("Buttons", stretch(), [
             {"$type": "GridLayoutGroup", "$id": 42, "cellSize": [110, 110], "spacing": [16, 16],
              "padding": {"left": 16, "right": 16, "top": 16, "bottom": 16}, "childAlignment": 4}],
@@ -502,7 +503,7 @@ def level_scene(n, zones, opening, taps, points):
          "components": [{"$type": "BoxCollider", "center": [0, 7.6, 0], "size": [12, 18, 0.002]},
                         {"$type": "EventTrigger", "triggers": [
                             {"eventID": 2, "callback": [{"$ref": 2, "method": "OnPointerDown"}]}]}]},
-        {"template": f"{ROOT}/Dropper", "name": "Dropper", "transform": {"position": [3.05, -4.3, 0]},
+        {"template": f"{ROOT}/Dropper", "name": "Dropper", "transform": {"position": [2.2, -4.35, 0]},
          "overrides": [{"path": "", "$type": "InkGame.Dropper", "id": 81}]},
     ] + hands
     return {"objects": objects}

@@ -251,7 +251,8 @@ void DrawCanvas::StartFill(Vector2 lastTexcoord, Vector2 texcoord) {
 }
 
 void DrawCanvas::FillAt(Vector2 uv) {
-  const int zone = FindMaskIndex(uv);
+  int zone = FindMaskIndex(uv);
+  if (zone >= static_cast<int>(fillMasks.size())) zone = -1;
   SetMaskIndex(zone);
   fillZone_ = zone;
   if (zone < 0) {
@@ -337,6 +338,9 @@ void DrawCanvas::EndPour() {
 void DrawCanvas::EndSuck() {
   isDeFilling = false;
   ReleaseTap();
+  // The frame's scale was taken before the disc's last step: the colour now
+  // sits whole in the dropper.
+  if (Dropper* d = dropper.get()) d->UpdateFillAnim(1);
   if (fillZone_ >= 0 && fillZone_ < static_cast<int>(fillMasks.size())) {
     FillLayer& zone = fillMasks[static_cast<size_t>(fillZone_)];
     zone.isColored = false;

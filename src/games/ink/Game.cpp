@@ -12,6 +12,7 @@
 #include "platform/physics3d/Collider.h"
 #include "platform/physics3d/Physics.h"
 #include "ui/views/UIManager.h"
+#include "views/GameView.h"
 
 namespace InkGame {
 
@@ -49,24 +50,13 @@ void Game::BeginGame(bool isRefresh) {
         if (!view && m) view = m->GetActiveView<HUD>(LumaFox::UILayer::FOREGROUND);
         if (view) {
           g->OnHUDLoaded(view);
-        } else if (m) {
+        } else {
           // Nothing to take over (it was never shown): show one now.
-          m->PushView(HUD_PATH, LumaFox::UILayer::FOREGROUND, [self](LumaFox::UIView* pushed) {
-            if (Game* again = self.get(); again && again->wantsHUD_) again->OnHUDLoaded(pushed);
-          });
+          g->StartCoroutine(g->ShowHUD());
         }
       });
     } else {
-      ui->PushView(HUD_PATH, LumaFox::UILayer::FOREGROUND, [self](LumaFox::UIView* view) {
-        Game* g = self.get();
-        if (g && g->wantsHUD_) {
-          g->OnHUDLoaded(view);
-          return;
-        }
-        // The level ended before its HUD came up: the HUD goes too.
-        if (auto* h = dynamic_cast<HUD*>(view))
-          if (LumaFox::UIManager* m = LumaFox::UIManager::Instance()) m->PopView(h);
-      });
+      StartCoroutine(ShowHUD());
     }
   }
 
@@ -104,6 +94,31 @@ void Game::EndGame(bool isRefresh) {
 }
 
 // ------------------------------------------------------------------ the HUD
+
+// The HUD goes on top of the level view, never over a view that waits for the
+// player (the age question at the first start): it comes up once that is gone.
+platform::Routine Game::ShowHUD() {
+  while (wantsHUD_) {
+    LumaFox::UIManager* ui = LumaFox::UIManager::Instance();
+    if (!ui) co_return;
+    const std::vector<LumaFox::UIView*> views = ui->GetViews(LumaFox::UILayer::FOREGROUND);
+    if (views.empty() || dynamic_cast<GameView*>(views.back())) break;
+    co_await platform::NextFrame{};
+  }
+  LumaFox::UIManager* ui = LumaFox::UIManager::Instance();
+  if (!wantsHUD_ || !ui) co_return;
+  platform::Ref<Game> self(this);
+  ui->PushView(HUD_PATH, LumaFox::UILayer::FOREGROUND, [self](LumaFox::UIView* view) {
+    Game* g = self.get();
+    if (g && g->wantsHUD_) {
+      g->OnHUDLoaded(view);
+      return;
+    }
+    // The level ended before its HUD came up: the HUD goes too.
+    if (auto* h = dynamic_cast<HUD*>(view))
+      if (LumaFox::UIManager* m = LumaFox::UIManager::Instance()) m->PopView(h);
+  });
+}
 
 void Game::RegisterHUDCallbacks(HUD* view) {
   view->AddBrushChangedCallback(Callback<int>::Of<&Game::OnBrushChanged>(this));

@@ -14,6 +14,7 @@
 #include "minigame/Game.h"
 #include "minigame/helpers/HandTutorialPath.h"
 #include "platform/math/Math.h"
+#include "platform/core/Routine.h"
 #include "platform/render/Camera.h"
 
 namespace LumaFox {
@@ -85,6 +86,7 @@ class Game : public BaseGame::Game<Game, GameItem> {
   void StopDraw() { isDrawing = false; }
 
  private:
+  platform::Routine ShowHUD();
   void RegisterHUDCallbacks(HUD* view);
   void UnregisterHUDCallbacks(HUD* view);
   // A HUD arriving for a level that has ended (or been replaced) is taken down again.

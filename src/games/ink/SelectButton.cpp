@@ -63,6 +63,8 @@ void HoldTimer::SetProgress(float value) {
 }
 
 void HoldTimer::SetPosition(platform::Vector2 anchoredPosition) {
+  // The ring may be placed before it was first shown (and created).
+  if (!rectTransform) rectTransform = dynamic_cast<platform::RectTransform*>(transform());
   if (platform::RectTransform* r = rectTransform.get()) r->SetAnchoredPosition(anchoredPosition);
 }
 

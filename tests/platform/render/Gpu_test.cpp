@@ -158,3 +158,34 @@ TEST(Gpu, DemoSceneScreenshot) {
   EXPECT_NEAR(sum[2] / n, kMeanB, 8.0);
   EXPECT_NEAR(colourful / n, kColourful, 0.03);
 }
+
+// Textures are uploaded on their first draw through a bind on the active unit.
+// A draw whose two samplers both meet new textures must still give each its own:
+// the brush stamp (colour from "_MainTex", cut to the red of "_MaskTex") stays
+// the colour of its main texture, not the mask's red.
+TEST(Gpu, TwoTexturesFirstDrawnTogetherEachReachTheirOwnSampler) {
+  testing_support::TestEngine t;
+  if (!UseGpu()) GTEST_SKIP();
+  RenderSystem::Get()->SetScreenSize(32, 32);
+  Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, true, 1.0f);
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  auto solid = [](Color32 c) {
+    Texture2D* tex = Texture2D::Create(4, 4);
+    tex->SetPixels32(std::vector<Color32>(16, c));
+    tex->Apply();
+    return tex;
+  };
+  Material* brush = Material::Create(Shader::Find("Custom/Brush"));
+  ASSERT_NE(brush, nullptr);
+  brush->EnableKeyword("HAS_MASK");
+  brush->SetTexture("_MainTex", solid(Color32(0, 255, 0, 255)));
+  brush->SetTexture("_MaskTex", solid(Color32(255, 0, 0, 255)));
+  auto* go = GameObject::Create("Stamp");
+  go->transform()->SetLocalScale({2, 2, 1});
+  go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(PrimitiveType::Quad));
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(brush);
+  t.Step();
+  ImageData img;
+  ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img));
+  ExpectColour(At(img, 16, 16), {0, 255, 0, 255}, 2, "the stamp shows its main texture");
+}
