@@ -297,6 +297,7 @@ void ShopView::SetState(State newState) {
       if (rewardPaid) cashEarned = 0;
       rewardPaid = true;
       if (cashEarned > 0) GameApplication::Instance()->AddCash(cashEarned, true);
+      LumaFox::Logger::Info("Reward paid: " + std::to_string(cashEarned));
       SetShown(floatingCashIconObject, true);
       floatingBaseValue = floatingDefaultBaseValue;
       if (maxFloatingPackCount > 0 && static_cast<int64_t>(maxFloatingPackCount) * floatingDefaultBaseValue < cashEarned)

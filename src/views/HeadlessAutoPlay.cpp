@@ -12,7 +12,11 @@
 #include "platform/window/Window.h"
 #include "shop/ShopView.h"
 #include "ui/views/UIManager.h"
+#include "shop/grid/ShopCategoryPanel.h"
+#include "shop/grid/ShopItemButton.h"
 #include "views/AgeView.h"
+#include "views/GameView.h"
+#include "views/GiftView.h"
 #include "views/RateView.h"
 #include "views/UpdateView.h"
 
@@ -21,16 +25,49 @@ const auto kRegisterHeadlessAutoPlay = platform::Register<HeadlessAutoPlay>("Hea
 
 bool Waits(LumaFox::UIView* view) {
   if (auto* shop = dynamic_cast<ShopView*>(view))
-    return ShopView::location == ShopView::Location::RESULT && shop->state == ShopView::State::START;
+    return ShopView::location == ShopView::Location::RESULT && shop->state == ShopView::State::START &&
+           !shop->IsInAnimation();
+  if (auto* gift = dynamic_cast<GiftView*>(view)) return gift->state == GiftView::State::CHECK;
   return dynamic_cast<AgeView*>(view) || dynamic_cast<RateView*>(view) || dynamic_cast<UpdateView*>(view);
 }
+
+bool Press(const platform::Ref<platform::Button>& button) {
+  if (!button || !button->gameObject()->activeInHierarchy() || !button->interactable()) return false;
+  button->Press();
+  return true;
+}
+
+bool Press(const platform::Ref<platform::GameObject>& go) {
+  return go && Press(platform::Ref<platform::Button>(go->GetComponent<platform::Button>()));
+}
+
+LumaFox::UIView* TopView(LumaFox::UILayer layer) {
+  LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
+  if (!manager) return nullptr;
+  std::vector<LumaFox::UIView*> views = manager->GetViews(layer);
+  return views.empty() ? nullptr : views.back();
+}
 }  // namespace
+
+bool HeadlessAutoPlay::TapReward(ShopView* shop) {
+  // Every second reward through the rewarded video, when one is offered.
+  if (++rewardScreens % 2 == 0 && Press(shop->doubleCashButton)) {
+    platform::Log::Info("autoplay: the reward through the video");
+    return true;
+  }
+  platform::Log::Info("autoplay: the reward as it is");
+  return Press(shop->getCashButton) || Press(shop->continueButton) || (shop->NextLevel(), true);
+}
 
 bool HeadlessAutoPlay::Tap(LumaFox::UIView* view) {
   if (!Waits(view)) return false;
   if (auto* shop = dynamic_cast<ShopView*>(view))
-    shop->NextLevel();
-  else if (auto* age = dynamic_cast<AgeView*>(view))
+    return TapReward(shop);
+  if (auto* gift = dynamic_cast<GiftView*>(view)) {
+    if (gift->HasRewardedVideo() && Press(gift->earnButton)) return true;
+    return Press(gift->cancelButton);
+  }
+  if (auto* age = dynamic_cast<AgeView*>(view))
     age->OnAgreePressed();
   else
     view->OnClose();
@@ -67,11 +104,14 @@ void HeadlessAutoPlay::PlayLevel() {
   if (playing.get() != game) {
     // A level (or the same level again) has begun: its solution from the start.
     playing = game;
+    ++levelsBegun;
     player = SolutionFor(app->GetLevelName());
     frame = 1;  // the replayer's first frame is the one stepped with the begin
     if (player) platform::Log::Info("autoplay: playing the solution of " + app->GetLevelName());
   }
   if (!player) return;
+  // The level waits while a view covers it (the shop from the home button).
+  if (!dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND))) return;
   std::string error;
   if (!player->Inject(frame++, error)) {
     platform::Log::Error("autoplay: " + app->GetLevelName() + ": " + error);
@@ -84,6 +124,7 @@ void HeadlessAutoPlay::Update() {
   // it: nothing is answered, nothing is played.
   if (!enabled) return;
   if (platform::WindowSystem* window = platform::WindowSystem::Get(); window && window->isOpen()) return;
+  if (VisitShop(platform::Time::unscaledDeltaTime())) return;
   PlayLevel();
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
   if (!manager || !manager->IsReady()) return;
@@ -107,6 +148,61 @@ void HeadlessAutoPlay::Update() {
   if (waitedFor < tapDelay) return;
   Tap(top);
   waiting = nullptr;
+}
+
+bool HeadlessAutoPlay::VisitShop(float dt) {
+  if (visitStep == 0) {
+    // At the start of the second level, before its first move.
+    GameApplication* app = GameApplication::Instance();
+    BaseGame::BaseGame* game = app ? app->GetCurrentGame() : nullptr;
+    auto* view = dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND));
+    if (!game || !view || levelsBegun != 1 || rewardScreens < 1 || !view->IsRunning() || view->IsLoadingLevel() ||
+        playing.get() != nullptr)
+      return false;
+    if (!Press(view->homeButtonObject)) return false;
+    platform::Log::Info("autoplay: the shop from the home button");
+    visitStep = 1;
+    visitTimer = 0.0f;
+    return true;
+  }
+  if (visitStep >= 5) return false;
+  LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
+  auto* shop = dynamic_cast<ShopView*>(TopView(LumaFox::UILayer::FOREGROUND));
+  if (!manager || !manager->IsReady() || (!shop && visitStep < 4)) return true;
+  visitTimer += dt;
+  if (visitTimer < tapDelay * 2.0f) return true;
+  visitTimer = 0.0f;
+  switch (visitStep) {
+    case 1:
+      shop->OpenPanel();
+      platform::Log::Info("autoplay: the shop's panel");
+      break;
+    case 2: {
+      // The first tile it can afford, on the tabs in order.
+      bool bought = false;
+      for (int tab = 0; tab < static_cast<int>(shop->tabs.size()) && !bought; ++tab) {
+        if (tab == ShopView::CASH_TAB) continue;
+        shop->SelectTab(tab);
+        for (auto& tile : shop->itemPanel->itemButtons)
+          if (tile && tile->statusType == ShopItemButton::StatusType::CASH) {
+            tile->SelectItem();
+            platform::Log::Info("autoplay: bought " + tile->GetData()->name);
+            bought = true;
+            break;
+          }
+      }
+      break;
+    }
+    case 3:
+      shop->SelectTab(-1);
+      platform::Log::Info("autoplay: the shop's panel closed");
+      break;
+    case 4:
+      if (shop) Press(shop->backButton);
+      break;
+  }
+  ++visitStep;
+  return true;
 }
 
 void HeadlessAutoPlay::Fields(platform::FieldVisitor& v) {
