@@ -329,6 +329,7 @@ void ShopView::DoubleCash() {
     SetState(State::ADD_CASH);
     return;
   }
+  PlaySfx(LumaFox::ExSoundIDs::UI_ACCEPT);
   RefreshVideoAvailability();
   SetState(State::VIEW_VIDEO);
   if (!isRewardedVideoReady) {
@@ -382,6 +383,7 @@ void ShopView::NextLevel() {
 
 void ShopView::Skip() {
   if (isLeaving || state == State::NEXT) return;
+  if (state == State::START) PlaySfx(LumaFox::ExSoundIDs::UI_ACCEPT);
   if (IsDebugMode() || hasShownRV) {
     SetState(State::NEXT);
     return;

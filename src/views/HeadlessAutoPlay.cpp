@@ -41,6 +41,11 @@ bool Press(const platform::Ref<platform::GameObject>& go) {
   return go && Press(platform::Ref<platform::Button>(go->GetComponent<platform::Button>()));
 }
 
+// A line of what the driver did, with the frame (to take screenshots of it).
+void Report(const std::string& what) {
+  platform::Log::Info("autoplay: " + what + " (frame " + std::to_string(platform::Time::frameCount()) + ")");
+}
+
 LumaFox::UIView* TopView(LumaFox::UILayer layer) {
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
   if (!manager) return nullptr;
@@ -52,10 +57,10 @@ LumaFox::UIView* TopView(LumaFox::UILayer layer) {
 bool HeadlessAutoPlay::TapReward(ShopView* shop) {
   // Every second reward through the rewarded video, when one is offered.
   if (++rewardScreens % 2 == 0 && Press(shop->doubleCashButton)) {
-    platform::Log::Info("autoplay: the reward through the video");
+    Report("the reward through the video");
     return true;
   }
-  platform::Log::Info("autoplay: the reward as it is");
+  Report("the reward as it is");
   return Press(shop->getCashButton) || Press(shop->continueButton) || (shop->NextLevel(), true);
 }
 
@@ -160,7 +165,7 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
         playing.get() != nullptr)
       return false;
     if (!Press(view->homeButtonObject)) return false;
-    platform::Log::Info("autoplay: the shop from the home button");
+    Report("the shop from the home button");
     visitStep = 1;
     visitTimer = 0.0f;
     return true;
@@ -175,7 +180,7 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
   switch (visitStep) {
     case 1:
       shop->OpenPanel();
-      platform::Log::Info("autoplay: the shop's panel");
+      Report("the shop's panel");
       break;
     case 2: {
       // The first tile it can afford, on the tabs in order.
@@ -186,7 +191,7 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
         for (auto& tile : shop->itemPanel->itemButtons)
           if (tile && tile->statusType == ShopItemButton::StatusType::CASH) {
             tile->SelectItem();
-            platform::Log::Info("autoplay: bought " + tile->GetData()->name);
+            Report("bought " + tile->GetData()->name);
             bought = true;
             break;
           }
@@ -195,7 +200,7 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
     }
     case 3:
       shop->SelectTab(-1);
-      platform::Log::Info("autoplay: the shop's panel closed");
+      Report("the shop's panel closed");
       break;
     case 4:
       if (shop) Press(shop->backButton);

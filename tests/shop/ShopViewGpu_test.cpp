@@ -164,13 +164,13 @@ TEST_F(ShopViewGpu, TheRewardScreenAndTheGiftOnTheirWay) {
     view->UpdateCashEarnedDisplay(true);
     ASSERT_TRUE(Shoot("reward-claim" + suffix, image, 40));
     // The take-it button is green, in the lower third.
-    const Color32 claim = At(image, 0.5f, (330.0f + 40.0f) / 1920.0f);
+    const Color32 claim = At(image, 0.5f, (400.0f + 40.0f) / 1920.0f);
     EXPECT_GT(int{claim.g}, int{claim.r} + 40) << Describe(claim);
 
     view->isRewardedVideoReady = true;
     view->UpdateRewardedVideoStatus();
     ASSERT_TRUE(Shoot("reward-video" + suffix, image, 20));
-    const Color32 offer = At(image, 0.5f, (330.0f - 60.0f) / 1920.0f);
+    const Color32 offer = At(image, 0.5f, (400.0f - 60.0f) / 1920.0f);
     EXPECT_GT(int{offer.r}, int{offer.b} + 60) << "the orange x3 offer " << Describe(offer);
 
     view->state = ShopView::State::VIEW_VIDEO;
