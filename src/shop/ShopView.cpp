@@ -297,6 +297,7 @@ void ShopView::SetState(State newState) {
       if (rewardPaid) cashEarned = 0;
       rewardPaid = true;
       if (cashEarned > 0) GameApplication::Instance()->AddCash(cashEarned, true);
+      LumaFox::Logger::Info("Reward paid: " + std::to_string(cashEarned));
       SetShown(floatingCashIconObject, true);
       floatingBaseValue = floatingDefaultBaseValue;
       if (maxFloatingPackCount > 0 && static_cast<int64_t>(maxFloatingPackCount) * floatingDefaultBaseValue < cashEarned)
@@ -328,6 +329,7 @@ void ShopView::DoubleCash() {
     SetState(State::ADD_CASH);
     return;
   }
+  PlaySfx(LumaFox::ExSoundIDs::UI_ACCEPT);
   RefreshVideoAvailability();
   SetState(State::VIEW_VIDEO);
   if (!isRewardedVideoReady) {
@@ -381,6 +383,7 @@ void ShopView::NextLevel() {
 
 void ShopView::Skip() {
   if (isLeaving || state == State::NEXT) return;
+  if (state == State::START) PlaySfx(LumaFox::ExSoundIDs::UI_ACCEPT);
   if (IsDebugMode() || hasShownRV) {
     SetState(State::NEXT);
     return;

@@ -11,6 +11,8 @@
 #include "platform/core/Time.h"
 #include "platform/math/Mathf.h"
 #include "shop/ShopView.h"
+#include "ui/sound/HapticFeedback.h"
+#include "ui/sound/SoundSystem.h"
 #include "ui/views/UIManager.h"
 #include "views/GameView.h"
 
@@ -22,6 +24,13 @@ const auto kRegisterGiftView =
 
 void SetShown(const Ref<platform::GameObject>& go, bool shown) {
   if (go) go->SetActive(shown);
+}
+
+// The views' cue for an accepted or a refused tap.
+void Cue(bool accepted) {
+  if (auto* sound = LumaFox::SoundSystem::Instance())
+    sound->PlaySFX(accepted ? LumaFox::ExSoundIDs::UI_ACCEPT : LumaFox::ExSoundIDs::UI_BACK);
+  LumaFox::HapticFeedback::Generate(accepted ? LumaFox::UIFeedbackType::Selection : LumaFox::UIFeedbackType::Error);
 }
 
 void SendEvent(const std::string& name, const std::string& value = "") {
@@ -103,7 +112,9 @@ void GiftView::SetProgressText(int32_t value) {
 }
 
 void GiftView::Earn() {
-  if (state != State::CHECK || !HasRewardedVideo()) return;
+  if (state != State::CHECK) return;
+  Cue(HasRewardedVideo());
+  if (!HasRewardedVideo()) return;
   GameApplication* app = GameApplication::Instance();
   if (app && app->IsDebugMode()) {
     SetState(State::EARN);
@@ -126,7 +137,9 @@ void GiftView::OnFinishEarning(bool success) {
 }
 
 void GiftView::Cancel() {
-  if (state == State::CHECK) SetState(State::END);
+  if (state != State::CHECK) return;
+  Cue(true);
+  SetState(State::END);
 }
 
 void GiftView::HandOverGift() {

@@ -12,7 +12,11 @@
 #include "platform/window/Window.h"
 #include "shop/ShopView.h"
 #include "ui/views/UIManager.h"
+#include "shop/grid/ShopCategoryPanel.h"
+#include "shop/grid/ShopItemButton.h"
 #include "views/AgeView.h"
+#include "views/GameView.h"
+#include "views/GiftView.h"
 #include "views/RateView.h"
 #include "views/UpdateView.h"
 
@@ -21,16 +25,54 @@ const auto kRegisterHeadlessAutoPlay = platform::Register<HeadlessAutoPlay>("Hea
 
 bool Waits(LumaFox::UIView* view) {
   if (auto* shop = dynamic_cast<ShopView*>(view))
-    return ShopView::location == ShopView::Location::RESULT && shop->state == ShopView::State::START;
+    return ShopView::location == ShopView::Location::RESULT && shop->state == ShopView::State::START &&
+           !shop->IsInAnimation();
+  if (auto* gift = dynamic_cast<GiftView*>(view)) return gift->state == GiftView::State::CHECK;
   return dynamic_cast<AgeView*>(view) || dynamic_cast<RateView*>(view) || dynamic_cast<UpdateView*>(view);
 }
+
+bool Press(const platform::Ref<platform::Button>& button) {
+  if (!button || !button->gameObject()->activeInHierarchy() || !button->interactable()) return false;
+  button->Press();
+  return true;
+}
+
+bool Press(const platform::Ref<platform::GameObject>& go) {
+  return go && Press(platform::Ref<platform::Button>(go->GetComponent<platform::Button>()));
+}
+
+// A line of what the driver did, with the frame (to take screenshots of it).
+void Report(const std::string& what) {
+  platform::Log::Info("autoplay: " + what + " (frame " + std::to_string(platform::Time::frameCount()) + ")");
+}
+
+LumaFox::UIView* TopView(LumaFox::UILayer layer) {
+  LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
+  if (!manager) return nullptr;
+  std::vector<LumaFox::UIView*> views = manager->GetViews(layer);
+  return views.empty() ? nullptr : views.back();
+}
 }  // namespace
+
+bool HeadlessAutoPlay::TapReward(ShopView* shop) {
+  // Every second reward through the rewarded video, when one is offered.
+  if (++rewardScreens % 2 == 0 && Press(shop->doubleCashButton)) {
+    Report("the reward through the video");
+    return true;
+  }
+  Report("the reward as it is");
+  return Press(shop->getCashButton) || Press(shop->continueButton) || (shop->NextLevel(), true);
+}
 
 bool HeadlessAutoPlay::Tap(LumaFox::UIView* view) {
   if (!Waits(view)) return false;
   if (auto* shop = dynamic_cast<ShopView*>(view))
-    shop->NextLevel();
-  else if (auto* age = dynamic_cast<AgeView*>(view))
+    return TapReward(shop);
+  if (auto* gift = dynamic_cast<GiftView*>(view)) {
+    if (gift->HasRewardedVideo() && Press(gift->earnButton)) return true;
+    return Press(gift->cancelButton);
+  }
+  if (auto* age = dynamic_cast<AgeView*>(view))
     age->OnAgreePressed();
   else
     view->OnClose();
@@ -57,7 +99,7 @@ std::unique_ptr<autoplay::ScriptPlayer> HeadlessAutoPlay::SolutionFor(const std:
   return std::make_unique<autoplay::ScriptPlayer>(std::move(script));
 }
 
-void HeadlessAutoPlay::PlayLevel(bool held) {
+void HeadlessAutoPlay::PlayLevel() {
   GameApplication* app = GameApplication::Instance();
   BaseGame::BaseGame* game = app ? app->GetCurrentGame() : nullptr;
   if (!game || game->runState != BaseGame::BaseGame::RunState::RUNNING) {
@@ -67,11 +109,17 @@ void HeadlessAutoPlay::PlayLevel(bool held) {
   if (playing.get() != game) {
     // A level (or the same level again) has begun: its solution from the start.
     playing = game;
+    ++levelsBegun;
     player = SolutionFor(app->GetLevelName());
     frame = 1;  // the replayer's first frame is the one stepped with the begin
     if (player) platform::Log::Info("autoplay: playing the solution of " + app->GetLevelName());
   }
-  if (!player || held) return;
+  if (!player) return;
+  // The level waits while a view covers it (the shop from the home button),
+  // and while a prompt over everything (the age gate) waits for an answer: a
+  // player answers it before playing on.
+  if (!dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND))) return;
+  if (LumaFox::UIView* overlay = TopView(LumaFox::UILayer::OVERLAY); overlay && Waits(overlay)) return;
   std::string error;
   if (!player->Inject(frame++, error)) {
     platform::Log::Error("autoplay: " + app->GetLevelName() + ": " + error);
@@ -84,21 +132,18 @@ void HeadlessAutoPlay::Update() {
   // it: nothing is answered, nothing is played.
   if (!enabled) return;
   if (platform::WindowSystem* window = platform::WindowSystem::Get(); window && window->isOpen()) return;
+  if (VisitShop(platform::Time::unscaledDeltaTime())) return;
+  PlayLevel();
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
+  if (!manager || !manager->IsReady()) return;
   LumaFox::UIView* top = nullptr;
-  if (manager && manager->IsReady()) {
-    for (LumaFox::UILayer layer : {LumaFox::UILayer::OVERLAY, LumaFox::UILayer::FOREGROUND}) {
-      std::vector<LumaFox::UIView*> views = manager->GetViews(layer);
-      if (!views.empty() && Waits(views.back())) {
-        top = views.back();
-        break;
-      }
+  for (LumaFox::UILayer layer : {LumaFox::UILayer::OVERLAY, LumaFox::UILayer::FOREGROUND}) {
+    std::vector<LumaFox::UIView*> views = manager->GetViews(layer);
+    if (!views.empty() && Waits(views.back())) {
+      top = views.back();
+      break;
     }
   }
-  // A player answers a prompt over the level (the age gate) before playing
-  // on: the level's solution waits while one is open.
-  PlayLevel(top != nullptr);
-  if (!manager || !manager->IsReady()) return;
   if (!top) {
     waiting = nullptr;
     return;
@@ -111,6 +156,61 @@ void HeadlessAutoPlay::Update() {
   if (waitedFor < tapDelay) return;
   Tap(top);
   waiting = nullptr;
+}
+
+bool HeadlessAutoPlay::VisitShop(float dt) {
+  if (visitStep == 0) {
+    // At the start of the second level, before its first move.
+    GameApplication* app = GameApplication::Instance();
+    BaseGame::BaseGame* game = app ? app->GetCurrentGame() : nullptr;
+    auto* view = dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND));
+    if (!game || !view || levelsBegun != 1 || rewardScreens < 1 || !view->IsRunning() || view->IsLoadingLevel() ||
+        playing.get() != nullptr)
+      return false;
+    if (!Press(view->homeButtonObject)) return false;
+    Report("the shop from the home button");
+    visitStep = 1;
+    visitTimer = 0.0f;
+    return true;
+  }
+  if (visitStep >= 5) return false;
+  LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
+  auto* shop = dynamic_cast<ShopView*>(TopView(LumaFox::UILayer::FOREGROUND));
+  if (!manager || !manager->IsReady() || (!shop && visitStep < 4)) return true;
+  visitTimer += dt;
+  if (visitTimer < tapDelay * 2.0f) return true;
+  visitTimer = 0.0f;
+  switch (visitStep) {
+    case 1:
+      shop->OpenPanel();
+      Report("the shop's panel");
+      break;
+    case 2: {
+      // The first tile it can afford, on the tabs in order.
+      bool bought = false;
+      for (int tab = 0; tab < static_cast<int>(shop->tabs.size()) && !bought; ++tab) {
+        if (tab == ShopView::CASH_TAB) continue;
+        shop->SelectTab(tab);
+        for (auto& tile : shop->itemPanel->itemButtons)
+          if (tile && tile->statusType == ShopItemButton::StatusType::CASH) {
+            tile->SelectItem();
+            Report("bought " + tile->GetData()->name);
+            bought = true;
+            break;
+          }
+      }
+      break;
+    }
+    case 3:
+      shop->SelectTab(-1);
+      Report("the shop's panel closed");
+      break;
+    case 4:
+      if (shop) Press(shop->backButton);
+      break;
+  }
+  ++visitStep;
+  return true;
 }
 
 void HeadlessAutoPlay::Fields(platform::FieldVisitor& v) {

@@ -4,8 +4,11 @@
 // stands in for the player then: after `tapDelay` seconds it answers the age
 // gate, takes the reward screen's continue button and closes the rating and
 // update prompts, and it plays each level with its recorded solution
-// ("Replays/<Level>.solution.replay" in the resources). It does nothing unless
-// `enabled` is set, and nothing while a window is open.
+// ("Replays/<Level>.solution.replay" in the resources). Every second reward
+// is taken through the rewarded video, a full gift bar is opened with one,
+// and once, at the start of the second level, it visits the shop through the
+// home button, buys the first item it can afford and goes back. It does
+// nothing unless `enabled` is set, and nothing while a window is open.
 #include <memory>
 #include <string>
 
@@ -29,10 +32,17 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
 
  private:
   // Taps the view's waiting button; false when the view waits for nothing.
-  static bool Tap(LumaFox::UIView* view);
-  // Plays the current level's solution into the pointer input; `held` while
-  // a prompt is open over the level keeps the script where it is.
-  void PlayLevel(bool held);
+  bool Tap(LumaFox::UIView* view);
+  // Taps the view's waiting button; false when the view waits for nothing.
+  bool TapReward(class ShopView* shop);
+  // Plays the current level's solution into the pointer input.
+  void PlayLevel();
+  // The one visit to the shop from a level; true while it is under way.
+  bool VisitShop(float dt);
+  int rewardScreens = 0;
+  int levelsBegun = 0;
+  int visitStep = 0;  // 0: not yet, 1..4: under way, 5: done
+  float visitTimer = 0.0f;
   platform::Ref<BaseGame::BaseGame> playing;
   std::unique_ptr<autoplay::ScriptPlayer> player;
   long frame = 0;

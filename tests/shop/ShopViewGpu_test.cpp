@@ -131,3 +131,67 @@ TEST_F(ShopViewGpu, TheRewardScreenShowsTheRoom) {
 }
 
 }  // namespace
+
+#include "ui/localization/Localization.h"
+#include "views/GiftView.h"
+
+namespace {
+
+// The reward screen on its way, in three languages: the cash offered with
+// "take it", the x3 offer once a video is ready, the coin flying to the
+// counter; and the gift view filling and offering its gift. The buttons are
+// drawn where the view says they are.
+TEST_F(ShopViewGpu, TheRewardScreenAndTheGiftOnTheirWay) {
+  platform::Screen::SetResolution(540, 960);
+  std::string error;
+  if (!platform::RenderSystem::Get()->UseOffscreenGL(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  platform::Instantiate(platform::Resources::Load<platform::Prefab>("Localizations/Localization"));
+  auto* localization = LumaFox::Localization::Instance();
+  ASSERT_NE(localization, nullptr);
+  platform::ImageData image;
+  for (const char* language : {"EN", "JA", "AR"}) {
+    SCOPED_TRACE(language);
+    bool loaded = false;
+    localization->LoadLanguage(language, false, [&] { loaded = true; });
+    for (int i = 0; i < 200 && !loaded; ++i) t.Step();
+    ASSERT_TRUE(loaded);
+    const std::string suffix = std::string("-") + language;
+    app->playerData->SetCash(1200);
+    ShopView* view = Open(ShopView::Location::RESULT);
+    ASSERT_NE(view, nullptr);
+    view->cashMultiplier = 3;
+    view->UpdateCashMultiplierText();
+    view->UpdateCashEarnedDisplay(true);
+    ASSERT_TRUE(Shoot("reward-claim" + suffix, image, 40));
+    // The take-it button is green, in the lower third.
+    const Color32 claim = At(image, 0.5f, (400.0f + 40.0f) / 1920.0f);
+    EXPECT_GT(int{claim.g}, int{claim.r} + 40) << Describe(claim);
+
+    view->isRewardedVideoReady = true;
+    view->UpdateRewardedVideoStatus();
+    ASSERT_TRUE(Shoot("reward-video" + suffix, image, 20));
+    const Color32 offer = At(image, 0.5f, (400.0f - 60.0f) / 1920.0f);
+    EXPECT_GT(int{offer.r}, int{offer.b} + 60) << "the orange x3 offer " << Describe(offer);
+
+    view->state = ShopView::State::VIEW_VIDEO;
+    view->OnFinishDoubleCash(true);
+    ASSERT_TRUE(Shoot("reward-flying" + suffix, image, 8));
+    manager->PopView(LumaFox::UILayer::FOREGROUND);
+    t.Step(10);
+
+    app->SetGiftProgress(40);
+    manager->PushView("UI/Views/GiftView", LumaFox::UILayer::FOREGROUND);
+    ASSERT_TRUE(Shoot("gift-filling" + suffix, image, 30));
+    for (int i = 0; i < 600 && !manager->IsLayerEmpty(LumaFox::UILayer::FOREGROUND); ++i) t.Step();
+    app->SetGiftProgress(100);
+    manager->PushView("UI/Views/GiftView", LumaFox::UILayer::FOREGROUND);
+    ASSERT_TRUE(Shoot("gift-offer" + suffix, image, 40));
+    GiftView* gift = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
+    ASSERT_NE(gift, nullptr);
+    EXPECT_EQ(gift->state, GiftView::State::CHECK);
+    gift->Cancel();
+    for (int i = 0; i < 600 && !manager->IsLayerEmpty(LumaFox::UILayer::FOREGROUND); ++i) t.Step();
+  }
+}
+
+}  // namespace

@@ -64,6 +64,7 @@ class RewardScreenTest : public ShopGridTest {
     ShopView* view = Open(Location::RESULT);
     if (view) {
       view->cashMultiplier = multiplier;
+      view->UpdateCashMultiplierText();
       view->UpdateCashEarnedDisplay(true);
     }
     return view;
