@@ -29,6 +29,8 @@
 #include "ui/sound/SoundSystem.h"
 #include "ui/views/UIManager.h"
 #include "views/GameView.h"
+#include "views/MergeView.h"
+#include "views/Warning.h"
 
 using LumaFox::UIManager;
 using platform::Ref;
@@ -82,29 +84,12 @@ bool IsDebugMode() {
   return app && app->IsDebugMode();
 }
 
-std::string SimpleName(const std::string& name) {
-  const size_t dot = name.find_last_of('.');
-  return dot == std::string::npos ? name : name.substr(dot + 1);
-}
-
-// Calls the bound method `method` of the first active component registered
-// under the simple name `type` (a view of the secondary-views room, looked up
-// by name so the shop does not depend on where it lives). False when none.
-bool CallByName(const std::string& type, const std::string& method, const platform::MethodArg& arg) {
-  platform::Registry& registry = platform::Registry::Get();
-  for (platform::MonoBehaviour* component : platform::FindObjectsOfType<platform::MonoBehaviour>()) {
-    if (SimpleName(registry.NameOf(*component)) != type) continue;
-    if (const platform::MethodInfo* info = registry.FindMethod(*component, method)) {
-      info->call(component, arg);
-      return true;
-    }
-  }
-  return false;
-}
-
-// The one-line toast ("Warning.TriggerText"); logged when no toast is on screen.
+// The one-line toast.
 void TriggerToast(const std::string& text) {
-  if (!CallByName("Warning", "TriggerText", text)) LumaFox::Logger::Warning("Toast: " + text);
+  if (Warning* toast = Warning::Get())
+    toast->TriggerText(text);
+  else
+    LumaFox::Logger::Warning("Toast: " + text);
 }
 }  // namespace
 
@@ -617,11 +602,8 @@ void ShopView::OnRestoreButtonPressed() {
   UIManager* manager = UIManager::Instance();
   if (!manager) return;
   manager->PushView(MERGE_VIEW, LumaFox::UILayer::FOREGROUND, [](LumaFox::UIView* view) {
-    // The merge view's Init, with no end callback: it closes itself.
-    if (!view) return;
-    platform::Registry& registry = platform::Registry::Get();
-    if (SimpleName(registry.NameOf(*view)) != "MergeView") return;
-    if (const platform::MethodInfo* init = registry.FindMethod(*view, "Init")) init->call(view, std::monostate{});
+    // With no end callback: the merge view closes itself.
+    if (auto* merge = dynamic_cast<MergeView*>(view)) merge->Init({});
   });
 }
 

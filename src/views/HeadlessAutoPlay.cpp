@@ -120,6 +120,8 @@ void HeadlessAutoPlay::PlayLevel() {
   // player answers it before playing on.
   if (!dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND))) return;
   if (LumaFox::UIView* overlay = TopView(LumaFox::UILayer::OVERLAY); overlay && Waits(overlay)) return;
+  // A view on its way in or out still covers the screen.
+  if (LumaFox::UIManager* manager = LumaFox::UIManager::Instance(); manager && !manager->IsReady()) return;
   std::string error;
   if (!player->Inject(frame++, error)) {
     platform::Log::Error("autoplay: " + app->GetLevelName() + ": " + error);
