@@ -114,8 +114,9 @@ TEST(Digests, Md5MatchesTheReferenceAndNeverFails) {
   for (int length = 0; length <= 200; ++length) {
     uint8_t want[EVP_MAX_MD_SIZE];
     unsigned int size = 0;
-    if (EVP_Digest(text.data(), text.size(), want, &size, EVP_md5(), nullptr) == 1 && size == 16)
+    if (EVP_Digest(text.data(), text.size(), want, &size, EVP_md5(), nullptr) == 1 && size == 16) {
       EXPECT_EQ(Utils::EncodeMd5(text), platform::ToHexLower(std::span<const uint8_t>(want, 16))) << length;
+    }
     text.push_back(static_cast<char>('a' + length % 26));
   }
   EXPECT_NE(Utils::EncodeMd5("Level_1"), Utils::EncodeMd5("Level_2"));

@@ -86,7 +86,7 @@ TEST_P(CarRampLevels, HoldingWinsAndTheCarRestsWithinTheLevelsBound) {
     EXPECT_FALSE(r.restFault) << "rested after " << r.restTime << " s";
     EXPECT_GE(r.restTime, 0);
     EXPECT_GE(r.distance, static_cast<int>(r.restZ) - 1);
-    if (c.pickup) EXPECT_EQ(r.spheresLeft, 0) << "the pickup on the pad was missed";
+    if (c.pickup) { EXPECT_EQ(r.spheresLeft, 0) << "the pickup on the pad was missed"; }
   }
 }
 

@@ -48,8 +48,9 @@ TEST(InkStack, SuckAndPourFollowTheStack) {
     EXPECT_EQ(level.Held(), s.held);
     // The dropper shows the stack, its top in layer 0.
     ASSERT_EQ(level.dropper->ShownLayers(), static_cast<int>(s.stack.size()));
-    if (!s.stack.empty())
+    if (!s.stack.empty()) {
       EXPECT_EQ(level.dropper->liquidMaterials[0]->GetColor("_Color"), level.canvas->drawColors[s.stack.back()]);
+    }
     EXPECT_FALSE(level.game->HasEnd());
   }
   level.TapZone(3);
@@ -150,7 +151,7 @@ TEST(InkTaps, IgnoredTapsChangeNothing) {
     level.Settle();
     EXPECT_EQ(level.canvas->dropColor.size(), c.stack);
     EXPECT_EQ(level.game->tutorialIndex, c.tutorial);
-    if (!animating) EXPECT_EQ(level.Held(), held);
+    if (!animating) { EXPECT_EQ(level.Held(), held); }
   }
 }
 
@@ -197,7 +198,9 @@ TEST(InkDropper, ShowsAtMostItsLayers) {
     for (int i = 0; i < n; ++i) colors.emplace_back(i / 16.0f, 0.5f, 1.0f, 1.0f);
     level.dropper->SetColors(colors);
     EXPECT_EQ(level.dropper->ShownLayers(), std::min(n, layers));
-    if (n > 0) EXPECT_EQ(level.dropper->liquidMaterials[0]->GetColor("_Color"), colors.back()) << "the top in layer 0";
+    if (n > 0) {
+      EXPECT_EQ(level.dropper->liquidMaterials[0]->GetColor("_Color"), colors.back()) << "the top in layer 0";
+    }
   }
 }
 

@@ -64,10 +64,10 @@ TEST_P(BalloonDrop, BurstsOnlyOnWhatShouldBurstIt) {
     EXPECT_NE(splash->transform()->parent(), balloon->transform());
     EXPECT_NEAR(splash->transform()->position().x, 0.0f, 0.3f);
   }
-  if (lower) EXPECT_EQ(lower->isExplode, c.belowBursts);
-  if (c.below == Below::Banana) EXPECT_EQ(!banana, c.bananaLeaves);
-  if (c.below == Below::LivingFigure) EXPECT_EQ(figure->GetState(), STATE::HIT_BALLOON);
-  if (c.below == Below::PanickedFigure) EXPECT_EQ(figure->GetState(), STATE::PANIC);
+  if (lower) { EXPECT_EQ(lower->isExplode, c.belowBursts); }
+  if (c.below == Below::Banana) { EXPECT_EQ(!banana, c.bananaLeaves); }
+  if (c.below == Below::LivingFigure) { EXPECT_EQ(figure->GetState(), STATE::HIT_BALLOON); }
+  if (c.below == Below::PanickedFigure) { EXPECT_EQ(figure->GetState(), STATE::PANIC); }
   const int bursts = (c.bursts ? 1 : 0) + (lower && c.belowBursts ? 1 : 0);
   EXPECT_EQ(static_cast<int>(LumaFox::HapticFeedback::LastCues().size()), bursts);
 }
