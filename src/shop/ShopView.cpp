@@ -84,8 +84,31 @@ bool IsDebugMode() {
   return app && app->IsDebugMode();
 }
 
-// The one-line toast.
+std::string SimpleName(const std::string& name) {
+  const size_t dot = name.find_last_of('.');
+  return dot == std::string::npos ? name : name.substr(dot + 1);
+}
+
+// Calls the bound method `method` of the first active component registered
+// under the simple name `type` (a view of the secondary-views room, looked up
+// by name so the shop does not depend on where it lives). False when none.
+bool CallByName(const std::string& type, const std::string& method, const platform::MethodArg& arg) {
+  platform::Registry& registry = platform::Registry::Get();
+  for (platform::MonoBehaviour* component : platform::FindObjectsOfType<platform::MonoBehaviour>()) {
+    if (SimpleName(registry.NameOf(*component)) != type) continue;
+    if (const platform::MethodInfo* info = registry.FindMethod(*component, method)) {
+      info->call(component, arg);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The one-line toast: the scene's (any component registered as "Warning"
+// with a TriggerText method), else one made from its template; logged when
+// there is no view manager to show it.
 void TriggerToast(const std::string& text) {
+  if (CallByName("Warning", "TriggerText", text)) return;
   if (Warning* toast = Warning::Get())
     toast->TriggerText(text);
   else
