@@ -109,8 +109,17 @@ def frame_pins(pin1_travel=4.0):
             pin("Pin 2", (-1.6, 2.0, 0), -90, 1.8, 2.4)]
 
 
-def scene(walls, characters, pins, items):
-    objects = [GAME, RIG, BACKGROUND,
+# Takes the swipes that cut ropes: presses anywhere behind the pins reach the game.
+TOUCH_SURFACE = {"id": 40, "name": "TouchSurface", "layer": "Ignore Raycast", "transform": {"position": [0, 0, 1]},
+                 "components": [{"$type": "BoxCollider2D", "size": [12, 20], "isTrigger": True},
+                                {"$type": "EventTrigger", "triggers": [
+                                    {"eventID": 2, "callback": [{"$ref": 2, "method": "OnPointerDown"}]},
+                                    {"eventID": 3, "callback": [{"$ref": 2, "method": "OnPointerUp"}]},
+                                    {"eventID": 5, "callback": [{"$ref": 2, "method": "OnDrag"}]}]}]}
+
+
+def scene(walls, characters, pins, items, ropes=False):
+    objects = [GAME, RIG, BACKGROUND] + ([TOUCH_SURFACE] if ropes else []) + [
                {"name": "Walls", "children": walls},
                {"id": 10, "name": "Characters", "transform": {"$id": 11}, "children": characters},
                {"id": 20, "name": "Pins", "transform": {"$id": 21}, "children": pins},
@@ -119,15 +128,27 @@ def scene(walls, characters, pins, items):
     return '{\n "objects": [\n  ' + ",\n\n  ".join(lines) + "\n ]\n}\n"
 
 
+def move(name, what):
+    """A move: a pin's name (tapped on its knob) or a swipe (x1, y1, x2, y2)."""
+    if isinstance(what, str):
+        return {"name": name, "action": "tapknob", "target": "Pins/" + what}
+    x1, y1, x2, y2 = what
+    return {"name": name, "action": "swipe", "x1": x1, "y1": y1, "x2": x2, "y2": y2, "frames": 8}
+
+
 def orders(moves, win, limit=12):
-    return json.dumps({"moves": [{"name": n, "action": "tapknob", "target": "Pins/" + t} for n, t in moves],
+    return json.dumps({"moves": [move(n, t) for n, t in moves],
                       "win": win, "limit": limit, "showEasterEgg": False}, indent=1) + "\n"
 
 
 def replay(comment, expect, taps, limit=12):
     out = ["# " + line for line in comment.strip().split("\n")]
     out += ["expect " + expect, "limit %d" % limit]
-    out += ["@%d tapknob Pins/%s" % (f, t) for f, t in taps]
+    for f, t in taps:
+        if isinstance(t, str):
+            out.append("@%d tapknob Pins/%s" % (f, t))
+        else:
+            out.append("@%d swipe %g %g %g %g 8" % ((f,) + tuple(t)))
     return "\n".join(out) + "\n"
 
 
@@ -260,6 +281,29 @@ def fire_gun():
             "wrong": replay("The floor first: the hero drops through the fire gun's line and burns.\n"
                             "The floor now lies across the balloon pin's way.",
                             "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_7")
+def rope_over_the_gun():
+    walls = [w for w in frame_walls() if w["name"] != "Hero ledge"]
+    cut = (-2.9, 1.7, -1.5, 1.7)
+    chars = [guy((-3.6, -4.9, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (-2.0, 2.25, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    items = [obj("Traps/FreezeGun", "Freeze gun", (-3.75, -0.54, 0), scale=(1.2, 1.2, 1.2)),
+             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
+    return {
+        "scene": scene(walls, chars, [pin("Pin 1", (0.0, 0.3, 0), 0, 1.6, 4.0)], items, ropes=True),
+        "orders": orders([("balloon", "Pin 1"), ("cut", cut)], [["balloon", "cut"]]),
+        "replays": {
+            "solution": replay("The balloon's pin first: the freeze gun on the wall sees the balloon\n"
+                               "and spends its one shot on it. Then cut the girl's rope: she drops\n"
+                               "past the spent gun and runs to the hero.",
+                               "won", [(30, "Pin 1"), (90, cut)]),
+            "wrong": replay("The rope first: the girl drops through the freeze gun's line, which\n"
+                            "runs just below her feet, and freezes.",
+                            "lost", [(30, cut), (90, "Pin 1")]),
         }}
 
 
