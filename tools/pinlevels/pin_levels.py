@@ -307,6 +307,30 @@ def rope_over_the_gun():
         }}
 
 
+@level("PullThePin_21")
+def bridge_under_the_rope():
+    walls = [w for w in frame_walls(chute=False) if w["name"] not in ("Floor", "Hero ledge")] + [
+        block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
+        block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
+        obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
+    cut = (-0.3, -1.25, 1.3, -1.25)
+    chars = [guy((-3.2, -3.4, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    pins = [pin("Bridge", (1.6, -3.55, 0), 90, 2.0, 2.1)]
+    return {
+        "scene": scene(walls, chars, pins, [], ropes=True),
+        "orders": orders([("bridge", "Bridge"), ("cut", cut)], [["bridge", "cut"]]),
+        "replays": {
+            "solution": replay("The bridge first: the pin slides out across the pit under the girl.\n"
+                               "Then cut her rope: she drops onto it and runs to the hero.",
+                               "won", [(30, "Bridge"), (90, cut)]),
+            "wrong": replay("The rope first: the girl drops straight into the pit before the bridge\n"
+                            "can slide under her.",
+                            "lost", [(30, cut), (90, "Bridge")]),
+        }}
+
+
 def main(root):
     only = sys.argv[2:] if len(sys.argv) > 2 else None
     for name, fn in LEVELS.items():
