@@ -264,7 +264,7 @@ def soaked_soldier():
         }}
 
 
-@level("PullThePin_22")
+@level("PullThePin_23")
 def fire_gun():
     walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0))]
     items = [obj("Traps/FireGun", "Fire gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
@@ -353,6 +353,31 @@ def gate_locks_the_bridge():
                                "won", [(30, "Gate"), (80, "Bridge"), (130, cut)]),
             "wrong": replay("The bridge first: the gate stands in its way and it only clanks. The\n"
                             "girl, cut down, drops straight into the pit.",
+                            "lost", [(30, "Bridge"), (80, "Gate"), (130, cut)]),
+        }}
+
+
+@level("PullThePin_22")
+def bridge_bounces_off_the_gate():
+    walls = [w for w in frame_walls(chute=False) if w["name"] not in ("Floor", "Hero ledge")] + [
+        block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
+        block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
+        obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
+    cut = (-0.6, -1.25, 0.6, -1.25)
+    chars = [guy((3.2, -3.4, 0), direction=(-1, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    pins = [pin("Gate", (2.1, -2.05, 0), 0, 1.35, 1.8),
+            pin("Bridge", (-0.6, -3.55, 0), -90, 2.0, 2.7)]
+    return {
+        "scene": scene(walls, chars, pins, [], ropes=True),
+        "orders": orders([("gate", "Gate"), ("bridge", "Bridge"), ("cut", cut)], [["gate", "bridge", "cut"]]),
+        "replays": {
+            "solution": replay("The hero's gate first. Then the bridge slides out under the girl, and\n"
+                               "cut her rope: she drops onto the bridge and runs to the hero.",
+                               "won", [(30, "Gate"), (80, "Bridge"), (130, cut)]),
+            "wrong": replay("The bridge first: its head knocks against the foot of the gate and it\n"
+                            "slides back. The girl, cut down, drops straight into the pit.",
                             "lost", [(30, "Bridge"), (80, "Gate"), (130, cut)]),
         }}
 
