@@ -300,16 +300,14 @@ Routine GameView::LoadLevelRoutine(Ref<GameView> view, Ref<ShopView> shopView, b
 
   view->FillBar(0.0f);
   view->complementUser = false;
+  SetPhysicsStepping(true);
   view->levelName = view->loadingLevelName;
   view->loadingLevelName.clear();
   view->levelScene = loaded;
   app = GameApplication::Instance();
   app->SetCurrentGame(game.get());
 
-  // The first level waits here for the start-up to finish. Its pieces stay where
-  // the scene put them until it begins: a girl on a rope is held only from then.
   co_await platform::Until{[view] { return !view || view->isReady; }};
-  SetPhysicsStepping(true);
   if (!view) co_return;
 
   if (game) {

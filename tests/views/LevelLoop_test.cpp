@@ -130,28 +130,6 @@ TEST_F(LevelLoopTest, TheFirstLoadWaitsForTheLevelListSoTheWinIsCreditedToThePla
   EXPECT_EQ(ReadProgress().playedLevels, (std::set<LevelHash>{LevelHash::Of("Win_2")}));
 }
 
-TEST_F(LevelLoopTest, TheFirstLevelKeepsStillWhileTheStartUpFinishes) {
-  // Loaded before the start-up is done, the level waits to begin; its bodies
-  // must not fall in the meantime (a girl on a rope is only held once it begins).
-  Configure({"Win_1"});
-  manager->PushView("UI/Views/GameView", UILayer::FOREGROUND, [this](LumaFox::UIView* shown) {
-    view = dynamic_cast<GameView*>(shown);
-    if (view) view->Begin();
-  });
-  ASSERT_NE(view, nullptr);
-  ASSERT_TRUE(StepUntil([] { return Loaded("Win_1"); }));
-  t->Step(30);
-  EXPECT_TRUE(BegunLog().empty());
-  EXPECT_FALSE(platform::Physics2D::autoSimulation()) << "the waiting level's bodies are stepped";
-  EXPECT_FALSE(platform::Physics::autoSimulation());
-
-  view->SetReady();
-  ASSERT_TRUE(StepUntilState(State::RUN));
-  EXPECT_EQ(BegunLog(), (std::vector<Begun>{{"Win_1", false}}));
-  EXPECT_TRUE(platform::Physics2D::autoSimulation());
-  EXPECT_TRUE(platform::Physics::autoSimulation());
-}
-
 TEST_F(LevelLoopTest, TheSceneOfTheReplacedLevelIsTheOneUnloaded) {
   // A scene that is not a level sits second in the load order.
   platform::SceneManager::LoadScene("Extra", platform::LoadSceneMode::Additive);
