@@ -109,8 +109,17 @@ def frame_pins(pin1_travel=4.0):
             pin("Pin 2", (-1.6, 2.0, 0), -90, 1.8, 2.4)]
 
 
-def scene(walls, characters, pins, items):
-    objects = [GAME, RIG, BACKGROUND,
+# Takes the swipes that cut ropes: presses anywhere behind the pins reach the game.
+TOUCH_SURFACE = {"id": 40, "name": "TouchSurface", "layer": "Ignore Raycast", "transform": {"position": [0, 0, 1]},
+                 "components": [{"$type": "BoxCollider2D", "size": [12, 20], "isTrigger": True},
+                                {"$type": "EventTrigger", "triggers": [
+                                    {"eventID": 2, "callback": [{"$ref": 2, "method": "OnPointerDown"}]},
+                                    {"eventID": 3, "callback": [{"$ref": 2, "method": "OnPointerUp"}]},
+                                    {"eventID": 5, "callback": [{"$ref": 2, "method": "OnDrag"}]}]}]}
+
+
+def scene(walls, characters, pins, items, ropes=False):
+    objects = [GAME, RIG, BACKGROUND] + ([TOUCH_SURFACE] if ropes else []) + [
                {"name": "Walls", "children": walls},
                {"id": 10, "name": "Characters", "transform": {"$id": 11}, "children": characters},
                {"id": 20, "name": "Pins", "transform": {"$id": 21}, "children": pins},
@@ -119,15 +128,27 @@ def scene(walls, characters, pins, items):
     return '{\n "objects": [\n  ' + ",\n\n  ".join(lines) + "\n ]\n}\n"
 
 
+def move(name, what):
+    """A move: a pin's name (tapped on its knob) or a swipe (x1, y1, x2, y2)."""
+    if isinstance(what, str):
+        return {"name": name, "action": "tapknob", "target": "Pins/" + what}
+    x1, y1, x2, y2 = what
+    return {"name": name, "action": "swipe", "x1": x1, "y1": y1, "x2": x2, "y2": y2, "frames": 8}
+
+
 def orders(moves, win, limit=12):
-    return json.dumps({"moves": [{"name": n, "action": "tapknob", "target": "Pins/" + t} for n, t in moves],
+    return json.dumps({"moves": [move(n, t) for n, t in moves],
                       "win": win, "limit": limit, "showEasterEgg": False}, indent=1) + "\n"
 
 
 def replay(comment, expect, taps, limit=12):
     out = ["# " + line for line in comment.strip().split("\n")]
     out += ["expect " + expect, "limit %d" % limit]
-    out += ["@%d tapknob Pins/%s" % (f, t) for f, t in taps]
+    for f, t in taps:
+        if isinstance(t, str):
+            out.append("@%d tapknob Pins/%s" % (f, t))
+        else:
+            out.append("@%d swipe %g %g %g %g 8" % ((f,) + tuple(t)))
     return "\n".join(out) + "\n"
 
 
@@ -243,7 +264,7 @@ def soaked_soldier():
         }}
 
 
-@level("PullThePin_20")
+@level("PullThePin_23")
 def fire_gun():
     walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0))]
     items = [obj("Traps/FireGun", "Fire gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
@@ -260,6 +281,104 @@ def fire_gun():
             "wrong": replay("The floor first: the hero drops through the fire gun's line and burns.\n"
                             "The floor now lies across the balloon pin's way.",
                             "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_7")
+def rope_over_the_gun():
+    walls = [w for w in frame_walls() if w["name"] != "Hero ledge"]
+    cut = (-2.9, 1.7, -1.5, 1.7)
+    chars = [guy((-3.6, -4.9, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (-2.0, 2.25, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    items = [obj("Traps/FreezeGun", "Freeze gun", (-3.75, -0.54, 0), scale=(1.2, 1.2, 1.2)),
+             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
+    return {
+        "scene": scene(walls, chars, [pin("Pin 1", (0.0, 0.3, 0), 0, 1.6, 4.0)], items, ropes=True),
+        "orders": orders([("balloon", "Pin 1"), ("cut", cut)], [["balloon", "cut"]]),
+        "replays": {
+            "solution": replay("The balloon's pin first: the freeze gun on the wall sees the balloon\n"
+                               "and spends its one shot on it. Then cut the girl's rope: she drops\n"
+                               "past the spent gun and runs to the hero.",
+                               "won", [(30, "Pin 1"), (90, cut)]),
+            "wrong": replay("The rope first: the girl drops through the freeze gun's line, which\n"
+                            "runs just below her feet, and freezes.",
+                            "lost", [(30, cut), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_20")
+def bridge_under_the_rope():
+    walls = [w for w in frame_walls(chute=False) if w["name"] not in ("Floor", "Hero ledge")] + [
+        block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
+        block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
+        obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
+    cut = (-0.3, -1.25, 1.3, -1.25)
+    chars = [guy((-3.2, -3.4, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    pins = [pin("Bridge", (1.6, -3.55, 0), 90, 2.0, 2.1)]
+    return {
+        "scene": scene(walls, chars, pins, [], ropes=True),
+        "orders": orders([("bridge", "Bridge"), ("cut", cut)], [["bridge", "cut"]]),
+        "replays": {
+            "solution": replay("The bridge first: the pin slides out across the pit under the girl.\n"
+                               "Then cut her rope: she drops onto it and runs to the hero.",
+                               "won", [(30, "Bridge"), (90, cut)]),
+            "wrong": replay("The rope first: the girl drops straight into the pit before the bridge\n"
+                            "can slide under her.",
+                            "lost", [(30, cut), (90, "Bridge")]),
+        }}
+
+
+@level("PullThePin_21")
+def gate_locks_the_bridge():
+    walls = [w for w in frame_walls(chute=False) if w["name"] not in ("Floor", "Hero ledge")] + [
+        block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
+        block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
+        obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
+    cut = (-0.6, -1.25, 0.6, -1.25)
+    chars = [guy((3.2, -3.4, 0), direction=(-1, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    pins = [pin("Gate", (1.9, -2.2, 0), 0, 1.35, 1.8),
+            pin("Bridge", (-0.6, -3.55, 0), -90, 2.0, 2.1)]
+    return {
+        "scene": scene(walls, chars, pins, [], ropes=True),
+        "orders": orders([("gate", "Gate"), ("bridge", "Bridge"), ("cut", cut)], [["gate", "bridge", "cut"]]),
+        "replays": {
+            "solution": replay("The hero's gate first: it stood in the bridge's way, so the bridge can\n"
+                               "now slide out under the girl. Then cut her rope: she drops onto the\n"
+                               "bridge and runs to the hero.",
+                               "won", [(30, "Gate"), (80, "Bridge"), (130, cut)]),
+            "wrong": replay("The bridge first: the gate stands in its way and it only clanks. The\n"
+                            "girl, cut down, drops straight into the pit.",
+                            "lost", [(30, "Bridge"), (80, "Gate"), (130, cut)]),
+        }}
+
+
+@level("PullThePin_22")
+def bridge_bounces_off_the_gate():
+    walls = [w for w in frame_walls(chute=False) if w["name"] not in ("Floor", "Hero ledge")] + [
+        block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
+        block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
+        obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
+    cut = (-0.6, -1.25, 0.6, -1.25)
+    chars = [guy((3.2, -3.4, 0), direction=(-1, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    pins = [pin("Gate", (2.1, -2.05, 0), 0, 1.35, 1.8),
+            pin("Bridge", (-0.6, -3.55, 0), -90, 2.0, 2.7)]
+    return {
+        "scene": scene(walls, chars, pins, [], ropes=True),
+        "orders": orders([("gate", "Gate"), ("bridge", "Bridge"), ("cut", cut)], [["gate", "bridge", "cut"]]),
+        "replays": {
+            "solution": replay("The hero's gate first. Then the bridge slides out under the girl, and\n"
+                               "cut her rope: she drops onto the bridge and runs to the hero.",
+                               "won", [(30, "Gate"), (80, "Bridge"), (130, cut)]),
+            "wrong": replay("The bridge first: its head knocks against the foot of the gate and it\n"
+                            "slides back. The girl, cut down, drops straight into the pit.",
+                            "lost", [(30, "Bridge"), (80, "Gate"), (130, cut)]),
         }}
 
 

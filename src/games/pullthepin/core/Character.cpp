@@ -44,6 +44,11 @@ Vector2 XY(const Vector3& v) { return {v.x, v.y}; }
 void Character::Awake() {
   if (display) nextRotation = display->rotation();
   if (body) nextGravityScale = body->gravityScale();
+  // A character that starts tied up is held from the start, not only once the
+  // level begins: the first level of a run waits for the start-up to finish
+  // with its physics running, and a girl on a rope would fall off meanwhile.
+  if (IsTiedUp() && body && body->bodyType() == RigidbodyType2D::Dynamic)
+    body->SetBodyType(RigidbodyType2D::Kinematic);
 }
 
 void Character::OnEnable() {

@@ -245,6 +245,19 @@ TEST_F(Characters, ContactsWaitForTheLevelToBegin) {
   EXPECT_TRUE(c->gameObject()->activeSelf());
 }
 
+TEST_F(Characters, AGirlOnARopeHangsStillBeforeTheLevelBegins) {
+  // The first level of a run waits for the start-up with its physics running.
+  GameObject* rope = Instantiate(Level::Template("Prefabs/PullThePin/Pieces/RopeCharacter"), {0, 0, 0},
+                                 Quaternion::identity(), level.characters);
+  ASSERT_NE(rope, nullptr);
+  Character* girl = rope->GetComponentInChildren<Character>();
+  ASSERT_NE(girl, nullptr);
+  ASSERT_TRUE(girl->IsTiedUp());
+  const float y = girl->transform()->position().y;
+  level.t.Step(60);
+  EXPECT_NEAR(girl->transform()->position().y, y, 1e-3f);
+}
+
 TEST_F(Characters, APortalDownIsNotAFall) {
   level.Box("Ledge", "Ground", {3.0f, -0.25f}, {2.0f, 0.5f});
   Character* c = level.AddCharacter({3.0f, 0.0f}, 0.0f);
