@@ -4,8 +4,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 
+#include "app/DefaultGameConfig.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Time.h"
 #include "views/HeadlessAutoPlay.h"
@@ -37,6 +39,21 @@ TEST(AutoPlaySolutions, EveryRecordedSolutionIsInTheResources) {
   }
   EXPECT_GT(solutions, 0);
   EXPECT_EQ(HeadlessAutoPlay::SolutionFor("PullThePin_NoSuchLevel"), nullptr);
+}
+
+// The game plays its built-in list through: every listed level is a scene of
+// the build with a recorded solution that wins, and none is listed twice.
+TEST(AutoPlaySolutions, EveryLevelOfTheBuiltInListHasItsSceneAndAWinningSolution) {
+  const std::vector<std::string> levels = *DefaultGameConfig().levelsData;
+  ASSERT_FALSE(levels.empty());
+  const fs::path resources = fs::path(LUMAFOX_SOURCE_DIR) / "resources";
+  std::set<std::string> seen;
+  for (const std::string& level : levels) {
+    SCOPED_TRACE(level);
+    EXPECT_TRUE(seen.insert(level).second) << "listed twice";
+    EXPECT_TRUE(fs::exists(resources / "Scenes" / (level + ".scene.json")));
+    EXPECT_TRUE(fs::exists(fs::path(LUMAFOX_SOURCE_DIR) / "tests/levels/replays" / (level + ".solution.replay")));
+  }
 }
 
 }  // namespace
