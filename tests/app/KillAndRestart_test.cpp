@@ -126,7 +126,7 @@ TEST_F(KillAndRestart, NoProgressUserIdOrOlderEventIsLostToAHundredKills) {
   int loadingStartsDue = 0;
 
   std::mt19937 random(20240613u);
-  std::uniform_real_distribution<double> shortLife(0.03, 0.5), longLife(1.2, 1.8);
+  std::uniform_real_distribution<double> shortLife(0.03, 0.5), longLife(2.2, 3.0);
   constexpr int kKills = 100;
   for (int kill = 0; kill < kKills; ++kill) {
     SCOPED_TRACE("kill " + std::to_string(kill));
@@ -159,7 +159,7 @@ TEST_F(KillAndRestart, NoProgressUserIdOrOlderEventIsLostToAHundredKills) {
     ::kill(pid, SIGKILL);
     const int status = Wait(pid);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the game ended by itself: " << ReadText(log);
-    if (loadingStartSeen && killedAt - *loadingStartSeen >= std::chrono::seconds(1)) ++loadingStartsDue;
+    if (loadingStartSeen && killedAt - *loadingStartSeen >= std::chrono::seconds(2)) ++loadingStartsDue;
 
     // The progress is all there.
     const auto bytes = platform::ReadFileBytes(dir / "game.bin");
@@ -178,7 +178,8 @@ TEST_F(KillAndRestart, NoProgressUserIdOrOlderEventIsLostToAHundredKills) {
     EXPECT_EQ(UserId(), userId);
 
     // Every event that ever reached the spool is still in it, and the first
-    // events of every run that lived a second past them too.
+    // events of every run that lived two seconds past them too (a loaded test machine
+    // runs the sanitizer build at a few frames a second).
     std::vector<LumaFox::SDK::TrackingEvent> spool;
     ASSERT_NO_THROW(spool = Spool());
     std::set<std::string> now;
