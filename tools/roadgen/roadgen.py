@@ -270,7 +270,8 @@ def obstacle_node(name, kind, pos, yaw, clip_path):
                                          "size": [1.7, 0.3, 0.2]}],
                          "children": arm}]}]
     return {"name": name, "transform": {"position": [r4(pos[0]), 0, r4(pos[1])], "rotation": [0, r4(yaw), 0]},
-            "components": [{"$type": "Animator", "controller": {"$asset": clip_path}}],
+            "components": [{"$type": "Animator", "controller": {"$asset": clip_path}},
+                           {"$type": "ShipRoadGame.LevelClock"}],
             "children": children}
 
 

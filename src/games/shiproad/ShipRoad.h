@@ -9,6 +9,7 @@
 // in their road style: the ship rises off the road to drive, turns smoothly
 // toward the road's direction, and meets obstacles by trigger contact.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/pool/ParticleSystemLifeCheck.h"
@@ -16,6 +17,7 @@
 #include "games/drawpath/Pencil.h"
 #include "minigame/Game.h"
 #include "minigame/helpers/HandTutorialPath.h"
+#include "platform/anim/Animator.h"
 #include "platform/physics3d/Collider.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/VirtualCamera.h"
@@ -157,6 +159,18 @@ class Sphere : public GameItem {
   platform::Ref<Pencil> character;
 
   void UpdateGame(float dt) override;
+};
+
+// Starts its object's loop (an obstacle crossing the road and back) from the
+// top when the level begins, so that a level's obstacles stand at the same
+// places at the same moment of every run, however long the level took to load.
+class LevelClock : public GameItem {
+ public:
+  platform::Ref<platform::Animator> animator;  // this object's when not set
+  std::string stateName = "Loop";
+
+  void Fields(platform::FieldVisitor& v) override;
+  void BeginGame() override;
 };
 
 }  // namespace ShipRoadGame
