@@ -59,12 +59,16 @@ using DrawCircle = DrawPath::DrawCircleT<DrawShape>;
 using DrawCompoundShape = DrawPath::DrawCompoundShapeT<DrawShape>;
 using GameCamera = DrawPath::GameCameraT<GameItem>;
 
-// The road game has no walkers; the ship's obstacles are trigger volumes.
+// The road game has no walkers: the ship meets its obstacles as trigger
+// volumes. This stands in for the walker type of the ship's base, whose walker
+// list the road style never reads.
 class NoObstacle : public GameItem {
  public:
   platform::Ref<platform::Transform> display;
 };
 
+// The ship. Lowering raises it off the road to drive; it settles back onto
+// the road when lifted or thrown back. It turns smoothly toward the road.
 class Pencil : public DrawPath::PencilT<GameItem, NoObstacle, DrawPath::RoadStyle> {
  public:
   platform::Ref<platform::ParticleSystem> starHit;
