@@ -162,7 +162,7 @@ void Game::TriggerHitBadBoy() {
     if (p) fx->transform()->SetPosition(p->transform()->position());
     fx->Play();
   }
-  LumaFox::Logger::Info("The ship hit an obstacle on road " + std::to_string(shapeId), "[ShipRoad]", this);
+  LumaFox::Logger::Info("The ship hit an obstacle on road " + std::to_string(shapeId + 1), "[ShipRoad]", this);
   ticker = 0;
   velocity = 0;
   SetState(State::BACK);
