@@ -20,7 +20,9 @@ VEL_STEP, FRICTION_STEP = 0.035, 0.075
 DRAW_SPEED, MOVE_SPEED, ENDING_SPEED, FINISH = 2.6, 3.0, 1.6, 1.0
 UP_MAX, UP_SPEED, DOWN_SPEED = 0.12, 1.2, 1.2
 SHIP_R = 0.28
-CLIP_LAG = 2      # animator time runs this many frames ahead of the script's frame
+# The obstacles' clips start when the level begins; the run is kept clean for
+# clip times a frame or two either side of the script's frame.
+CLIP_LAGS = (-1, 0, 1, 2)
 MARGIN = 0.22     # extra room kept from every obstacle
 
 
@@ -47,7 +49,9 @@ class Obstacle:
         return (self.origin[0] + self.side[0] * lx + self.f[0] * lz, self.origin[1] + self.side[1] * lx + self.f[1] * lz)
 
     def hits(self, p, frame):
-        t = ((frame + CLIP_LAG) * DT) % self.period
+        return any(self.hits_at(p, ((frame + lag) * DT) % self.period) for lag in CLIP_LAGS)
+
+    def hits_at(self, p, t):
         if self.kind == "rock":
             x = sample(self.clip["tracks"][0]["keys"], t)
             c = self.local(x, 0)

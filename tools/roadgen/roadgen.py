@@ -153,6 +153,7 @@ MATERIALS = {
     "Leaves": {"shader": "Lit/Toon", "colors": {"_Color": [0.2, 0.55, 0.25, 1]}},
     "Flag": {"shader": "Lit/Toon", "colors": {"_Color": [1, 1, 1, 1]}},
     "FlagDark": {"shader": "Lit/Toon", "colors": {"_Color": [0.1, 0.1, 0.12, 1]}},
+    "Dot": {"shader": "Unlit/Color", "colors": {"_Color": [0.95, 0.95, 0.88, 1]}},
     "Spark": {"shader": "Particles/Additive", "textures": {"_MainTex": "Textures/Generated/Particles/spark"}},
 }
 
@@ -270,7 +271,8 @@ def obstacle_node(name, kind, pos, yaw, clip_path):
                                          "size": [1.7, 0.3, 0.2]}],
                          "children": arm}]}]
     return {"name": name, "transform": {"position": [r4(pos[0]), 0, r4(pos[1])], "rotation": [0, r4(yaw), 0]},
-            "components": [{"$type": "Animator", "controller": {"$asset": clip_path}}],
+            "components": [{"$type": "Animator", "controller": {"$asset": clip_path}},
+                           {"$type": "ShipRoadGame.LevelClock"}],
             "children": children}
 
 
@@ -331,6 +333,14 @@ def level_scene(num, spec):
                  "accumDistances": [r4(a) for a in r["accum"]],
                  "totalDistance": r4(r["total"])}]})
         shapes_refs.append({"$ref": shape_id})
+        if i > 0:
+            # Dots over the grass from the last road's end to this road's start: the ship glides along them.
+            a = roads[i - 1]["points"][-1]
+            b = pts[0]
+            n = max(2, int(math.dist(a, b) / 0.35))
+            road_nodes.append({"name": f"Link {i}", "transform": {}, "children": [
+                mesh("Cylinder", "Dot", (r4(a[0] + (b[0] - a[0]) * k / n), ROAD_Y, r4(a[1] + (b[1] - a[1]) * k / n)),
+                     (0.12, 0.01, 0.12), f"Dot {k}") for k in range(1, n)]})
     # ---- obstacles
     obstacle_nodes = []
     for k, (ri, s, kind, period, phase, cross) in enumerate(spec["obstacles"]):

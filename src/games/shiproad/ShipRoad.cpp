@@ -162,7 +162,7 @@ void Game::TriggerHitBadBoy() {
     if (p) fx->transform()->SetPosition(p->transform()->position());
     fx->Play();
   }
-  LumaFox::Logger::Info("The ship hit an obstacle on road " + std::to_string(shapeId), "[ShipRoad]", this);
+  LumaFox::Logger::Info("The ship hit an obstacle on road " + std::to_string(shapeId + 1), "[ShipRoad]", this);
   ticker = 0;
   velocity = 0;
   SetState(State::BACK);
@@ -348,6 +348,19 @@ void Sphere::UpdateGame(float dt) {
   }
 }
 
+// ------------------------------------------------------------------ LevelClock
+
+void LevelClock::Fields(platform::FieldVisitor& v) {
+  GameItem::Fields(v);
+  v("animator", animator)("stateName", stateName);
+}
+
+void LevelClock::BeginGame() {
+  GameItem::BeginGame();
+  if (!animator) animator = GetComponent<platform::Animator>();
+  if (platform::Animator* a = animator.get()) a->Play(stateName, 0, 0.0f);
+}
+
 static auto registerGame = platform::Register<Game>("ShipRoadGame.Game");
 static auto registerCurve = platform::Register<DrawCurve>("ShipRoadGame.DrawCurve");
 static auto registerCircle = platform::Register<DrawCircle>("ShipRoadGame.DrawCircle");
@@ -356,5 +369,6 @@ static auto registerShape = platform::Register<DrawShape>("ShipRoadGame.DrawShap
 static auto registerPencil = platform::Register<Pencil>("ShipRoadGame.Pencil");
 static auto registerCamera = platform::Register<GameCamera>("ShipRoadGame.GameCamera");
 static auto registerSphere = platform::Register<Sphere>("ShipRoadGame.Sphere");
+static auto registerClock = platform::Register<LevelClock>("ShipRoadGame.LevelClock");
 
 }  // namespace ShipRoadGame

@@ -9,6 +9,7 @@
 // in their road style: the ship rises off the road to drive, turns smoothly
 // toward the road's direction, and meets obstacles by trigger contact.
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "foundation/pool/ParticleSystemLifeCheck.h"
@@ -16,6 +17,7 @@
 #include "games/drawpath/Pencil.h"
 #include "minigame/Game.h"
 #include "minigame/helpers/HandTutorialPath.h"
+#include "platform/anim/Animator.h"
 #include "platform/physics3d/Collider.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/VirtualCamera.h"
@@ -57,12 +59,16 @@ using DrawCircle = DrawPath::DrawCircleT<DrawShape>;
 using DrawCompoundShape = DrawPath::DrawCompoundShapeT<DrawShape>;
 using GameCamera = DrawPath::GameCameraT<GameItem>;
 
-// The road game has no walkers; the ship's obstacles are trigger volumes.
+// The road game has no walkers: the ship meets its obstacles as trigger
+// volumes. This stands in for the walker type of the ship's base, whose walker
+// list the road style never reads.
 class NoObstacle : public GameItem {
  public:
   platform::Ref<platform::Transform> display;
 };
 
+// The ship. Lowering raises it off the road to drive; it settles back onto
+// the road when lifted or thrown back. It turns smoothly toward the road.
 class Pencil : public DrawPath::PencilT<GameItem, NoObstacle, DrawPath::RoadStyle> {
  public:
   platform::Ref<platform::ParticleSystem> starHit;
@@ -157,6 +163,18 @@ class Sphere : public GameItem {
   platform::Ref<Pencil> character;
 
   void UpdateGame(float dt) override;
+};
+
+// Starts its object's loop (an obstacle crossing the road and back) from the
+// top when the level begins, so that a level's obstacles stand at the same
+// places at the same moment of every run, however long the level took to load.
+class LevelClock : public GameItem {
+ public:
+  platform::Ref<platform::Animator> animator;  // this object's when not set
+  std::string stateName = "Loop";
+
+  void Fields(platform::FieldVisitor& v) override;
+  void BeginGame() override;
 };
 
 }  // namespace ShipRoadGame

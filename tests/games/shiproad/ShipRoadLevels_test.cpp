@@ -19,12 +19,13 @@ using platform::Vector3;
 
 class Level {
  public:
-  explicit Level(const std::string& scene) : engine_(shiproad_test::Options()) {
+  // `wait`: frames the level stands loaded before it begins, as a slow load would.
+  explicit Level(const std::string& scene, int wait = 0) : engine_(shiproad_test::Options()) {
     sink_ = platform::Log::AddSink([this](const platform::LogEntry& e) {
       if (e.level == platform::LogLevel::Error) errors.push_back(e.message);
     });
     engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    engine_.Step(1, shiproad_test::kDt);
+    engine_.Step(1 + wait, shiproad_test::kDt);
     game = platform::FindObjectOfType<ShipRoadGame::Game>(true);
     if (game) game->BeginGame(false);
   }
@@ -89,6 +90,28 @@ TEST(ShipRoadLevels, EachLevelIsWholeAndSaysWhatToDoInEveryLanguage) {
     for (std::string line; std::getline(in, line);)
       if (line.rfind("SHIPROAD|", 0) == 0 && line.size() > 9) found = true;
     EXPECT_TRUE(found) << lang;
+  }
+}
+
+TEST(ShipRoadLevels, ObstaclesStartTheirLoopsWhenTheLevelBegins) {
+  // However long a level stood loaded, its obstacles are at the same places
+  // the same time after the begin, so a recorded run meets the same gaps.
+  auto placesAfterBegin = [](int wait) {
+    Level level("ShipRoad_5", wait);
+    level.Step(45);
+    std::vector<Vector3> out;
+    const int obstacleLayer = platform::LayerMask::NameToLayer("Obstacle");
+    for (platform::Collider* c : platform::FindObjectsOfType<platform::Collider>())
+      if (c->gameObject()->layer == obstacleLayer) out.push_back(c->transform()->position() + c->transform()->right());
+    return out;
+  };
+  const std::vector<Vector3> prompt = placesAfterBegin(0);
+  ASSERT_EQ(prompt.size(), 4u);
+  for (int wait : {1, 37, 100}) {
+    SCOPED_TRACE(wait);
+    const std::vector<Vector3> late = placesAfterBegin(wait);
+    ASSERT_EQ(late.size(), prompt.size());
+    for (size_t i = 0; i < late.size(); ++i) EXPECT_LT((late[i] - prompt[i]).magnitude(), 1e-3f) << "obstacle " << i;
   }
 }
 

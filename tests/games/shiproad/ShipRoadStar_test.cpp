@@ -110,7 +110,9 @@ TEST(ShipRoadStar, TheFinishEffectStandsFivePointsBeforeTheEnd) {
     }
     EXPECT_LT((fx->localPosition() - road->cpPositions[static_cast<size_t>(k.at)]).magnitude(), 1e-4f);
     const Vector3 forward = road->cpForwards[static_cast<size_t>(k.at)];
-    if (!(forward == Vector3::zero())) EXPECT_LT((fx->right() - forward).magnitude(), 1e-4f);
+    if (!(forward == Vector3::zero())) {
+      EXPECT_LT((fx->right() - forward).magnitude(), 1e-4f);
+    }
   }
 }
 
