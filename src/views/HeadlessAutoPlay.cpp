@@ -115,10 +115,11 @@ void HeadlessAutoPlay::PlayLevel() {
     if (player) platform::Log::Info("autoplay: playing the solution of " + app->GetLevelName());
   }
   if (!player) return;
-  // The level waits while a view covers it (the shop from the home button),
+  // The level waits while the shop covers it (opened from the home button;
+  // a level's own HUD, such as the colour-fill buttons, is played through),
   // and while a prompt over everything (the age gate) waits for an answer: a
   // player answers it before playing on.
-  if (!dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND))) return;
+  if (dynamic_cast<ShopView*>(TopView(LumaFox::UILayer::FOREGROUND))) return;
   if (LumaFox::UIView* overlay = TopView(LumaFox::UILayer::OVERLAY); overlay && Waits(overlay)) return;
   // A view on its way in or out still covers the screen.
   if (LumaFox::UIManager* manager = LumaFox::UIManager::Instance(); manager && !manager->IsReady()) return;
