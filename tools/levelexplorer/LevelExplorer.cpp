@@ -170,7 +170,7 @@ bool ParseExpectation(const std::string& text, Expectation& out, std::string& er
 
 autoplay::Script LayOut(const Expectation& e, const std::vector<size_t>& order, int gap) {
   autoplay::Script s;
-  long frame = kFirstMoveFrame;
+  long frame = std::max<long>(kFirstMoveFrame, gap);
   long last = frame;
   for (size_t i : order) {
     Action a = e.moves[i].action;

@@ -17,8 +17,9 @@
 // seconds given after the last move. Every winning order must win at every gap,
 // every other order must lose (not run out of time) at every gap.
 //
-// The first move is made at frame 30; each further move `gap` frames after the
-// release of the one before. A game that ends before all moves are made ends the
+// The first move is made `gap` frames after the level begins (frame 30 at the
+// least: a player also thinks before the first move); each further move `gap`
+// frames after the release of the one before. A game that ends before all moves are made ends the
 // same way for every order that starts with the moves made, so those are not
 // played again.
 #include <string>

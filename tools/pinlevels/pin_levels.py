@@ -184,7 +184,9 @@ def banana():
 
 @level("PullThePin_3")
 def treasure_over_lava():
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-2.4, 3.3, 0)),
+    # No ledge under the hero's walk: wherever he is when his floor goes, he drops.
+    walls = [w for w in frame_walls() if w["name"] != "Hero ledge"] + [
+        block("Wall_2", "Ledge stop", (-2.4, 3.3, 0)),
                              block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1)),
                              block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
     items = [spawner("Water", "Water", (1.2, 0.2, 0), 24, (-0.3, 0)),
