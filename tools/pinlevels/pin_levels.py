@@ -206,6 +206,32 @@ def treasure_over_lava():
         }}
 
 
+@level("PullThePin_8")
+def portal_over_lava():
+    walls = [w for w in frame_walls() if w["name"] != "Hero ledge"] + [
+        block("Floor_2", "Shaft floor", (-3.05, -2.4, 0), scale=(1.1, 1, 1)),
+        block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
+    portals = obj("Pieces/PortalPair", "Portals", (0, 0, 0), overrides=[
+        fields("Transform", "PortalA", position=[-3.0, -1.5, 0]),
+        fields("Transform", "PortalB", position=[-1.5, 0.8, 0])])
+    items = [spawner("Water", "Water", (1.2, 0.2, 0), 24, (-0.3, 0)),
+             spawner("Lava", "Lava", (-1.3, -4.5, 0), 5),
+             portals,
+             obj("Pieces/Blocks/EndPoint", "Chest", (-1.9, -4.9, 0))]
+    return {
+        "scene": scene(walls, [guy((-3.0, 2.0, 0))], frame_pins(), items),
+        "orders": orders([("water", "Pin 1"), ("floor", "Pin 2")], [["water", "floor"]]),
+        "replays": {
+            "solution": replay("The water first: it runs down the chute into the lava pit and both are\n"
+                               "gone. Then the hero's floor: he drops into the portal in his shaft, falls\n"
+                               "out of the other one into the empty pit and dances at the treasure chest.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero drops through the portals into the lava. The\n"
+                            "floor now lies across the water pin's way, so it stays locked.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
 @level("PullThePin_13")
 def freeze_gun():
     items = [obj("Traps/FreezeGun", "Freeze gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
