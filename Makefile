@@ -24,11 +24,11 @@ test: build-debug
 # Every bench_* program in turn, each one's output kept in build/release/bench/;
 # then the table of every line starting with "ratio:" (bench/README.md).
 bench: build-release
-	@mkdir -p build/release/bench && rm -f build/release/bench/*.txt build/release/bench/*.rc; status=0; \
+	@mkdir -p build/release/bench && rm -f build/release/bench/*.txt build/release/bench/*.rc; failed=; \
 	for b in build/release/bench_*; do \
 	  [ -x "$$b" ] || continue; n=$${b##*/bench_}; echo "== $$n"; \
 	  { $$b 2>&1; echo $$? > build/release/bench/$$n.rc; } | tee build/release/bench/$$n.txt; \
-	  [ "$$(cat build/release/bench/$$n.rc)" = 0 ] || { echo "!! $$n failed"; status=1; }; \
+	  [ "$$(cat build/release/bench/$$n.rc)" = 0 ] || { echo "!! $$n failed"; failed="$$failed $$n"; }; \
 	done; \
 	echo; echo "== ratios: each row against its baseline, measured in the same run"; \
 	printf "%-24s %-64s %s\n" program row "ratio (details)"; \
@@ -36,7 +36,8 @@ bench: build-release
 	  grep '^ratio:' $$f | sed "s|^ratio: *||" | awk -v p="$$n" '{ \
 	    if (match($$0, /: [0-9.e+-]+x/)) printf "%-24s %-64s %s\n", p, substr($$0, 1, RSTART - 1), substr($$0, RSTART + 2); \
 	    else printf "%-24s %s\n", p, $$0 }'; \
-	done; exit $$status
+	done; \
+	if [ -n "$$failed" ]; then echo "== failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build
