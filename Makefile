@@ -21,8 +21,23 @@ run: build-release
 test: build-debug
 	ctest --preset debug -j $(JOBS)
 
+# Every bench_* program in turn, each one's output kept in build/release/bench/;
+# then the table of every line starting with "ratio:" (bench/README.md).
 bench: build-release
-	@for b in build/release/bench_*; do echo "== $$b"; $$b; done
+	@mkdir -p build/release/bench && rm -f build/release/bench/*.txt build/release/bench/*.rc; failed=; \
+	for b in build/release/bench_*; do \
+	  [ -x "$$b" ] || continue; n=$${b##*/bench_}; echo "== $$n"; \
+	  { $$b 2>&1; echo $$? > build/release/bench/$$n.rc; } | tee build/release/bench/$$n.txt; \
+	  [ "$$(cat build/release/bench/$$n.rc)" = 0 ] || { echo "!! $$n failed"; failed="$$failed $$n"; }; \
+	done; \
+	echo; echo "== ratios: each row against its baseline, measured in the same run"; \
+	printf "%-24s %-64s %s\n" program row "ratio (details)"; \
+	for f in build/release/bench/*.txt; do n=$${f##*/}; n=$${n%.txt}; \
+	  grep '^ratio:' $$f | sed "s|^ratio: *||" | awk -v p="$$n" '{ \
+	    if (match($$0, /: [0-9.e+-]+x/)) printf "%-24s %-64s %s\n", p, substr($$0, 1, RSTART - 1), substr($$0, RSTART + 2); \
+	    else printf "%-24s %s\n", p, $$0 }'; \
+	done; \
+	if [ -n "$$failed" ]; then echo "== failed:$$failed"; exit 1; fi
 
 clean:
 	rm -rf build

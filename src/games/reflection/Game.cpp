@@ -32,10 +32,6 @@ namespace {
 
 float EaseOutQuad(float a, float b, float t) { return a + (b - a) * t * (2.0f - t); }
 
-platform::PointerEventData* AsPointer(platform::BaseEventData* data) {
-  return dynamic_cast<platform::PointerEventData*>(data);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------- game
@@ -132,49 +128,17 @@ bool Game::HeroHasWon() const {
   return p && p->GetState() == Character::STATE::WIN;
 }
 
-Vector3 Game::GetGroundPosition(Vector2 screenPos) const {
-  if (GameCamera* cam = gameCamera.get()) return cam->GetGroundPosition(screenPos);
-  return Vector3::zero();
-}
+Vector3 Game::GetGroundPosition(Vector2 screenPos) const { return ::BaseGame::GroundDrag::GroundUnder(*this, screenPos); }
 
 Vector3 Game::GetGroundOffsetPosition(Vector2 screenPos) const {
-  const Vector3 ground = GetGroundPosition(screenPos);
-  const Player* p = player.get();
-  return p ? ground - p->GetPosition() : ground;
+  return ::BaseGame::GroundDrag::GroundUnderRelativeToHero(*this, screenPos);
 }
 
 // Touches outside the mirrors keep the drag state as the hide-and-seek seeker
 // does, but the hero never walks: his drag speed is never applied.
-void Game::OnPointerDown(platform::BaseEventData* data) {
-  platform::PointerEventData* e = AsPointer(data);
-  if (!e || e->pointerId > 0) return;
-  isDragging = true;
-  if (Player* p = player.get()) p->Stop();
-  dragLastPos = GetGroundOffsetPosition(e->position);
-}
-
-void Game::OnPointerUp(platform::BaseEventData* data) {
-  platform::PointerEventData* e = AsPointer(data);
-  if (!e || e->pointerId > 0) return;
-  isDragging = false;
-  if (Player* p = player.get()) p->Stop();
-}
-
-void Game::OnDrag(platform::BaseEventData* data) {
-  platform::PointerEventData* e = AsPointer(data);
-  if (!e || e->pointerId > 0) return;
-  if (!e->pointerCurrentRaycast.gameObject) {
-    isDragging = false;
-    return;
-  }
-  const Vector3 p = GetGroundOffsetPosition(e->position);
-  if (isDragging) {
-    if (Player* pl = player.get()) pl->Move(p - dragLastPos);
-  } else {
-    isDragging = true;
-  }
-  dragLastPos = p;
-}
+void Game::OnPointerDown(platform::BaseEventData* data) { ::BaseGame::GroundDrag::PointerDown(*this, data); }
+void Game::OnPointerUp(platform::BaseEventData* data) { ::BaseGame::GroundDrag::PointerUp(*this, data); }
+void Game::OnDrag(platform::BaseEventData* data) { ::BaseGame::GroundDrag::Drag(*this, data); }
 
 // ---------------------------------------------------------------- characters
 
@@ -302,56 +266,7 @@ void Enemy::BeginGame() {
   GameItem::BeginGame();
 }
 
-// ---------------------------------------------------------------- camera and path
-
-void GameCamera::Fields(platform::FieldVisitor& v) {
-  GameItem::Fields(v);
-  v("player", player)("mainCamera", mainCamera);
-}
-
-void GameCamera::Awake() { cachedTransform = transform(); }
-
-void GameCamera::LateUpdateGame(float) {
-  Game* g = game.get();
-  if (g && g->isTriggerWinCamera) return;
-  Player* p = player.get();
-  if (p && p->GetState() == Character::STATE::RUN)
-    transform()->SetPosition(p->GetPosition() + Vector3(0.0f, 0.0f, -Z_OFFSET));
-}
-
-Vector3 GameCamera::GetGroundPosition(Vector2 screenPos) const {
-  platform::Camera* cam = mainCamera.get();
-  if (!cam) return Vector3::zero();
-  const platform::Ray ray = cam->ScreenPointToRay(Vector3(screenPos.x, screenPos.y, 0.0f));
-  if (std::fabs(ray.direction.y) < 1e-6f) return Vector3(ray.origin.x, 0.0f, ray.origin.z);
-  return ray.origin + ray.direction * (-ray.origin.y / ray.direction.y);
-}
-
-void Path::Fields(platform::FieldVisitor& v) {
-  MonoBehaviour::Fields(v);
-  v("isLoop", isLoop)("points", points);
-}
-
-void Path::Get2DPoints(std::vector<Vector2>& out) const {
-  out.clear();
-  for (const Vector3& p : points) {
-    const Vector3 w = transform()->TransformPoint(p);
-    out.emplace_back(w.x, w.z);
-  }
-}
-
-int Path::GetNearestPointId(Vector3 pos) const {
-  int best = -1;
-  float bestD = 0;
-  for (size_t i = 0; i < points.size(); ++i) {
-    const float d = (points[i] - pos).magnitude();
-    if (best < 0 || d < bestD) {
-      best = static_cast<int>(i);
-      bestD = d;
-    }
-  }
-  return best;
-}
+// ---------------------------------------------------------------- registration
 
 static auto registerGame = platform::Register<Game>("ReflectionGame.Game")
                                .Method("End", &Game::End)

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "minigame/Game.h"
+#include "minigame/GroundDrag.h"
+#include "minigame/PointPath.h"
 #include "platform/math/Math.h"
 
 class EmojiHandler;
@@ -198,30 +200,10 @@ class Enemy : public Character {
   void BeginGame() override;
 };
 
-class GameCamera : public GameItem {
- public:
-  static constexpr float Z_OFFSET = 1.0f;
-  platform::Ref<Player> player;
-  platform::Ref<platform::Transform> cachedTransform;
-  platform::Ref<platform::Camera> mainCamera;
+// The rig over the dragged hero (minigame/GroundDrag.h).
+class GameCamera : public BaseGame::GroundFollowCamera<GameItem, Player> {};
 
-  void Fields(platform::FieldVisitor& v) override;
-  void Awake() override;
-  void LateUpdateGame(float dt) override;
-  platform::Vector3 GetGroundPosition(platform::Vector2 screenPos) const;
-};
-
-// A list of points in the component's local space (kept for level layouts).
-class Path : public platform::MonoBehaviour {
- public:
-  bool isLoop = true;
-  std::vector<platform::Vector3> points;
-
-  void Fields(platform::FieldVisitor& v) override;
-  void Get2DPoints(std::vector<platform::Vector2>& out) const;
-  int GetNumPoints() const { return static_cast<int>(points.size()); }
-  platform::Vector3 GetPoint(int id) const { return points[static_cast<size_t>(id)]; }
-  int GetNearestPointId(platform::Vector3 pos) const;
-};
+// A list of points kept for level layouts (minigame/PointPath.h).
+class Path : public BaseGame::PointPath {};
 
 }  // namespace ReflectionGame

@@ -12,6 +12,8 @@
 #include "games/ringboy/FieldOfView.h"
 #include "games/ringboy/VisibilityChecker.h"
 #include "minigame/Game.h"
+#include "minigame/GroundDrag.h"
+#include "minigame/PointPath.h"
 #include "platform/core/Routine.h"
 #include "platform/math/Math.h"
 
@@ -243,30 +245,10 @@ class Ceiling : public GameItem {
   platform::Routine Restore();
 };
 
-class GameCamera : public GameItem {
- public:
-  static constexpr float Z_OFFSET = 1.0f;
-  platform::Ref<Player> player;
-  platform::Ref<platform::Transform> cachedTransform;
-  platform::Ref<platform::Camera> mainCamera;
+// The rig over the dragged hero (minigame/GroundDrag.h).
+class GameCamera : public BaseGame::GroundFollowCamera<GameItem, Player> {};
 
-  void Fields(platform::FieldVisitor& v) override;
-  void Awake() override;
-  void LateUpdateGame(float dt) override;
-  platform::Vector3 GetGroundPosition(platform::Vector2 screenPos) const;
-};
-
-// A wall outline or waypoint list in the level, in the component's local space.
-class Path : public platform::MonoBehaviour {
- public:
-  bool isLoop = true;
-  std::vector<platform::Vector3> points;
-
-  void Fields(platform::FieldVisitor& v) override;
-  void Get2DPoints(std::vector<platform::Vector2>& out) const;
-  int GetNumPoints() const { return static_cast<int>(points.size()); }
-  platform::Vector3 GetPoint(int id) const { return points[static_cast<size_t>(id)]; }
-  int GetNearestPointId(platform::Vector3 pos) const;
-};
+// A wall outline or waypoint list in the level (minigame/PointPath.h).
+class Path : public BaseGame::PointPath {};
 
 }  // namespace RingBoyGame

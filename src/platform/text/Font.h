@@ -13,6 +13,9 @@
 // A face path that does not exist is searched by its file name beside the file
 // and in the system font folders. A bare ".ttf"/".otf"/".ttc" file also loads
 // as a font of one face.
+// Loading a font does not read its font files: each face is read when a text
+// first needs it (FontFace.h), so the bold face waits for bold text and a
+// fallback waits for a character the faces before it lack.
 #include <filesystem>
 #include <memory>
 #include <string>

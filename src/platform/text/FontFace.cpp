@@ -7,6 +7,7 @@
 #include <hb-ot.h>
 #include <hb.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fstream>
 
@@ -56,55 +57,113 @@ std::filesystem::path FindFontFile(const std::filesystem::path& path, const std:
 
 // ---------------------------------------------------------------- face
 
+namespace {
+
+// Bytes of font files held in memory by the faces of the process.
+std::atomic<size_t> gFontBytes{0};
+std::atomic<int> gLoadedFaces{0};
+
+uint32_t BigEndian32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | uint32_t{p[3]};
+}
+
+// True when the file's header is one of an sfnt font (TrueType, OpenType, or
+// a collection) that has face `index`: such a face can wait to be read. Any
+// other file is read at once, so that what FreeType makes of it is known
+// when the face is opened.
+bool LooksLikeSfntFace(std::istream& in, int index) {
+  unsigned char head[12] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  if (in.gcount() != static_cast<std::streamsize>(sizeof head)) return false;
+  const uint32_t tag = BigEndian32(head);
+  constexpr uint32_t kTrueType = 0x00010000u, kTrue = 0x74727565u /*true*/, kOtto = 0x4F54544Fu /*OTTO*/,
+                     kTyp1 = 0x74797031u /*typ1*/, kCollection = 0x74746366u /*ttcf*/;
+  if (tag == kTrueType || tag == kTrue || tag == kOtto || tag == kTyp1) return index == 0;
+  if (tag == kCollection) return index >= 0 && static_cast<uint32_t>(index) < BigEndian32(head + 8);
+  return false;
+}
+
+}  // namespace
+
 std::shared_ptr<FontFace> FontFace::Open(const std::filesystem::path& file, int index) {
-  std::ifstream in(file, std::ios::binary | std::ios::ate);
+  std::ifstream in(file, std::ios::binary);
   if (!in) {
     Log::Error("Font file \"" + file.string() + "\" could not be opened");
     return nullptr;
   }
   std::shared_ptr<FontFace> face(new FontFace());
+  face->file_ = file;
+  face->index_ = index;
+  if (LooksLikeSfntFace(in, index)) return face;
+  return face->Load() ? face : nullptr;
+}
+
+size_t FontFace::BytesInMemory() { return gFontBytes.load(); }
+int FontFace::LoadedFaceCount() { return gLoadedFaces.load(); }
+
+void FontFace::ReadFile() const {
+  loaded_ = true;
+  std::ifstream in(file_, std::ios::binary | std::ios::ate);
+  if (!in) {
+    Log::Error("Font file \"" + file_.string() + "\" could not be opened");
+    return;
+  }
   const auto size = static_cast<size_t>(in.tellg());
   in.seekg(0);
-  face->bytes_.resize(size);
-  in.read(reinterpret_cast<char*>(face->bytes_.data()), static_cast<std::streamsize>(size));
-  face->file_ = file;
+  bytes_.resize(size);
+  in.read(reinterpret_cast<char*>(bytes_.data()), static_cast<std::streamsize>(size));
   FT_Library lib = Library();
-  if (!lib || FT_New_Memory_Face(lib, face->bytes_.data(), static_cast<FT_Long>(face->bytes_.size()), index, &face->ft_) != 0) {
-    Log::Error("Font file \"" + file.string() + "\" is not a font FreeType can read (face " + std::to_string(index) + ")");
-    face->ft_ = nullptr;
-    return nullptr;
+  if (!in || !lib || FT_New_Memory_Face(lib, bytes_.data(), static_cast<FT_Long>(bytes_.size()), index_, &ft_) != 0) {
+    Log::Error("Font file \"" + file_.string() + "\" is not a font FreeType can read (face " + std::to_string(index_) + ")");
+    ft_ = nullptr;
+    std::vector<uint8_t>().swap(bytes_);
+    return;
   }
-  FT_Select_Charmap(face->ft_, FT_ENCODING_UNICODE);
-  FT_Face f = face->ft_;
-  face->family_ = f->family_name ? f->family_name : "";
-  face->style_ = f->style_name ? f->style_name : "";
-  face->upem_ = f->units_per_EM > 0 ? static_cast<float>(f->units_per_EM) : 1000.0f;
-  face->ascender_ = f->ascender;
-  face->descender_ = f->descender;
-  face->lineGap_ = static_cast<float>(f->height - (f->ascender - f->descender));
-  if (face->lineGap_ < 0) face->lineGap_ = 0;
+  gFontBytes += bytes_.size();
+  ++gLoadedFaces;
+  FT_Select_Charmap(ft_, FT_ENCODING_UNICODE);
+  FT_Face f = ft_;
+  family_ = f->family_name ? f->family_name : "";
+  style_ = f->style_name ? f->style_name : "";
+  upem_ = f->units_per_EM > 0 ? static_cast<float>(f->units_per_EM) : 1000.0f;
+  ascender_ = f->ascender;
+  descender_ = f->descender;
+  lineGap_ = static_cast<float>(f->height - (f->ascender - f->descender));
+  if (lineGap_ < 0) lineGap_ = 0;
 
-  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face->bytes_.data()),
-                                   static_cast<unsigned>(face->bytes_.size()), HB_MEMORY_MODE_READONLY, nullptr, nullptr);
-  hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index));
-  face->hb_ = hb_font_create(hbFace);
+  hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(bytes_.data()), static_cast<unsigned>(bytes_.size()),
+                                   HB_MEMORY_MODE_READONLY, nullptr, nullptr);
+  hb_face_t* hbFace = hb_face_create(blob, static_cast<unsigned>(index_));
+  hb_ = hb_font_create(hbFace);
   // Shaping works in font units; layout scales to the size it wants.
-  hb_font_set_scale(face->hb_, static_cast<int>(face->upem_), static_cast<int>(face->upem_));
+  hb_font_set_scale(hb_, static_cast<int>(upem_), static_cast<int>(upem_));
   hb_face_destroy(hbFace);
   hb_blob_destroy(blob);
-  return face;
 }
 
 FontFace::~FontFace() {
   atlases_.clear();
   if (hb_) hb_font_destroy(hb_);
-  if (ft_) FT_Done_Face(ft_);
+  if (ft_) {
+    FT_Done_Face(ft_);
+    gFontBytes -= bytes_.size();
+    --gLoadedFaces;
+  }
 }
 
-uint32_t FontFace::GlyphIndex(char32_t c) const { return ft_ ? FT_Get_Char_Index(ft_, static_cast<FT_ULong>(c)) : 0; }
+uint32_t FontFace::GlyphIndex(char32_t c) const {
+  FT_Face f = ftFace();
+  return f ? FT_Get_Char_Index(f, static_cast<FT_ULong>(c)) : 0;
+}
 
-bool FontFace::isBold() const { return ft_ && (ft_->style_flags & FT_STYLE_FLAG_BOLD); }
-bool FontFace::isItalic() const { return ft_ && (ft_->style_flags & FT_STYLE_FLAG_ITALIC); }
+bool FontFace::isBold() const {
+  FT_Face f = ftFace();
+  return f && (f->style_flags & FT_STYLE_FLAG_BOLD);
+}
+bool FontFace::isItalic() const {
+  FT_Face f = ftFace();
+  return f && (f->style_flags & FT_STYLE_FLAG_ITALIC);
+}
 
 GlyphAtlas& FontFace::Atlas(int pixelSize, uint8_t style) {
   auto key = std::make_pair(pixelSize, style);

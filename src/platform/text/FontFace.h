@@ -75,8 +75,10 @@ class GlyphAtlas {
 
 class FontFace {
  public:
-  // Opens a face of a font file (index: face number inside a collection).
-  // None when the file cannot be read (already logged).
+  // A face of a font file (index: face number inside a collection). The file
+  // is read when the face is first asked for a glyph, a metric or its shaper,
+  // so a font whose script nobody shows costs nothing; Open only checks that
+  // the file can be read and looks like a font. None when it cannot (logged).
   static std::shared_ptr<FontFace> Open(const std::filesystem::path& file, int index = 0);
   ~FontFace();
   FontFace(const FontFace&) = delete;
@@ -85,30 +87,49 @@ class FontFace {
   uint32_t GlyphIndex(char32_t c) const;
   bool HasGlyph(char32_t c) const { return GlyphIndex(c) != 0; }
 
-  const std::string& familyName() const { return family_; }
-  const std::string& styleName() const { return style_; }
+  const std::string& familyName() const { return Loaded().family_; }
+  const std::string& styleName() const { return Loaded().style_; }
   const std::filesystem::path& file() const { return file_; }
+  int faceIndex() const { return index_; }
   bool isBold() const;
   bool isItalic() const;
 
   // Metrics in font units; multiply by size / unitsPerEm.
-  float unitsPerEm() const { return upem_; }
-  float ascender() const { return ascender_; }
-  float descender() const { return descender_; }  // negative below the baseline
-  float lineGap() const { return lineGap_; }
+  float unitsPerEm() const { return Loaded().upem_; }
+  float ascender() const { return Loaded().ascender_; }
+  float descender() const { return Loaded().descender_; }  // negative below the baseline
+  float lineGap() const { return Loaded().lineGap_; }
 
-  hb_font_t* shaper() const { return hb_; }
-  FT_FaceRec_* ftFace() const { return ft_; }
+  hb_font_t* shaper() const { return Loaded().hb_; }
+  FT_FaceRec_* ftFace() const { return Loaded().ft_; }
   GlyphAtlas& Atlas(int pixelSize, uint8_t style);
+
+  // Whether the file has been read (by a use of the face, or by Load).
+  bool isLoaded() const { return loaded_; }
+  // Reads the file now if it was not read yet; false when FreeType cannot use it (logged).
+  bool Load() const { return Loaded().ft_ != nullptr; }
+  // The bytes of font files held by the faces of this process, and how many
+  // faces hold them (for memory accounting: benchmarks, tests, tools).
+  static size_t BytesInMemory();
+  static int LoadedFaceCount();
 
  private:
   FontFace() = default;
-  std::vector<uint8_t> bytes_;
+  const FontFace& Loaded() const {
+    if (!loaded_) ReadFile();
+    return *this;
+  }
+  void ReadFile() const;
   std::filesystem::path file_;
-  std::string family_, style_;
-  FT_FaceRec_* ft_ = nullptr;
-  hb_font_t* hb_ = nullptr;
-  float upem_ = 1000, ascender_ = 800, descender_ = -200, lineGap_ = 0;
+  int index_ = 0;
+  // Filled by ReadFile on first use; a face FreeType cannot read keeps the
+  // defaults and draws nothing.
+  mutable bool loaded_ = false;
+  mutable std::vector<uint8_t> bytes_;
+  mutable std::string family_, style_;
+  mutable FT_FaceRec_* ft_ = nullptr;
+  mutable hb_font_t* hb_ = nullptr;
+  mutable float upem_ = 1000, ascender_ = 800, descender_ = -200, lineGap_ = 0;
   std::map<std::pair<int, uint8_t>, std::unique_ptr<GlyphAtlas>> atlases_;
 };
 
