@@ -404,7 +404,7 @@ def soldier_behind_the_gate():
     pins = [pin("Gate", (0.0, -3.15, 0), 0, 1.2, 4.0),
             pin("Floor", (-1.6, 0.0, 0), -90, 1.8, 2.4)]
     return {
-        "scene": scene(walls, chars, pins, []),
+        "scene": scene(walls, chars, pins, [lamp(1.5), crates(3.3, -4.9)]),
         "orders": orders([("floor", "Floor"), ("gate", "Gate")], [["floor", "gate"]]),
         "replays": {
             "solution": replay("The hero's floor first: he drops beside the girl, who runs to him. The\n"
@@ -417,13 +417,43 @@ def soldier_behind_the_gate():
 
 
 def prop(name, pos, parts):
-    """A prop of plain shapes: parts are (name, shape, position, scale, material)."""
+    """A prop of plain shapes, without colliders: parts are (name, shape, position,
+    scale, material); a material without a folder is one of the pieces'."""
     children = [{"name": n, "transform": {"position": list(at), "scale": list(size)},
                  "components": [{"$type": "MeshFilter", "primitive": shape},
                                 {"$type": "MeshRenderer", "materials": [
-                                    {"$asset": P + "Pieces/Materials/" + mat}]}]}
+                                    {"$asset": P + ("" if "/" in mat else "Pieces/Materials/") + mat}]}]}
                 for n, shape, at, size, mat in parts]
     return {"name": name, "transform": {"position": list(pos)}, "children": children}
+
+
+def lamp(x):
+    """A lamp hanging from the roof, to the top of the play area."""
+    return prop("Lamp", (x, 4.9, 0.8), [
+        ("Cord", "Cube", (0, -0.5, 0), (0.04, 1.0, 0.04), "IronDark"),
+        ("Shade", "Sphere", (0, -1.05, 0), (0.7, 0.35, 0.7), "Gold"),
+        ("Bulb", "Sphere", (0, -1.2, 0), (0.22, 0.22, 0.22), "Porcelain")])
+
+
+def crates(x, y):
+    """Two crates stacked behind what stands at (x, y)."""
+    return prop("Crates", (x, y, 0.7), [
+        ("Crate low", "Cube", (0, 0.4, 0), (0.8, 0.8, 0.6), "Wood"),
+        ("Crate low band", "Cube", (0, 0.4, -0.31), (0.8, 0.1, 0.02), "WoodDark"),
+        ("Crate high", "Cube", (0.1, 1.15, 0), (0.7, 0.7, 0.55), "Wood"),
+        ("Crate high band", "Cube", (0.1, 1.15, -0.285), (0.7, 0.1, 0.02), "WoodDark")])
+
+
+def lab_table(x, y):
+    """The scientist's bench, with his flasks, behind him."""
+    return prop("Lab bench", (x, y, 0.7), [
+        ("Top", "Cube", (0, 0.9, 0), (1.3, 0.08, 0.5), "WoodDark"),
+        ("Leg left", "Cube", (-0.58, 0.45, 0), (0.08, 0.9, 0.08), "WoodDark"),
+        ("Leg right", "Cube", (0.58, 0.45, 0), (0.08, 0.9, 0.08), "WoodDark"),
+        ("Flask", "Sphere", (-0.35, 1.1, 0), (0.3, 0.3, 0.3), "BadBoys/Materials/PoisonGlass"),
+        ("Flask neck", "Cube", (-0.35, 1.3, 0), (0.08, 0.16, 0.08), "BadBoys/Materials/PoisonGlass"),
+        ("Bottle", "Cube", (0.3, 1.12, 0), (0.16, 0.36, 0.16), "BadBoys/Materials/PoisonGlass"),
+        ("Cork", "Cube", (0.3, 1.33, 0), (0.1, 0.06, 0.1), "BadBoys/Materials/Cork")])
 
 
 def chair(pos):
@@ -443,7 +473,7 @@ def chair(pos):
 def girl_on_the_chair():
     items = [obj("Traps/FreezeGun", "Freeze gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
              obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
-             chair((-2.2, -4.9, 0))]
+             chair((-2.2, -4.9, 0)), lamp(2.6)]
     chars = [guy((-3.0, 2.0, 0)), girl((-2.2, -4.9, 0), tieState=2)]
     return {
         "scene": scene(frame_walls(), chars, frame_pins(), items),
@@ -471,7 +501,8 @@ def sandwich_gun():
     pins = [pin("Gate", (0.0, -3.2, 0), 0, 1.2, 2.51),
             pin("Floor", (-1.6, 0.0, 0), -90, 1.8, 2.4)]
     items = [obj("Traps/SandwichGun", "Sandwich gun", (-3.85, -4.28, 0)),
-             obj("Pieces/Blocks/EndPoint", "Chest", (3.0, -4.9, 0))]
+             obj("Pieces/Blocks/EndPoint", "Chest", (3.0, -4.9, 0)),
+             lamp(1.5), crates(3.6, -4.9)]
     return {
         "scene": scene(walls, chars, pins, items),
         "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]]),
@@ -496,7 +527,7 @@ def bottle_on_the_pin():
     pins = [pin("Hanging pin", (-2.4, -3.38, 0), 0, 0.6, 3.2),
             pin("Floor", (-1.5, 0.0, 0), 90, 2.0, 1.6)]
     return {
-        "scene": scene(walls, chars, pins, []),
+        "scene": scene(walls, chars, pins, [lamp(1.5), lab_table(-3.4, -4.9)]),
         "orders": orders([("floor", "Floor"), ("hanging", "Hanging pin")], [["floor", "hanging"]]),
         "replays": {
             "solution": replay("The hero's floor first: the scientist sees the girl and throws, but his\n"
