@@ -410,6 +410,165 @@ def bridge_bounces_off_the_gate():
         }}
 
 
+# ------------------------------------------- levels 24 to 27: bad boys and ties
+#
+# Each of these puts the danger behind a pin whose way the right first move
+# blocks for good, so a quick wrong second tap only clanks.
+
+
+def low_floor_frame(hero_y):
+    """The frame's walls without the chute, the hero's ledge at his height."""
+    walls = [w for w in frame_walls(chute=False) if w["name"] != "Hero ledge"]
+    walls.append(block("Floor_2", "Hero ledge", (-3.7, hero_y - 0.2, 0), scale=(0.4, 1, 1)))
+    return walls
+
+
+@level("PullThePin_24")
+def soldier_behind_the_gate():
+    # The hero's floor, pulled, lies across the gate's way; the gate, raised,
+    # lies across the floor's.
+    walls = low_floor_frame(0.0)
+    chars = [guy((-3.0, 0.0, 0)), girl((-1.2, -4.9, 0)), soldier("Soldier", (1.0, -4.9, 0))]
+    pins = [pin("Gate", (0.0, -3.15, 0), 0, 1.2, 4.0),
+            pin("Floor", (-1.6, 0.0, 0), -90, 1.8, 2.4)]
+    return {
+        "scene": scene(walls, chars, pins, [lamp(1.5), crates(3.3, -4.9)]),
+        "orders": orders([("floor", "Floor"), ("gate", "Gate")], [["floor", "gate"]]),
+        "replays": {
+            "solution": replay("The hero's floor first: he drops beside the girl, who runs to him. The\n"
+                               "floor now lies across the gate's way, so the soldier stays behind it.",
+                               "won", [(30, "Floor"), (90, "Gate")]),
+            "wrong": replay("The gate first: the soldier sees the girl, catches her and punches her.\n"
+                            "The raised gate lies across the hero's floor, which stays put.",
+                            "lost", [(30, "Gate"), (90, "Floor")]),
+        }}
+
+
+def prop(name, pos, parts):
+    """A prop of plain shapes, without colliders: parts are (name, shape, position,
+    scale, material); a material without a folder is one of the pieces'."""
+    children = [{"name": n, "transform": {"position": list(at), "scale": list(size)},
+                 "components": [{"$type": "MeshFilter", "primitive": shape},
+                                {"$type": "MeshRenderer", "materials": [
+                                    {"$asset": P + ("" if "/" in mat else "Pieces/Materials/") + mat}]}]}
+                for n, shape, at, size, mat in parts]
+    return {"name": name, "transform": {"position": list(pos)}, "children": children}
+
+
+def lamp(x):
+    """A lamp hanging from the roof, to the top of the play area."""
+    return prop("Lamp", (x, 4.9, 0.8), [
+        ("Cord", "Cube", (0, -0.5, 0), (0.04, 1.0, 0.04), "IronDark"),
+        ("Shade", "Sphere", (0, -1.05, 0), (0.7, 0.35, 0.7), "Gold"),
+        ("Bulb", "Sphere", (0, -1.2, 0), (0.22, 0.22, 0.22), "Porcelain")])
+
+
+def crates(x, y):
+    """Two crates stacked behind what stands at (x, y)."""
+    return prop("Crates", (x, y, 0.7), [
+        ("Crate low", "Cube", (0, 0.4, 0), (0.8, 0.8, 0.6), "Wood"),
+        ("Crate low band", "Cube", (0, 0.4, -0.31), (0.8, 0.1, 0.02), "WoodDark"),
+        ("Crate high", "Cube", (0.1, 1.15, 0), (0.7, 0.7, 0.55), "Wood"),
+        ("Crate high band", "Cube", (0.1, 1.15, -0.285), (0.7, 0.1, 0.02), "WoodDark")])
+
+
+def lab_table(x, y):
+    """The scientist's bench, with his flasks, behind him."""
+    return prop("Lab bench", (x, y, 0.7), [
+        ("Top", "Cube", (0, 0.9, 0), (1.3, 0.08, 0.5), "WoodDark"),
+        ("Leg left", "Cube", (-0.58, 0.45, 0), (0.08, 0.9, 0.08), "WoodDark"),
+        ("Leg right", "Cube", (0.58, 0.45, 0), (0.08, 0.9, 0.08), "WoodDark"),
+        ("Flask", "Sphere", (-0.35, 1.1, 0), (0.3, 0.3, 0.3), "BadBoys/Materials/PoisonGlass"),
+        ("Flask neck", "Cube", (-0.35, 1.3, 0), (0.08, 0.16, 0.08), "BadBoys/Materials/PoisonGlass"),
+        ("Bottle", "Cube", (0.3, 1.12, 0), (0.16, 0.36, 0.16), "BadBoys/Materials/PoisonGlass"),
+        ("Cork", "Cube", (0.3, 1.33, 0), (0.1, 0.06, 0.1), "BadBoys/Materials/Cork")])
+
+
+def chair(pos):
+    """A wooden chair behind a character sitting at pos, the ropes in front of her."""
+    x, y, _ = pos
+    return prop("Chair", (x, y, 0.35), [
+        ("Seat", "Cube", (0, 0.55, 0), (0.8, 0.1, 0.5), "Wood"),
+        ("Back", "Cube", (0, 1.15, 0.22), (0.8, 0.9, 0.08), "Wood"),
+        ("Back top", "Cube", (0, 1.6, 0.2), (0.9, 0.1, 0.12), "WoodDark"),
+        ("Leg left", "Cube", (-0.34, 0.25, 0), (0.08, 0.5, 0.08), "WoodDark"),
+        ("Leg right", "Cube", (0.34, 0.25, 0), (0.08, 0.5, 0.08), "WoodDark"),
+        ("Rope high", "Cube", (0, 0.95, -0.62), (0.72, 0.06, 0.06), "Rope"),
+        ("Rope low", "Cube", (0, 0.7, -0.62), (0.72, 0.06, 0.06), "Rope")])
+
+
+@level("PullThePin_25")
+def girl_on_the_chair():
+    items = [obj("Traps/FreezeGun", "Freeze gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
+             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
+             chair((-2.2, -4.9, 0)), lamp(2.6)]
+    chars = [guy((-3.0, 2.0, 0)), girl((-2.2, -4.9, 0), tieState=2)]
+    return {
+        "scene": scene(frame_walls(), chars, frame_pins(), items),
+        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
+        "replays": {
+            "solution": replay("The balloon's pin first: the freeze gun under the girl's chair sees the\n"
+                               "balloon and spends its one shot on it. Then the hero's floor: he drops\n"
+                               "beside the girl tied to her chair and frees her.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero drops through the freeze gun's line and\n"
+                            "freezes in front of the girl. The floor now lies across the balloon\n"
+                            "pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_27")
+def sandwich_gun():
+    # As 24: the hero's floor, pulled, lies across the gate's way. The gun's line
+    # runs along the floor through the gate's bar.
+    walls = low_floor_frame(0.0) + [block("Wall_2", "Ledge stop", (-1.9, 1.3, 0))]
+    chars = [guy((-2.7, 0.0, 0), speed=1.0), soldier("Soldier", (1.0, -4.9, 0))]
+    # Raised, the gate's head stops 0.05 under the floor's touch strip (0.18 wide),
+    # so the floor slides by it; its way still reaches 0.05 into the floor's bar.
+    pins = [pin("Gate", (0.0, -3.2, 0), 0, 1.2, 2.51),
+            pin("Floor", (-1.6, 0.0, 0), -90, 1.8, 2.4)]
+    items = [obj("Traps/SandwichGun", "Sandwich gun", (-3.85, -4.28, 0)),
+             obj("Pieces/Blocks/EndPoint", "Chest", (3.0, -4.9, 0)),
+             lamp(1.5), crates(3.6, -4.9)]
+    return {
+        "scene": scene(walls, chars, pins, items),
+        "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]]),
+        "replays": {
+            "solution": replay("The gate first: the sandwich gun sees the soldier behind it and fires;\n"
+                               "the sandwich turns him into a fat guy. Then the hero's floor: he drops\n"
+                               "past the spent gun and walks to the treasure chest.",
+                               "won", [(30, "Gate"), (90, "Floor")]),
+            "wrong": replay("The floor first: the hero drops in front of the sandwich gun and turns\n"
+                            "into a fat guy. The floor now lies across the gate's way.",
+                            "lost", [(30, "Floor"), (90, "Gate")]),
+        }}
+
+
+@level("PullThePin_26")
+def bottle_on_the_pin():
+    # The hanging pin's tip is at the height of the scientist's hand, over his
+    # line of sight: he sees the girl under it, and his bottle bursts on it within
+    # half a unit of himself. Each pin, pulled, lies across the other's way.
+    walls = [w for w in frame_walls(chute=False) if w["name"] != "Hero ledge"]
+    chars = [guy((-0.5, 0.0, 0)), girl((1.0, -4.9, 0)), scientist("Scientist", (-3.5, -4.9, 0))]
+    pins = [pin("Hanging pin", (-2.4, -3.38, 0), 0, 0.6, 3.2),
+            pin("Floor", (-1.5, 0.0, 0), 90, 2.0, 1.6)]
+    return {
+        "scene": scene(walls, chars, pins, [lamp(1.5), lab_table(-3.4, -4.9)]),
+        "orders": orders([("floor", "Floor"), ("hanging", "Hanging pin")], [["floor", "hanging"]]),
+        "replays": {
+            "solution": replay("The hero's floor first: the scientist sees the girl and throws, but his\n"
+                               "bottle bursts on the hanging pin in front of him and turns him into a\n"
+                               "duck. The hero drops beside the girl. The floor now lies across the\n"
+                               "hanging pin's way.",
+                               "won", [(30, "Floor"), (90, "Hanging pin")]),
+            "wrong": replay("The hanging pin first: the scientist's bottle flies on to the girl and\n"
+                            "turns her into a duck. The raised pin lies across the hero's floor.",
+                            "lost", [(30, "Hanging pin"), (90, "Floor")]),
+        }}
+
+
 def main(root):
     only = sys.argv[2:] if len(sys.argv) > 2 else None
     for name, fn in LEVELS.items():
