@@ -173,8 +173,10 @@ def scene(mg, characters, decorations):
     # front pair so that they stand in the upper half.
     shop_shot = cam_root.child("ShopShot", (0, 1.95, 2.3), rot=(31, 180, 0))
     shop_cam = shop_shot.comp("VirtualCamera", priority=0, fieldOfView=55, nearClipPlane=0.1, farClipPlane=40)
-    pin_shot = cam_root.child("PinShot", (0, 1.55, 1.9), rot=(24, 180, 0))
-    pin_cam = pin_shot.comp("VirtualCamera", priority=0, fieldOfView=50, nearClipPlane=0.1, farClipPlane=40)
+    # The pin shot keeps the whole preview, head and bar, between the top bar
+    # and the item panel of a phone screen.
+    pin_shot = cam_root.child("PinShot", (0, 1.55, 1.9), rot=(31, 180, 0))
+    pin_cam = pin_shot.comp("VirtualCamera", priority=0, fieldOfView=72, nearClipPlane=0.1, farClipPlane=40)
     # The room takes the pointer: a press anywhere lands on a character, the
     # floor or the backdrop that turns with the cameras behind the ring of
     # characters, and goes up to the ShopScene above them.
