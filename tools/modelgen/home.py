@@ -121,10 +121,13 @@ def egg(mg, b, parent, placement):
 
 
 def pin_preview(mg, parent):
-    pin = parent.child("PinPreview", (0, 0.0, 0))
+    # Pin heads face -z; the room turns the preview to the camera root's yaw
+    # + 180, so the preview itself carries the half turn and the skin none:
+    # its face stays toward the camera however the room has turned.
+    pin = parent.child("PinPreview", (0, 0.0, 0), rot=(0, 180, 0))
     show = pin.child("Show", (0, 0.75, 0), scale=(0, 0, 0))
     animator = show.comp("Animator", controller={"$asset": mg.ANIM_DIR + "/Bubble"})
-    skin = show.child("Skin", (0, 0.32, 0), rot=(0, 180, 0), scale=(0.55, 0.55, 0.55))
+    skin = show.child("Skin", (0, 0.32, 0), scale=(0.55, 0.55, 0.55))
     show.mesh("Bar", "Cylinder", (0, 0.05, 0), (0.08, 0.28, 0.08), "#9aa5b1")
     shape = skin.comp("PinShape", container=skin.ref())
     pin.comp("PinShopItem", pinShape={"$ref": shape}, animator={"$ref": animator})
