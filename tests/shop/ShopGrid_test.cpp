@@ -5,6 +5,7 @@
 
 #include "platform/ui/Layout.h"
 #include "shop/ShopGridFixture.h"
+#include "shop/grid/ShopCategoryButton.h"
 
 namespace {
 
@@ -437,6 +438,28 @@ TEST_F(ShopGridTest, ThePlusButtonOpensTheCashTabAndTheCrossClosesTheShop) {
   EXPECT_TRUE(view->btnPanel->activeSelf());
   view->OpenPanel();
   EXPECT_EQ(view->activeTab, ShopView::CASH_TAB) << "the shop reopens on the last tab";
+}
+
+// The video badges come and go with the rewarded video; every tab stays,
+// whether a video is ready or not.
+TEST_F(ShopGridTest, EveryTabShowsWhileTheVideoBadgesFollowTheVideo) {
+  ShopView* view = Open();
+  ASSERT_NE(view, nullptr);
+  view->SelectTab(0);
+  ASSERT_NE(view->notificationVideo, nullptr);
+  ASSERT_NE(view->notificationVideoCash, nullptr);
+  for (bool ready : {false, true, false}) {
+    SCOPED_TRACE(ready);
+    view->OnRewardedvideoReady(ready);
+    EXPECT_EQ(view->notificationVideo->activeSelf(), ready);
+    EXPECT_EQ(view->notificationVideoCash->activeSelf(), ready);
+    for (const auto& tab : view->tabs) {
+      ASSERT_NE(tab.button, nullptr) << tab.name;
+      EXPECT_TRUE(tab.button->gameObject()->activeInHierarchy()) << "the tab " << tab.button->gameObject()->name;
+      EXPECT_NE(tab.button->gameObject(), view->notificationVideoCash.get());
+      EXPECT_NE(tab.button->gameObject(), view->notificationVideo.get());
+    }
+  }
 }
 
 TEST_F(ShopGridTest, CashEarnedOnTheCashTabIsSavedAndShown) {

@@ -15,6 +15,7 @@
 #include "shop/ShopGridFixture.h"
 #include "support/ImageProbe.h"
 #include "shop/cash/FlyerManager.h"
+#include "ui/localization/Localization.h"
 
 namespace {
 
@@ -38,10 +39,21 @@ class ShopViewGpu : public ShopGridTest {
     if (const char* dir = std::getenv("LUMAFOX_SHOP_SHOTS")) platform::WritePngFile(std::string(dir) + "/" + name + ".png", image);
     return true;
   }
+  // The words of `language` on the buttons, as a player sees them, instead of their text ids.
+  void UseLanguage(const char* language) {
+    platform::Instantiate(platform::Resources::Load<platform::Prefab>("Localizations/Localization"));
+    auto* localization = LumaFox::Localization::Instance();
+    ASSERT_NE(localization, nullptr);
+    bool loaded = false;
+    localization->LoadLanguage(language, true, [&] { loaded = true; });
+    for (int i = 0; i < 200 && !loaded; ++i) t.Step();
+    ASSERT_TRUE(loaded) << language;
+  }
 };
 
 TEST_F(ShopViewGpu, TheShopOnEachTab) {
   platform::Screen::SetResolution(540, 960);
+  UseLanguage("EN");
   app->playerData->SetCash(2750);
   app->playerData->SetEgg(3);
   ShopView* view = Open();
@@ -81,6 +93,7 @@ namespace {
 
 TEST_F(ShopViewGpu, FlyingCashHeadsForTheCounter) {
   platform::Screen::SetResolution(540, 960);
+  UseLanguage("EN");
   app->playerData->SetCash(100);
   ShopView* view = Open();
   ASSERT_NE(view, nullptr);
@@ -114,6 +127,7 @@ namespace {
 // title and the buttons, where the view draws nothing of its own.
 TEST_F(ShopViewGpu, TheRewardScreenShowsTheRoom) {
   platform::Screen::SetResolution(540, 960);
+  UseLanguage("EN");
   ShopView* view = Open(ShopView::Location::RESULT);
   ASSERT_NE(view, nullptr);
   ASSERT_NE(view->GetShopScene(), nullptr);
@@ -132,7 +146,6 @@ TEST_F(ShopViewGpu, TheRewardScreenShowsTheRoom) {
 
 }  // namespace
 
-#include "ui/localization/Localization.h"
 #include "views/GiftView.h"
 
 namespace {

@@ -121,10 +121,13 @@ def egg(mg, b, parent, placement):
 
 
 def pin_preview(mg, parent):
-    pin = parent.child("PinPreview", (0, 0.0, 0))
+    # Pin heads face -z; the room turns the preview to the camera root's yaw
+    # + 180, so the preview itself carries the half turn and the skin none:
+    # its face stays toward the camera however the room has turned.
+    pin = parent.child("PinPreview", (0, 0.0, 0), rot=(0, 180, 0))
     show = pin.child("Show", (0, 0.75, 0), scale=(0, 0, 0))
     animator = show.comp("Animator", controller={"$asset": mg.ANIM_DIR + "/Bubble"})
-    skin = show.child("Skin", (0, 0.32, 0), rot=(0, 180, 0), scale=(0.55, 0.55, 0.55))
+    skin = show.child("Skin", (0, 0.32, 0), scale=(0.55, 0.55, 0.55))
     show.mesh("Bar", "Cylinder", (0, 0.05, 0), (0.08, 0.28, 0.08), "#9aa5b1")
     shape = skin.comp("PinShape", container=skin.ref())
     pin.comp("PinShopItem", pinShape={"$ref": shape}, animator={"$ref": animator})
@@ -173,8 +176,10 @@ def scene(mg, characters, decorations):
     # front pair so that they stand in the upper half.
     shop_shot = cam_root.child("ShopShot", (0, 1.95, 2.3), rot=(31, 180, 0))
     shop_cam = shop_shot.comp("VirtualCamera", priority=0, fieldOfView=55, nearClipPlane=0.1, farClipPlane=40)
-    pin_shot = cam_root.child("PinShot", (0, 1.55, 1.9), rot=(24, 180, 0))
-    pin_cam = pin_shot.comp("VirtualCamera", priority=0, fieldOfView=50, nearClipPlane=0.1, farClipPlane=40)
+    # The pin shot keeps the whole preview, head and bar, between the top bar
+    # and the item panel of a phone screen.
+    pin_shot = cam_root.child("PinShot", (0, 1.55, 1.9), rot=(31, 180, 0))
+    pin_cam = pin_shot.comp("VirtualCamera", priority=0, fieldOfView=72, nearClipPlane=0.1, farClipPlane=40)
     # The room takes the pointer: a press anywhere lands on a character, the
     # floor or the backdrop that turns with the cameras behind the ring of
     # characters, and goes up to the ShopScene above them.

@@ -1,9 +1,13 @@
 // shop-icons OUT_DIR [--resources DIR] [--size PIXELS] [--only ITEM]
+// shop-icons --check [--resources DIR]
 // Draws the tile icon of every shop item from its own model: the model alone
 // on a clear background, seen from a little above and to the side, framed by
 // its bounds, written to OUT_DIR/<item>.png. Characters are drawn bare-headed
 // (the worn hat is the player's choice, not the character's). Exits 0 when
 // every icon was written, 1 when any item failed, 2 when nothing can be drawn.
+// With --check it draws nothing: it checks the catalogue (gift items too)
+// against the home room's placements, the item templates, the tile icons and
+// the start items, prints one line per fault and exits 1 when there is any.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,11 +16,13 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/GameApplication.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Scene.h"
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/net/FakeHttpTransport.h"
@@ -25,6 +31,10 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "shop/catalogue/ShopCatalogue.h"
+#include "shop/catalogue/ShopContentCheck.h"
+#include "shop/home/HomeScene.h"
+#include "shop/home/ShopScene.h"
 #include "shop/models/Hat.h"
 #include "shop/models/ShopCharacter.h"
 
@@ -48,12 +58,47 @@ Bounds ModelBounds(GameObject* go) {
   return all;
 }
 
+EngineOptions HeadlessOptions(const std::filesystem::path& data, const std::filesystem::path& resources,
+                               const std::shared_ptr<ManualClock>& clock) {
+  EngineOptions eo;
+  eo.headless = true;
+  eo.inMemoryPreferences = true;
+  eo.randomSeed = 7;
+  eo.clock = clock;
+  eo.httpTransport = std::make_shared<FakeHttpTransport>();
+  eo.dataDir = data;
+  if (!resources.empty()) eo.resourcesDir = resources;
+  return eo;
+}
+
+// The content check: no window, no drawing.
+int CheckContent(const std::filesystem::path& data, const std::filesystem::path& resources) {
+  std::vector<std::string> faults;
+  {
+    Engine engine(HeadlessOptions(data, resources, std::make_shared<ManualClock>()));
+    ShopCatalogue shop;
+    if (!shop.InitShop(true)) {
+      faults.push_back("the shop catalogue does not load");
+    } else {
+      Scene* home = SceneManager::LoadScene(ShopHome::SCENE_NAME, LoadSceneMode::Additive);
+      faults = ShopContent::Check(shop, home ? ShopHome::FindShopScene(home) : nullptr);
+      if (!home) faults.insert(faults.begin(), std::string("the scene ") + ShopHome::SCENE_NAME + " does not load");
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  for (const std::string& fault : faults) std::cerr << "shop-icons --check: " << fault << "\n";
+  std::cout << "shop-icons --check: " << (faults.empty() ? "the shop's content holds together" : std::to_string(faults.size()) + " faults") << "\n";
+  return faults.empty() ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   std::filesystem::path outDir, resources;
   std::string only;
   int size = 256;
+  bool check = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     auto value = [&]() -> std::string {
@@ -66,31 +111,25 @@ int main(int argc, char** argv) {
     if (a == "--resources") resources = value();
     else if (a == "--size") size = std::stoi(value());
     else if (a == "--only") only = value();
+    else if (a == "--check") check = true;
     else if (outDir.empty() && !a.starts_with("--")) outDir = a;
     else {
-      std::cerr << "usage: shop-icons OUT_DIR [--resources DIR] [--size PIXELS] [--only ITEM]\n";
+      std::cerr << "usage: shop-icons OUT_DIR [--resources DIR] [--size PIXELS] [--only ITEM] | --check [--resources DIR]\n";
       return 2;
     }
   }
+  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("shop-icons-" + std::to_string(::getpid()));
+  if (check) return CheckContent(data, resources);
   if (outDir.empty() || size < 16 || size > 2048) {
     std::cerr << "usage: shop-icons OUT_DIR [--resources DIR] [--size PIXELS] [--only ITEM]\n";
     return 2;
   }
   std::filesystem::create_directories(outDir);
-  const std::filesystem::path data = std::filesystem::temp_directory_path() / ("shop-icons-" + std::to_string(::getpid()));
 
   int failures = 0, written = 0;
   {
-    EngineOptions eo;
-    eo.headless = true;
-    eo.inMemoryPreferences = true;
-    eo.randomSeed = 7;
     auto clock = std::make_shared<ManualClock>();
-    eo.clock = clock;
-    eo.httpTransport = std::make_shared<FakeHttpTransport>();
-    eo.dataDir = data;
-    if (!resources.empty()) eo.resourcesDir = resources;
-    Engine engine(eo);
+    Engine engine(HeadlessOptions(data, resources, clock));
     Screen::SetResolution(size, size);
     std::string error;
     auto* render = engine.GetSystem<RenderSystem>();

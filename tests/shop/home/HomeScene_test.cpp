@@ -20,6 +20,7 @@
 #include "platform/render/Screen.h"
 #include "shop/home/HomeScene.h"
 #include "shop/models/AssignModel.h"
+#include "shop/models/PinShape.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -132,6 +133,39 @@ TEST_F(HomeSceneTest, TheRoomTakesDragsAndTapsFromTheScreen) {
   Input::InjectPointer({0, PointerSample::Kind::Up, Vector2(chest.x, chest.y)});
   t.Step();
   EXPECT_TRUE(guy->giggleCoroutine.IsRunning()) << "a tap on the hero";
+}
+
+// The pin preview shows its face (the arrow side) to the pin camera, before
+// the room turns and after it has turned either way.
+TEST_F(HomeSceneTest, ThePinPreviewFacesThePinCameraHoweverTheRoomTurned) {
+  auto session = std::make_shared<ShopHome::Session>();
+  ASSERT_TRUE(Run(ShopHome::Load(session, Ref<Scene>())));
+  ShopScene* scene = session->shopScene.get();
+  ASSERT_NE(scene, nullptr);
+  ASSERT_NE(scene->pinShopItem, nullptr);
+  PinShape* shape = scene->pinShopItem->pinShape.get();
+  ASSERT_NE(shape, nullptr);
+  ASSERT_NE(scene->pinCamera, nullptr);
+  scene->OpenShop();
+  scene->SelectPinShop();
+  t.Step(5);
+  ASSERT_NE(shape->currentPin, nullptr) << "the preview wears the active pin skin";
+  auto facing = [&] {
+    // Pin heads show their face along their own -z.
+    Vector3 face = shape->currentPin->transform()->TransformDirection(Vector3(0, 0, -1));
+    Vector3 toCamera = scene->pinCamera->transform()->position() - shape->currentPin->transform()->position();
+    face.y = toCamera.y = 0.0f;
+    return Vector3::Dot(face.normalized(), toCamera.normalized());
+  };
+  EXPECT_GT(facing(), 0.95f) << "before the room turns";
+  for (const char* spot : {"item_tv", "guy_ninja", "girl_default"}) {
+    SCOPED_TRACE(spot);
+    ASSERT_NE(scene->GetItemPoint(spot), nullptr);
+    scene->RotateToward(scene->GetItemPoint(spot)->position());
+    t.Step(120);
+    ASSERT_FALSE(scene->autoRotation);
+    EXPECT_GT(facing(), 0.95f) << "after turning to " << scene->cameraAngle << " degrees";
+  }
 }
 
 TEST_F(HomeSceneTest, TheRoomAndItsViewsDrawAtPhoneSize) {
