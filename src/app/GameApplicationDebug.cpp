@@ -13,6 +13,7 @@
 #include "platform/render/Screen.h"
 #include "ui/views/UIManager.h"
 #include "views/GameView.h"
+#include "views/SignInChooserView.h"
 
 using LumaFox::Logger;
 
@@ -49,6 +50,7 @@ void GameApplication::EnableDebugMode() {
   terminal = object->AddComponent<Terminal>();
   RegisterDebugCommands();
   EnableDebugButton();
+  SignInChooserView::Install();
   Logger::Important("Debug mode on");
 }
 
