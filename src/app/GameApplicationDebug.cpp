@@ -50,7 +50,10 @@ void GameApplication::EnableDebugMode() {
   terminal = object->AddComponent<Terminal>();
   RegisterDebugCommands();
   EnableDebugButton();
+#ifdef LUMAFOX_DEBUG_BUILD
+  // Debug builds let the tester pick the account a simulated sign-in returns.
   SignInChooserView::Install();
+#endif
   Logger::Important("Debug mode on");
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Debug builds: the small card ("UI/Views/SignInChooser") that asks which
+// Debug builds, in debug mode: the small card ("UI/Views/SignInChooser") that asks which
 // account a simulated sign-in provider returns. It opens on top of everything
 // when a provider's interactive sign-in starts, shows the provider and the
 // account the settings name, and answers with the account typed ("Sign in" or
@@ -29,7 +29,7 @@ class SignInChooserView : public LumaFox::UIView {
   void OnCancel();
 
   // Makes the simulated providers ask through this view while a game in debug
-  // mode runs (GameApplication::EnableDebugMode); otherwise, or without a view
+  // mode runs (a debug build's GameApplication::EnableDebugMode installs it); otherwise, or without a view
   // manager, they take the configured account as before.
   static void Install();
 

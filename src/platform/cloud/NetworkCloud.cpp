@@ -732,7 +732,10 @@ class NetworkRemoteConfig final : public RemoteConfigService {
     if (active_ == fetched_) return;
     active_ = fetched_;
     const auto& file = s_->config.remoteConfigFile;
-    if (!file.empty() && !WriteFileAtomic(file, std::string_view(active_.dump())))
+    if (file.empty()) return;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!WriteFileAtomic(file, std::string_view(active_.dump())))
       Log::Error("Could not write the remote configuration cache " + file.string());
   }
 

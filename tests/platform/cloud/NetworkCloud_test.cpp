@@ -182,7 +182,7 @@ struct Heard {
 // Lines the log received while it lives.
 struct LogLines {
   LogLines() {
-    token = platform::Log::AddSink([this](platform::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    token = platform::Log::AddSink([this](const platform::LogEntry& e) { lines.push_back(e.message); });
   }
   ~LogLines() { platform::Log::RemoveSink(token); }
   int Count(std::string_view part) const {
@@ -397,7 +397,9 @@ TEST_F(NetworkCloudTest, TheRemoteConfigurationFetchWaitsForTheReplyWithinItsBou
     std::optional<TaskOutcome> out;
     app->RemoteConfig().Fetch(0, [&](const TaskOutcome& o) { out = o; });
     t.Step(3);
-    if (row.delayMs > 0) EXPECT_FALSE(out.has_value()) << "no answer before the reply";
+    if (row.delayMs > 0) {
+      EXPECT_FALSE(out.has_value()) << "no answer before the reply";
+    }
     ASSERT_TRUE(Wait([&] { return out.has_value(); }));
     EXPECT_EQ(out->done(), row.done) << out->error;
     EXPECT_EQ(server.Count("fetch"), before + 1);

@@ -124,7 +124,7 @@ TEST(HttpStream, ChunksArriveBeforeTheReplyEndsAndNothingIsKept) {
     got.append(reinterpret_cast<const char*>(c.data()), c.size());
     return true;
   });
-  ASSERT_TRUE(StepUntil(t, [&] { return got == "one"; }));
+  ASSERT_TRUE(StepUntil(t, [&] { return got == "one"; })) << got << " done " << op->isDone << " " << op->response.errorText;
   t.Step(10);
   EXPECT_FALSE(op->isDone);
   server.Release();
