@@ -13,6 +13,7 @@
 #include "platform/render/Screen.h"
 #include "ui/views/UIManager.h"
 #include "views/GameView.h"
+#include "views/SignInChooserView.h"
 
 using LumaFox::Logger;
 
@@ -49,6 +50,10 @@ void GameApplication::EnableDebugMode() {
   terminal = object->AddComponent<Terminal>();
   RegisterDebugCommands();
   EnableDebugButton();
+#ifdef LUMAFOX_DEBUG_BUILD
+  // Debug builds let the tester pick the account a simulated sign-in returns.
+  SignInChooserView::Install();
+#endif
   Logger::Important("Debug mode on");
 }
 

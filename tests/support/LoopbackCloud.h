@@ -5,9 +5,15 @@
 // "FEDERATED_USER_ID_ALREADY_LINKED"), profile update, token refresh, and
 // "<path>.json" reads and writes with the id token, with the deployment rules
 // for "users/{uid}" (own only; nothing without a token). Ordered queries take
-// orderBy/startAt/endAt/limitToLast. Nothing leaves the machine.
+// orderBy/startAt/endAt/limitToLast. A GET with "Accept: text/event-stream"
+// is a listener's event stream: a "put" of the node, then a "put" for every
+// write under or above it; tests push their own event text, patch nodes and
+// drop the open streams. Nothing leaves the machine.
 #include <httplib.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <string>
@@ -24,6 +30,8 @@ class LoopbackCloud {
 
   LoopbackCloud() {
     server_.Post(R"(/v1/accounts:(\w+))", [this](const httplib::Request& req, httplib::Response& res) { Auth(req, res); });
+    server_.Post(R"(/v1/projects/([^/]+)/namespaces/firebase:fetch)",
+                 [this](const httplib::Request& req, httplib::Response& res) { Fetch(req, res); });
     server_.Post("/v1/token", [this](const httplib::Request& req, httplib::Response& res) { Refresh(req, res); });
     server_.Get(R"(/db/(.*)\.json)", [this](const httplib::Request& req, httplib::Response& res) { Read(req, res); });
     server_.Put(R"(/db/(.*)\.json)", [this](const httplib::Request& req, httplib::Response& res) { Write(req, res); });
@@ -32,6 +40,11 @@ class LoopbackCloud {
     while (!server_.is_running()) std::this_thread::yield();
   }
   ~LoopbackCloud() {
+    {
+      std::lock_guard lock(mutex_);
+      stopping_ = true;
+    }
+    wake_.notify_all();
     server_.stop();
     thread_.join();
   }
@@ -51,6 +64,57 @@ class LoopbackCloud {
     std::lock_guard lock(mutex_);
     return counts_[what];
   }
+  // The remote-configuration reply, sent after `delayMs`.
+  void SetRemoteConfig(std::string reply, int delayMs = 0) {
+    std::lock_guard lock(mutex_);
+    remoteConfig_ = std::move(reply);
+    remoteConfigDelayMs_ = delayMs;
+  }
+  std::string LastFetchPath() {
+    std::lock_guard lock(mutex_);
+    return lastFetchPath_;
+  }
+  // Event streams open now; every stream opened so far is Count("stream").
+  int OpenStreams() {
+    std::lock_guard lock(mutex_);
+    return static_cast<int>(streams_.size());
+  }
+  // Sends `text` as it is on every open stream of `path`.
+  void Push(const std::string& path, const std::string& text) {
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& st : streams_)
+        if (platform::cloud::SplitPath(st->path) == platform::cloud::SplitPath(path)) st->out.push_back(text);
+    }
+    wake_.notify_all();
+  }
+  // Writes `children` into the node at `path` as one update: a "patch" on
+  // that node's streams, a "put" on the others it touches.
+  void Patch(const std::string& path, const platform::Json& children) {
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& [k, v] : children.items()) platform::cloud::WriteAt(tree_, path + "/" + k, v);
+      for (auto& st : streams_) {
+        if (platform::cloud::SplitPath(st->path) == platform::cloud::SplitPath(path))
+          st->out.push_back(Event("patch", {{"path", "/"}, {"data", children}}));
+        else
+          for (auto& [k, v] : children.items()) NotifyOne(*st, path + "/" + k, v);
+      }
+    }
+    wake_.notify_all();
+  }
+  // Closes every open stream from the server's side, as a dropped connection.
+  void DropStreams() {
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& st : streams_) st->close = true;
+    }
+    wake_.notify_all();
+  }
+  static std::string Event(const std::string& name, const platform::Json& data) {
+    return "event: " + name + "\ndata: " + data.dump() + "\n\n";
+  }
+
   // The seconds a new id token lasts ("60" makes every use refresh it).
   void SetTokenLifetime(std::string seconds) {
     std::lock_guard lock(mutex_);
@@ -122,6 +186,18 @@ class LoopbackCloud {
     res.set_content(reply.dump(), "application/json");
   }
 
+  void Fetch(const httplib::Request& req, httplib::Response& res) {
+    std::unique_lock lock(mutex_);
+    ++counts_["fetch"];
+    lastFetchPath_ = req.path;
+    if (req.get_param_value("key") != kKey) return Error(res, 400, "API key not valid. Please pass a valid API key.");
+    const std::string reply = remoteConfig_;
+    const int delay = remoteConfigDelayMs_;
+    lock.unlock();
+    if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    res.set_content(reply, "application/json");
+  }
+
   void Refresh(const httplib::Request& req, httplib::Response& res) {
     std::lock_guard lock(mutex_);
     ++counts_["token"];
@@ -162,6 +238,7 @@ class LoopbackCloud {
     if (!Caller(req, uid)) return Error(res, 401, "Auth token is expired");
     if (!Allowed(path, uid)) return Error(res, 401, "Permission denied");
     platform::Json value = platform::cloud::ReadAt(tree_, path);
+    if (req.get_header_value("Accept") == "text/event-stream") return Listen(res, path, value);
     if (req.has_param("orderBy")) {
       platform::cloud::Query q;
       const std::string order = platform::Json::parse(req.get_param_value("orderBy"), nullptr, false).get<std::string>();
@@ -186,17 +263,70 @@ class LoopbackCloud {
     if (value.is_discarded()) return Error(res, 400, "Invalid data; couldn't parse JSON object");
     platform::cloud::WriteAt(tree_, path, value);
     if (tree_.is_null()) tree_ = platform::Json::object();
+    for (auto& st : streams_) NotifyOne(*st, path, value);
+    wake_.notify_all();
     res.set_content(value.dump(), "application/json");
+  }
+
+  struct Stream {
+    std::string path;
+    std::deque<std::string> out;
+    bool close = false;
+  };
+
+  // A write of `value` at `path` as the stream of `st` tells it (under lock).
+  void NotifyOne(Stream& st, const std::string& path, const platform::Json& value) {
+    const auto at = platform::cloud::SplitPath(path), mine = platform::cloud::SplitPath(st.path);
+    if (at.size() >= mine.size() && std::equal(mine.begin(), mine.end(), at.begin())) {
+      std::string rel;
+      for (size_t i = mine.size(); i < at.size(); ++i) rel += "/" + at[i];
+      st.out.push_back(Event("put", {{"path", rel.empty() ? "/" : rel}, {"data", value}}));
+    } else if (mine.size() > at.size() && std::equal(at.begin(), at.end(), mine.begin())) {
+      st.out.push_back(Event("put", {{"path", "/"}, {"data", platform::cloud::ReadAt(tree_, st.path)}}));
+    }
+  }
+
+  // Serves an event stream until the client goes, the test drops it or the
+  // server stops (under lock).
+  void Listen(httplib::Response& res, const std::string& path, const platform::Json& value) {
+    ++counts_["stream"];
+    auto st = std::make_shared<Stream>();
+    st->path = path;
+    st->out.push_back(Event("put", {{"path", "/"}, {"data", value}}));
+    streams_.push_back(st);
+    res.set_chunked_content_provider(
+        "text/event-stream",
+        [this, st](size_t, httplib::DataSink& sink) {
+          std::unique_lock lock(mutex_);
+          wake_.wait_for(lock, std::chrono::milliseconds(50), [&] { return stopping_ || st->close || !st->out.empty(); });
+          if (stopping_ || st->close) return false;
+          std::string text;
+          for (auto& e : st->out) text += e;
+          st->out.clear();
+          lock.unlock();
+          // A comment when there is nothing to say: a client that left is noticed.
+          if (text.empty()) text = ":\n";
+          return sink.write(text.data(), text.size());
+        },
+        [this, st](bool) {
+          std::lock_guard lock(mutex_);
+          std::erase(streams_, st);
+        });
   }
 
   httplib::Server server_;
   std::thread thread_;
   int port_ = 0;
   std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::vector<std::shared_ptr<Stream>> streams_;
   platform::Json tree_ = platform::Json::object();
   std::map<std::string, std::string> idTokens_, refreshTokens_, links_;
   std::map<std::string, int> counts_;
   std::string lifetime_ = "3600";
+  std::string remoteConfig_ = R"({"state":"NO_TEMPLATE"})", lastFetchPath_;
+  int remoteConfigDelayMs_ = 0;
   int tokens_ = 0, users_ = 0;
 };
 

@@ -1,5 +1,6 @@
 """Writes the templates of the small views (age gate, rating and update
-prompts, settings, language picker, merge choice, toast, debug console) and
+prompts, settings, language picker, merge choice, toast, debug console, the
+debug builds' sign-in chooser) and
 their shared pop-in animation and shapes, on the 1080 x 1920 view canvas.
 
     python3 tools/viewgen/viewgen.py            # from the repository root
@@ -538,6 +539,37 @@ def debug_view():
     write(VIEWS + "/Debug.prefab.json", root)
 
 
+def sign_in_chooser_view():
+    """Debug builds: which account a simulated sign-in provider returns (typed, or the configured one)."""
+    vid = 2
+    provider, field, field_text, placeholder = (ids() for _ in range(4))
+    input_box = node("AccountInput", rect(size=(760, 120), pos=(0, 20)),
+                     [{"$type": "Image", "$id": field + 1000, "sprite": ROUND, "type": 1, "color": "#FFFFFF",
+                       "raycastTarget": True},
+                      {"$type": "InputField", "textComponent": {"$ref": field_text},
+                       "placeholder": {"$ref": placeholder}, "targetGraphic": {"$ref": field + 1000},
+                       "onSubmit": [{"$ref": vid, "method": "OnChoose"}]}],
+                     [node("Placeholder", stretch(24), [text_comp("player@example.com", 40, MUTED, 3)],
+                           oid=placeholder),
+                      node("Text", stretch(24), [text_comp("", 40, INK, 3)], oid=field_text)], oid=field)
+    choice = lambda name, x, method, colour, caption: button(
+        name, rect(size=(360, 130), pos=(x, -190)), [(vid, method)], colour=colour,
+        children=[plain("Label", caption, 46, stretch(10), colour="#FFFFFF", bold=True)], click_sound=11)
+    body = card((900, 640), [
+        plain("Title", "Simulated sign-in", 54, rect((0.5, 1), pivot=(0.5, 1), size=(800, 90), pos=(0, -40)),
+              bold=True),
+        plain("Provider", "", 40, rect((0.5, 1), pivot=(0.5, 1), size=(800, 70), pos=(0, -140)), colour=MUTED,
+              oid=provider),
+        input_box,
+        choice("ChooseButton", -195, "OnChoose", GREEN, "Sign in"),
+        choice("CancelButton", 195, "OnCancel", RED, "Cancel"),
+    ])
+    view = {"$type": "SignInChooserView", "$id": vid, "providerText": {"$ref": provider},
+            "accountInput": {"$ref": field}}
+    root = view_root("SignInChooser", view, [dim(), body], pop_sound=False)
+    write(VIEWS + "/SignInChooser.prefab.json", root)
+
+
 if __name__ == "__main__":
     common()
     age_view()
@@ -548,4 +580,5 @@ if __name__ == "__main__":
     merge_view()
     warning()
     debug_view()
+    sign_in_chooser_view()
     print("view templates written under", os.path.normpath(ROOT))

@@ -27,6 +27,7 @@ const Setting kSettings[] = {
     {"cloudDatabaseAddress", "LUMAFOX_CLOUD_DATABASE_ADDRESS",
      [](CloudSettings& s, const std::string& v) { s.databaseAddress = v; }},
     {"cloudApiKey", "LUMAFOX_CLOUD_API_KEY", [](CloudSettings& s, const std::string& v) { s.apiKey = v; }},
+    {"cloudProjectId", "LUMAFOX_CLOUD_PROJECT_ID", [](CloudSettings& s, const std::string& v) { s.projectId = v; }},
     {"platformKind", "LUMAFOX_PLATFORM_KIND", [](CloudSettings& s, const std::string& v) { s.platformKind = v; }},
     {"simulatedGoogleAccount", "LUMAFOX_SIM_GOOGLE_ACCOUNT",
      [](CloudSettings& s, const std::string& v) { s.googleAccount = v; }},
@@ -126,7 +127,9 @@ std::shared_ptr<CloudApp> DefaultCloudApp() {
     config.authAddress = s.authAddress;
     config.databaseAddress = s.databaseAddress;
     config.apiKey = s.apiKey;
+    config.projectId = s.projectId;
     config.sessionFile = Application::persistentDataPath() / "cloud_session_network.json";
+    config.remoteConfigFile = Application::persistentDataPath() / "cloud_remote_config.json";
     AppSlot() = std::make_shared<NetworkCloudApp>(std::move(config));
   } else {
     Log::Error(std::string(kTag) + "Unknown cloud backend \"" + s.backend + "\"; playing without an account");

@@ -19,6 +19,7 @@ struct CloudSettings {
   std::string authAddress;             // networked: base address of the authentication service
   std::string databaseAddress;         // networked: base address of the database
   std::string apiKey;                  // networked: the project's key (secret)
+  std::string projectId;               // networked: the project named by the remote-configuration fetch
   std::string platformKind = "Android";  // "Android" or "iOS"
   // The account each simulated provider signs in with; empty: the sign-in is cancelled.
   std::string googleAccount;
@@ -33,7 +34,8 @@ struct CloudSettings {
   static constexpr const char* kFileName = "deployment.json";
   // Reads the data folder's deployment file, then the environment
   // (LUMAFOX_CLOUD_BACKEND, LUMAFOX_CLOUD_FILE, LUMAFOX_CLOUD_AUTH_ADDRESS,
-  // LUMAFOX_CLOUD_DATABASE_ADDRESS, LUMAFOX_CLOUD_API_KEY, LUMAFOX_PLATFORM_KIND,
+  // LUMAFOX_CLOUD_DATABASE_ADDRESS, LUMAFOX_CLOUD_API_KEY, LUMAFOX_CLOUD_PROJECT_ID,
+  // LUMAFOX_PLATFORM_KIND,
   // LUMAFOX_SIM_GOOGLE_ACCOUNT, LUMAFOX_SIM_FACEBOOK_ACCOUNT,
   // LUMAFOX_SIM_APPLE_ACCOUNT, LUMAFOX_SIM_GAMES_ACCOUNT, LUMAFOX_SIGN_IN_AT_START).
   static CloudSettings Load();

@@ -6,6 +6,7 @@
 #include <array>
 #include <cctype>
 #include <cstdlib>
+#include <cmath>
 #include <ctime>
 #include <map>
 #include <set>
@@ -14,6 +15,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
+#include "platform/net/EventStream.h"
 #include "platform/net/Http.h"
 #include "platform/storage/Files.h"
 #include "platform/util/Base64.h"
@@ -124,6 +126,7 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
   bool haveOffset = false;
   std::map<int, std::function<void()>> stateListeners;
   int nextId = 1;
+  std::function<void()> onOffsetChanged;  // the database's ".info" listeners
 
   std::string AuthUrl(const std::string& endpoint) const {
     return WithSlash(config.authAddress) + endpoint + "?key=" + UrlEncode(config.apiKey);
@@ -157,8 +160,10 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
     const int64_t serverMs = static_cast<int64_t>(timegm(&tm)) * 1000;
     const int64_t offset = serverMs - Time::UtcNowMilliseconds();
     // The header has whole seconds: offsets under a second are no offset.
+    const int64_t before = timeOffsetMs;
     timeOffsetMs = std::llabs(offset) < 1000 ? 0 : offset;
     haveOffset = true;
+    if (timeOffsetMs != before && onOffsetChanged) onOffsetChanged();
   }
 
   void LoadSession() {
@@ -384,7 +389,11 @@ class NetworkAuth final : public AuthService {
 class NetworkDatabase final : public DatabaseService {
  public:
   explicit NetworkDatabase(std::shared_ptr<NetworkCloudApp::State> s) : s_(std::move(s)) {}
-  ~NetworkDatabase() override { *alive_ = false; }
+  ~NetworkDatabase() override {
+    *alive_ = false;
+    for (auto& [id, l] : listeners_)
+      if (l.stream && !l.stream->isDone) l.stream->Abort();
+  }
 
   void SetPersistenceEnabled(bool) override {}
 
@@ -441,63 +450,324 @@ class NetworkDatabase final : public DatabaseService {
   int AddChildAddedListener(const std::string& path, ListenerCallback listener) override {
     return Add(path, true, std::move(listener));
   }
-  void RemoveListener(int id) override { listeners_.erase(id); }
+  void RemoveListener(int id) override {
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) return;
+    std::shared_ptr<HttpOperation> op = std::move(it->second.stream);
+    listeners_.erase(it);
+    if (op) op->Abort();
+  }
+
+  // The server time offset changed: its listeners hear the new value.
+  void OffsetChanged() {
+    for (auto& [id, l] : listeners_)
+      if (l.info) Deliver(id);
+  }
 
  private:
   struct Listener {
-    std::string path;
-    bool childAdded;
+    std::string path, key;
+    bool childAdded = false;
+    bool info = false;  // ".info/...": answered here, not by the server
     ListenerCallback callback;
-    std::string last;
-    std::set<std::string> seen;
+    Json value;                  // the node as the stream has told it
+    bool delivered = false;      // the value listener's first snapshot went out
+    std::string lastDelivered;   // its text
+    std::set<std::string> seen;  // the child-added listener's children so far
+    std::shared_ptr<HttpOperation> stream;
+    EventStreamParser parser;
+    int failures = 0;  // drops in a row, for the back-off
+    int events = 0;    // events of the current stream
+    uint64_t generation = 0;
   };
+
   int Add(const std::string& path, bool childAdded, ListenerCallback listener) {
     const int id = nextId_++;
-    listeners_[id] = {path, childAdded, std::move(listener), "\x01", {}};
-    Poll(id);
+    Listener& l = listeners_[id];
+    l.path = path;
+    const std::vector<std::string> segs = SplitPath(path);
+    l.key = segs.empty() ? std::string() : segs.back();
+    l.childAdded = childAdded;
+    l.callback = std::move(listener);
+    l.info = !segs.empty() && segs[0] == ".info";
+    if (l.info) {
+      std::weak_ptr<bool> alive = alive_;
+      CloudDispatcher::Instance().Post([this, alive, id] {
+        if (Alive(alive)) Deliver(id);
+      });
+    } else {
+      Open(id);
+    }
     return id;
   }
-  // Reads the node, reports what changed, and reads it again later.
-  void Poll(int id) {
+
+  static bool Alive(const std::weak_ptr<bool>& alive) {
+    auto a = alive.lock();
+    return a && *a;
+  }
+
+  Listener* Find(int id, uint64_t generation) {
+    auto it = listeners_.find(id);
+    return it == listeners_.end() || it->second.generation != generation ? nullptr : &it->second;
+  }
+
+  // Opens the listener's event stream with a fresh id token.
+  void Open(int id) {
     auto it = listeners_.find(id);
     if (it == listeners_.end()) return;
+    const uint64_t generation = ++it->second.generation;
     std::weak_ptr<bool> alive = alive_;
-    Get(Query::At(it->second.path), [this, alive, id](const TaskOutcome& o, const Snapshot& snap) {
-      if (alive.expired() || !*alive.lock()) return;
-      auto l = listeners_.find(id);
-      if (l == listeners_.end()) return;
-      Listener& listener = l->second;
-      if (!o.done()) {
-        if (listener.last != "\x02") listener.callback(o, snap);
-        listener.last = "\x02";
-      } else if (!listener.childAdded) {
-        const std::string text = snap.value.dump();
-        if (text != listener.last) {
-          listener.last = text;
-          listener.callback(o, snap);
-        }
-      } else {
-        for (const Snapshot& child : snap.children)
-          if (listener.seen.insert(child.key).second) listener.callback(o, child);
-      }
-      const int frames = s_->config.listenerPollFrames;
-      CloudDispatcher::Instance().Post([this, alive, id] {
-        if (!alive.expired() && *alive.lock()) Poll(id);
-      }, frames);
+    s_->WithToken([this, alive, id, generation](const std::string& token) {
+      if (!Alive(alive)) return;
+      Listener* l = Find(id, generation);
+      if (!l) return;
+      l->parser.Reset();
+      l->events = 0;
+      HttpRequest request;
+      request.url = s_->DatabaseUrl(l->path, token, nullptr);
+      request.SetHeader("Accept", "text/event-stream");
+      request.timeoutSeconds = s_->config.streamIdleSeconds;
+      request.redirects = RedirectPolicy::None;
+      std::weak_ptr<NetworkCloudApp::State> state = s_;
+      l->stream = Http::Stream(
+          std::move(request),
+          [this, alive, id, generation](std::span<const uint8_t> chunk) {
+            if (!Alive(alive)) return false;
+            Listener* l = Find(id, generation);
+            if (!l) return false;
+            const std::string path = l->path;
+            return l->parser.Feed(
+                chunk, [&](const EventStreamParser::Event& e) { return OnEvent(id, generation, e); },
+                [&](const std::string& line) {
+                  Log::Error("Database stream of " + path + ": malformed line skipped: " + EscapeForLog(line));
+                });
+          },
+          [this, alive, id, generation, state](HttpOperation& op) {
+            if (!Alive(alive)) return;
+            if (auto st = state.lock()) st->NoteDate(op);
+            if (Listener* l = Find(id, generation)) Ended(id, *l, op);
+          });
     });
   }
+
+  // One event of the stream; false when the listener ended.
+  bool OnEvent(int id, uint64_t generation, const EventStreamParser::Event& e) {
+    Listener* l = Find(id, generation);
+    if (!l) return false;
+    // The first event only shows that the stream was accepted; a stream that
+    // goes on is healthy again, and its next drop starts the back-off afresh.
+    if (++l->events > 1) l->failures = 0;
+    if (e.name == "keep-alive") return true;
+    if (e.name == "cancel" || e.name == "auth_revoked") {
+      const Json reason = Json::parse(e.data, nullptr, false);
+      std::string text = reason.is_string() ? reason.get<std::string>() : std::string();
+      const bool revoked = e.name == "auth_revoked";
+      if (text.empty()) text = revoked ? "the credential was revoked" : "permission denied";
+      Log::Error("Database stream of " + l->path + " ended by the server: " + EscapeForLog(text));
+      Fail(id, TaskOutcome::Fault("The database ended the listener: " + text,
+                                  revoked ? "auth-revoked" : kErrorPermissionDenied));
+      return false;
+    }
+    if (e.name != "put" && e.name != "patch") {
+      Log::Error("Database stream of " + l->path + ": unknown event \"" + EscapeForLog(e.name) + "\" skipped");
+      return true;
+    }
+    const Json doc = Json::parse(e.data, nullptr, false);
+    if (!doc.is_object() || !doc.value("path", Json()).is_string() || !doc.contains("data") ||
+        (e.name == "patch" && !doc["data"].is_object())) {
+      Log::Error("Database stream of " + l->path + ": malformed \"" + e.name + "\" event skipped: " +
+                 EscapeForLog(e.data.substr(0, 200)));
+      return true;
+    }
+    const std::string at = doc["path"].get<std::string>();
+    if (e.name == "put") {
+      WriteAt(l->value, at, doc["data"]);
+    } else {
+      for (auto& [k, v] : doc["data"].items()) WriteAt(l->value, at + "/" + k, v);
+    }
+    if (l->value.is_object() && l->value.empty()) l->value = Json();
+    Deliver(id);
+    return Find(id, generation) != nullptr;  // the callback may have removed it
+  }
+
+  // Tells the listener the node's value (value listener, when it changed) or
+  // its children not heard before (child-added listener).
+  void Deliver(int id) {
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) return;
+    Listener& l = it->second;
+    const Json value = l.info ? (l.key == "serverTimeOffset" ? Json(s_->timeOffsetMs) : Json()) : l.value;
+    const Snapshot snap = MakeSnapshot(l.key, value);
+    const ListenerCallback callback = l.callback;  // the call may remove the listener
+    if (!l.childAdded) {
+      const std::string text = value.dump();
+      if (l.delivered && text == l.lastDelivered) return;
+      l.delivered = true;
+      l.lastDelivered = text;
+      if (callback) callback(TaskOutcome::Ok(), snap);
+      return;
+    }
+    std::set<std::string> present;
+    std::vector<const Snapshot*> added;
+    for (const Snapshot& child : snap.children) {
+      present.insert(child.key);
+      if (!l.seen.count(child.key)) added.push_back(&child);
+    }
+    l.seen = std::move(present);  // a child removed and added again is new again
+    for (const Snapshot* child : added) {
+      if (!listeners_.count(id)) return;
+      if (callback) callback(TaskOutcome::Ok(), *child);
+    }
+  }
+
+  // The listener ends with an error; it hears nothing more.
+  void Fail(int id, const TaskOutcome& outcome) {
+    auto it = listeners_.find(id);
+    if (it == listeners_.end()) return;
+    const ListenerCallback callback = it->second.callback;
+    std::shared_ptr<HttpOperation> op = std::move(it->second.stream);
+    const std::string key = it->second.key;
+    listeners_.erase(it);
+    if (op && !op->isDone) op->Abort();
+    if (callback) callback(outcome, Snapshot{key, Json(), {}});
+  }
+
+  // The stream ended without a "cancel": refused (a 4xx reply) ends the
+  // listener; anything else (a drop, a silence, a server error) opens it
+  // again after a back-off that doubles with each drop in a row.
+  void Ended(int id, Listener& l, const HttpOperation& op) {
+    l.stream.reset();
+    const long status = op.response.statusCode;
+    if (op.response.isHttpError() && status >= 400 && status < 500 && status != 408 && status != 429) {
+      Log::Error("Database stream of " + l.path + " refused: " + FaultOf(op).error);
+      Fail(id, FaultOf(op));
+      return;
+    }
+    const auto& c = s_->config;
+    double delay = c.reconnectMinSeconds;
+    for (int i = 0; i < l.failures && delay < c.reconnectMaxSeconds; ++i) delay *= 2;
+    delay = std::min(delay, c.reconnectMaxSeconds);
+    ++l.failures;
+    const std::string why = op.response.succeeded() ? "closed by the server" : op.response.errorText;
+    Log::Info("Database stream of " + l.path + " dropped (" + why + "); reconnecting in " +
+              std::to_string(static_cast<int>(std::lround(delay * 1000))) + " ms");
+    const uint64_t generation = l.generation;
+    const double due = Time::realtimeSinceStartup() + delay;
+    Retry(id, generation, due);
+  }
+
+  void Retry(int id, uint64_t generation, double due) {
+    std::weak_ptr<bool> alive = alive_;
+    CloudDispatcher::Instance().Post([this, alive, id, generation, due] {
+      if (!Alive(alive) || !Find(id, generation)) return;
+      if (Time::realtimeSinceStartup() < due) {
+        Retry(id, generation, due);
+        return;
+      }
+      Open(id);
+    });
+  }
+
   std::shared_ptr<NetworkCloudApp::State> s_;
   std::map<int, Listener> listeners_;
   int nextId_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
+// The remote-configuration fetch of the same project, on the authentication
+// service's host: "v1/projects/<project>/namespaces/firebase:fetch" with the
+// key, answered with {"entries": {name: text}, "state": ...}. The values of
+// the latest good fetch wait for Activate; the active ones are kept in the
+// cache file, so a failed or unreadable fetch leaves them as they were.
 class NetworkRemoteConfig final : public RemoteConfigService {
  public:
-  void Fetch(int64_t, DoneCallback done) override {
-    if (done) CloudDispatcher::Instance().Post([done] { done(TaskOutcome::Ok()); });
+  explicit NetworkRemoteConfig(std::shared_ptr<NetworkCloudApp::State> s) : s_(std::move(s)) {
+    if (s_->config.remoteConfigFile.empty()) return;
+    auto text = ReadFileText(s_->config.remoteConfigFile);
+    if (!text || text->empty()) return;
+    const Json doc = Json::parse(*text, nullptr, false);
+    if (doc.is_object()) {
+      active_ = doc;
+      fetched_ = doc;
+    } else {
+      Log::Error("The remote configuration cache " + s_->config.remoteConfigFile.string() + " is not readable");
+    }
   }
-  void Activate() override {}
+  ~NetworkRemoteConfig() override { *alive_ = false; }
+
+  void Fetch(int64_t cacheExpirySeconds, DoneCallback done) override {
+    const double now = Time::realtimeSinceStartup();
+    if (cacheExpirySeconds > 0 && fetchedAt_ && now - *fetchedAt_ < static_cast<double>(cacheExpirySeconds)) {
+      if (done) CloudDispatcher::Instance().Post([done] { done(TaskOutcome::Ok()); });
+      return;
+    }
+    const auto& c = s_->config;
+    const std::string project = c.projectId.empty() ? std::string("-") : c.projectId;
+    const std::string url = WithSlash(c.authAddress) + "v1/projects/" + UrlEncode(project) +
+                            "/namespaces/firebase:fetch?key=" + UrlEncode(c.apiKey);
+    const Json body{{"appInstanceId", SystemInfo::deviceUniqueIdentifier()},
+                    {"appId", project},
+                    {"platformVersion", "Android"},
+                    {"languageCode", "en"}};
+    HttpRequest request;
+    request.method = HttpMethod::Post;
+    request.url = url;
+    request.timeoutSeconds = c.fetchTimeoutSeconds;
+    request.redirects = RedirectPolicy::None;
+    request.SetHeader("Content-Type", "application/json");
+    const std::string text = body.dump();
+    request.body.assign(text.begin(), text.end());
+    std::weak_ptr<bool> alive = alive_;
+    Http::Send(std::move(request), [this, alive, done, now](HttpOperation& op) {
+      auto a = alive.lock();
+      if (!a || !*a) return;
+      const TaskOutcome outcome = Take(op);
+      if (outcome.done()) fetchedAt_ = now;
+      else Log::Error("Remote configuration fetch failed: " + outcome.error);
+      if (done) done(outcome);
+    });
+  }
+
+  void Activate() override {
+    if (active_ == fetched_) return;
+    active_ = fetched_;
+    const auto& file = s_->config.remoteConfigFile;
+    if (file.empty()) return;
+    std::error_code ec;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
+    if (!WriteFileAtomic(file, std::string_view(active_.dump())))
+      Log::Error("Could not write the remote configuration cache " + file.string());
+  }
+
+  const Json& Active() const { return active_; }
+
+ private:
+  TaskOutcome Take(const HttpOperation& op) {
+    if (!Succeeded(op)) return FaultOf(op);
+    const Json reply = Json::parse(op.response.text(), nullptr, false);
+    if (!reply.is_object()) return TaskOutcome::Fault("The remote configuration reply is not a JSON object");
+    const std::string state = reply.value("state", Json()).is_string() ? reply["state"].get<std::string>() : "";
+    if (state == "NO_CHANGE") return TaskOutcome::Ok();
+    if (state == "NO_TEMPLATE" || state == "EMPTY_CONFIG") {
+      fetched_ = Json::object();
+      return TaskOutcome::Ok();
+    }
+    const Json entries = reply.value("entries", Json::object());
+    if (!entries.is_object()) return TaskOutcome::Fault("The remote configuration entries are not an object");
+    Json values = Json::object();
+    for (auto& [name, value] : entries.items()) {
+      if (value.is_string()) values[name] = value;
+      else Log::Error("Remote configuration value \"" + EscapeForLog(name) + "\" is not a text; skipped");
+    }
+    fetched_ = std::move(values);
+    return TaskOutcome::Ok();
+  }
+
+  std::shared_ptr<NetworkCloudApp::State> s_;
+  Json fetched_ = Json::object();
+  Json active_ = Json::object();
+  std::optional<double> fetchedAt_;
+  std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace
@@ -511,10 +781,13 @@ struct NetworkCloudApp::Services {
 NetworkCloudApp::NetworkCloudApp(NetworkCloudConfig config) : state_(std::make_shared<State>()) {
   state_->config = std::move(config);
   state_->LoadSession();
-  services_.reset(new Services{NetworkAuth(state_), NetworkDatabase(state_), {}});
+  services_.reset(new Services{NetworkAuth(state_), NetworkDatabase(state_), NetworkRemoteConfig(state_)});
+  state_->onOffsetChanged = [db = &services_->database] { db->OffsetChanged(); };
 }
 
-NetworkCloudApp::~NetworkCloudApp() = default;
+NetworkCloudApp::~NetworkCloudApp() { state_->onOffsetChanged = nullptr; }
+
+Json NetworkCloudApp::RemoteConfigValues() const { return services_->remoteConfig.Active(); }
 
 void NetworkCloudApp::CheckDependencies(std::function<void(DependencyStatus)> done) {
   const auto& c = state_->config;

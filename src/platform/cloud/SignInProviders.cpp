@@ -8,27 +8,51 @@ namespace {
 
 void Later(std::function<void()> fn) { CloudDispatcher::Instance().Post(std::move(fn)); }
 
+AccountChooser& Chooser() {
+  static AccountChooser chooser;
+  return chooser;
+}
+
+// The account an interactive sign-in of `provider` uses: the chooser's answer
+// when there is a chooser, else `configured`; none: cancelled.
+void PickAccount(const char* provider, const std::string& configured,
+                 std::function<void(std::optional<std::string>)> done) {
+  if (!Chooser()) {
+    Later([done, configured] { done(configured.empty() ? std::nullopt : std::optional<std::string>(configured)); });
+    return;
+  }
+  Chooser()(provider, configured, [done](std::optional<std::string> chosen) {
+    if (chosen && chosen->empty()) chosen.reset();
+    // The chooser may answer inside the call: the provider still answers later.
+    Later([done, chosen] { done(chosen); });
+  });
+}
+
 class SimulatedPlatformSignIn final : public PlatformSignIn {
  public:
   void Configure(const Configuration&) override {}
   void SignInSilently(Callback done) override {
     // The silent sign-in finds the account only once the player chose it on this device.
-    Answer(signedIn_, std::move(done));
-  }
-  void SignIn(Callback done) override { Answer(true, std::move(done)); }
-  void SignOut() override { signedIn_ = false; }
-
- private:
-  void Answer(bool allowed, Callback done) {
-    const std::string account = CloudSettings::Current().googleAccount;
-    if (!allowed || account.empty()) {
+    if (!account_) {
       Later([done] { done(TaskOutcome::Cancel(), {}); });
       return;
     }
-    signedIn_ = true;
-    Later([done, account] { done(TaskOutcome::Ok(), account); });
+    Later([done, account = *account_] { done(TaskOutcome::Ok(), account); });
   }
-  bool signedIn_ = false;
+  void SignIn(Callback done) override {
+    PickAccount("GOOGLE", CloudSettings::Current().googleAccount, [this, done](std::optional<std::string> account) {
+      if (!account) {
+        done(TaskOutcome::Cancel(), {});
+        return;
+      }
+      account_ = account;
+      done(TaskOutcome::Ok(), *account);
+    });
+  }
+  void SignOut() override { account_.reset(); }
+
+ private:
+  std::optional<std::string> account_;
 };
 
 class SimulatedSocialNetwork final : public SocialNetworkLogin {
@@ -39,20 +63,21 @@ class SimulatedSocialNetwork final : public SocialNetworkLogin {
     if (done) Later(std::move(done));
   }
   void ActivateApp() override {}
-  bool IsLoggedIn() const override { return loggedIn_; }
+  bool IsLoggedIn() const override { return account_.has_value(); }
   std::optional<AccessToken> CurrentAccessToken() const override {
-    if (!loggedIn_) return std::nullopt;
-    const std::string account = CloudSettings::Current().facebookAccount;
-    return AccessToken{account, account};
+    if (!account_) return std::nullopt;
+    return AccessToken{*account_, *account_};
   }
   void LogIn(const std::vector<std::string>&, std::function<void()> done) override {
-    loggedIn_ = !CloudSettings::Current().facebookAccount.empty();
-    if (done) Later(std::move(done));
+    PickAccount("FACEBOOK", CloudSettings::Current().facebookAccount, [this, done](std::optional<std::string> account) {
+      account_ = account;
+      if (done) done();
+    });
   }
-  void LogOut() override { loggedIn_ = false; }
+  void LogOut() override { account_.reset(); }
   void GraphRequest(const std::string&,
                     std::function<void(const std::string&, const std::string&)> done) override {
-    const bool ok = loggedIn_;
+    const bool ok = account_.has_value();
     Later([done, ok] {
       if (ok)
         done({}, R"({"data":[]})");
@@ -63,30 +88,39 @@ class SimulatedSocialNetwork final : public SocialNetworkLogin {
 
  private:
   bool initialized_ = false;
-  bool loggedIn_ = false;
+  std::optional<std::string> account_;
 };
 
 class SimulatedAppleBridge final : public AppleSignInBridge {
  public:
   void GetCredentialState(const std::string& userId,
                           std::function<void(CredentialState, const std::optional<Error>&)> done) override {
-    const bool known = !userId.empty() && userId == CloudSettings::Current().appleAccount;
+    const bool known = !userId.empty() && userId == Account();
     Later([done, known] { done(known ? CredentialState::Authorized : CredentialState::NotFound, std::nullopt); });
   }
-  void QuickLogin(const std::string& nonce, CredentialCallback done) override { Answer(nonce, std::move(done)); }
-  void SignIn(const std::string& nonce, CredentialCallback done) override { Answer(nonce, std::move(done)); }
+  // The quick path asks nobody: the account chosen before, else the settings'.
+  void QuickLogin(const std::string&, CredentialCallback done) override {
+    const std::string account = Account();
+    Later([done, account] { Answer(account, done); });
+  }
+  void SignIn(const std::string&, CredentialCallback done) override {
+    PickAccount("APPLE", Account(), [this, done](std::optional<std::string> account) {
+      if (account) chosen_ = account;
+      Answer(account.value_or(""), done);
+    });
+  }
   void Update() override {}
 
  private:
-  static void Answer(const std::string&, CredentialCallback done) {
-    const std::string account = CloudSettings::Current().appleAccount;
+  std::string Account() const { return chosen_.value_or(CloudSettings::Current().appleAccount); }
+  static void Answer(const std::string& account, const CredentialCallback& done) {
     if (account.empty()) {
-      Later([done] { done(std::nullopt, Error{"Canceled", "The player closed the sign-in"}); });
+      done(std::nullopt, Error{"Canceled", "The player closed the sign-in"});
       return;
     }
-    AppleCredential c{account, account, "simulated-code", account};
-    Later([done, c] { done(c, std::nullopt); });
+    done(AppleCredential{account, account, "simulated-code", account}, std::nullopt);
   }
+  std::optional<std::string> chosen_;
 };
 
 struct Slots {
@@ -121,5 +155,7 @@ void SignInProviders::Install(std::shared_ptr<PlatformSignIn> platform, std::sha
   TheSlots() = {std::move(platform), std::move(social), std::move(apple)};
 }
 void SignInProviders::Reset() { TheSlots() = {}; }
+void SignInProviders::SetAccountChooser(AccountChooser chooser) { Chooser() = std::move(chooser); }
+bool SignInProviders::HasAccountChooser() { return static_cast<bool>(Chooser()); }
 
 }  // namespace platform::cloud

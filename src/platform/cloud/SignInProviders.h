@@ -3,8 +3,11 @@
 // platform's sign-in, the social network's log-in and graph requests, and the
 // iOS Apple ID bridge. None can be reached from this build, so each is
 // simulated: it signs in with the account the deployment settings name
-// (CloudSettings), or is cancelled when none is set. Every completion arrives
-// on the main thread a frame later. Tests install their own.
+// (CloudSettings), or is cancelled when none is set. A debug build can let the
+// person choose that account instead (SetAccountChooser): an interactive
+// sign-in then asks the chooser, and the provider keeps the account chosen
+// for its later silent sign-ins and tokens. Every completion arrives on the
+// main thread a frame later. Tests install their own.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -74,13 +77,23 @@ class AppleSignInBridge {
 
 // The providers of this process: the simulated ones over the current
 // settings unless a test installed others.
+// Asks which account the simulated `provider` ("GOOGLE", "FACEBOOK" or
+// "APPLE") signs in with; `configured` is the one the settings name (maybe
+// empty). `done` gets the account chosen, or none when the person cancelled.
+using AccountChooser = std::function<void(const std::string& provider, const std::string& configured,
+                                          std::function<void(std::optional<std::string>)> done)>;
+
 struct SignInProviders {
   static PlatformSignIn& Platform();
   static SocialNetworkLogin& SocialNetwork();
   static AppleSignInBridge& Apple();
   static void Install(std::shared_ptr<PlatformSignIn> platform, std::shared_ptr<SocialNetworkLogin> social,
                       std::shared_ptr<AppleSignInBridge> apple);
+  // Resets the providers; the chooser stays.
   static void Reset();
+  // Empty: the simulated providers take the settings' account without asking.
+  static void SetAccountChooser(AccountChooser chooser);
+  static bool HasAccountChooser();
 };
 
 }  // namespace platform::cloud

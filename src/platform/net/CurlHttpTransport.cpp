@@ -48,7 +48,7 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   if (IsRedirectStatus(t->replyStatus)) return n;
   bool accepted = false;
   try {
-    accepted = !t->sink || t->sink(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data), n));
+    accepted = !t->sink || t->sink(t->replyStatus, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data), n));
   } catch (const std::exception& e) {
     Log::Error(std::string("HTTP body handler failed: ") + e.what());
   }

@@ -111,7 +111,7 @@ void FakeHttpTransport::Step(double nowSeconds, std::vector<Finished>& finished)
       const size_t chunk = p.reply.chunkSize ? p.reply.chunkSize : std::max<size_t>(body.size(), 1);
       for (size_t at = 0; at < body.size(); at += chunk) {
         size_t n = std::min(chunk, body.size() - at);
-        if (!p.sink(std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()) + at, n))) {
+        if (!p.sink(r.statusCode, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(body.data()) + at, n))) {
           r.error = HttpError::DataProcessingError;
           r.errorText = "The download handler refused the data";
           break;

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <exception>
@@ -88,8 +89,10 @@ struct HttpSystem::BodyTarget {
   uint64_t limit = 0;
   uint64_t received = 0;
   bool tooLarge = false;
+  // Engine time of the latest chunk (or of the transfer's start).
+  double lastDataAt = 0;
   // Counts a chunk against the limit, then hands it on.
-  bool Accept(std::span<const uint8_t> chunk) {
+  virtual bool Accept(long /*status*/, std::span<const uint8_t> chunk) {
     received += chunk.size();
     if (limit && received > limit) {
       tooLarge = true;
@@ -161,6 +164,35 @@ struct FileTarget final : HttpSystem::BodyTarget {
   }
 };
 
+// A streamed reply: the body of a successful reply goes to the caller chunk by
+// chunk and is not kept, with no size limit; an error reply's body is kept in
+// memory (within the request's limit) for the completion to read.
+struct StreamTarget final : HttpSystem::BodyTarget {
+  std::function<bool(std::span<const uint8_t>)> onData;
+  uint64_t errorLimit = kDefaultMaxResponseBytes;
+  std::vector<uint8_t> errorBody;
+  bool Accept(long status, std::span<const uint8_t> chunk) override {
+    if (status / 100 != 2) {
+      if (errorBody.size() + chunk.size() > errorLimit) {
+        tooLarge = true;
+        limit = errorLimit;
+        return false;
+      }
+      errorBody.insert(errorBody.end(), chunk.begin(), chunk.end());
+      return true;
+    }
+    received += chunk.size();
+    try {
+      return !onData || onData(chunk);
+    } catch (const std::exception& e) {
+      Log::Error(std::string("HTTP stream handler failed: ") + e.what());
+      return false;
+    }
+  }
+  bool Receive(std::span<const uint8_t>) override { return true; }
+  std::vector<uint8_t> TakeBytes() override { return std::move(errorBody); }
+};
+
 struct HandlerTarget final : HttpSystem::BodyTarget {
   std::shared_ptr<DownloadHandler> handler;
   bool ended = false;
@@ -229,6 +261,20 @@ HttpSystem::~HttpSystem() {
 }
 
 std::shared_ptr<HttpOperation> HttpSystem::Send(HttpRequest request, std::function<void(HttpOperation&)> onDone) {
+  return Start(std::move(request), std::move(onDone), {});
+}
+
+std::shared_ptr<HttpOperation> HttpSystem::Stream(HttpRequest request,
+                                                  std::function<bool(std::span<const uint8_t>)> onData,
+                                                  std::function<void(HttpOperation&)> onDone) {
+  request.downloadHandler.reset();
+  request.downloadPath.clear();
+  if (!onData) onData = [](std::span<const uint8_t>) { return true; };
+  return Start(std::move(request), std::move(onDone), std::move(onData));
+}
+
+std::shared_ptr<HttpOperation> HttpSystem::Start(HttpRequest request, std::function<void(HttpOperation&)> onDone,
+                                                 std::function<bool(std::span<const uint8_t>)> onStreamData) {
   auto op = std::make_shared<HttpOperation>();
   op->id_ = gNextId.fetch_add(1);
   // Every request has a time-out and every reply a size limit.
@@ -242,7 +288,13 @@ std::shared_ptr<HttpOperation> HttpSystem::Send(HttpRequest request, std::functi
   Pending p;
   p.op = op;
   std::string problem;
-  if (req.downloadHandler) {
+  if (onStreamData) {
+    auto stream = std::make_shared<StreamTarget>();
+    stream->onData = std::move(onStreamData);
+    stream->errorLimit = req.maxResponseBytes;
+    p.target = std::move(stream);
+    p.streamed = true;
+  } else if (req.downloadHandler) {
     p.target = std::make_shared<HandlerTarget>(req.downloadHandler);
   } else if (!req.downloadPath.empty()) {
     auto file = std::make_shared<FileTarget>();
@@ -259,7 +311,7 @@ std::shared_ptr<HttpOperation> HttpSystem::Send(HttpRequest request, std::functi
   } else if (Application::internetReachability() == NetworkReachability::NotReachable) {
     local_.push_back({id, Failure(HttpError::ConnectionError, "Cannot resolve destination host")});
   } else {
-    p.target->limit = req.maxResponseBytes;
+    if (!p.streamed) p.target->limit = req.maxResponseBytes;
     BeginTransfer(id, p, req);
   }
   pending_.emplace(id, std::move(p));
@@ -269,14 +321,25 @@ std::shared_ptr<HttpOperation> HttpSystem::Send(HttpRequest request, std::functi
 void HttpSystem::BeginTransfer(uint64_t id, Pending& p, const HttpRequest& request) {
   p.inTransport = true;
   p.target->received = 0;
+  p.target->lastDataAt = engine_.clock().MonotonicSeconds();
   std::weak_ptr<BodyTarget> weak = p.target;
-  transport_->Begin(
-      id, request,
-      [weak](std::span<const uint8_t> chunk) {
-        auto t = weak.lock();
-        return t && t->Accept(chunk);
-      },
-      engine_.clock().MonotonicSeconds());
+  auto sink = [weak, this](long status, std::span<const uint8_t> chunk) {
+    auto t = weak.lock();
+    if (!t) return false;
+    t->lastDataAt = engine_.clock().MonotonicSeconds();
+    return t->Accept(status, chunk);
+  };
+  if (!p.streamed) {
+    transport_->Begin(id, request, std::move(sink), engine_.clock().MonotonicSeconds());
+    return;
+  }
+  // A stream lasts as long as data keeps coming: the transport gets neither a
+  // time-out nor a size limit, and OnPlatformEvents ends it after a silence
+  // as long as its time-out.
+  HttpRequest open = request;
+  open.timeoutSeconds = 0;
+  open.maxResponseBytes = 0;
+  transport_->Begin(id, open, std::move(sink), engine_.clock().MonotonicSeconds());
 }
 
 void HttpSystem::Abort(uint64_t id) {
@@ -318,6 +381,17 @@ void HttpSystem::OnPlatformEvents() {
   std::vector<HttpTransport::Finished> done = std::move(local_);
   local_.clear();
   if (transport_->activeCount() > 0) transport_->Step(engine_.clock().MonotonicSeconds(), done);
+  // Streams that stayed silent longer than their time-out.
+  const double now = engine_.clock().MonotonicSeconds();
+  for (auto& [id, p] : pending_) {
+    if (!p.streamed || !p.inTransport || p.op->isDone) continue;
+    if (now - p.target->lastDataAt < p.op->request.timeoutSeconds - 1e-9) continue;
+    if (std::any_of(done.begin(), done.end(), [id = id](const HttpTransport::Finished& f) { return f.id == id; }))
+      continue;
+    transport_->Abort(id);
+    p.inTransport = false;
+    done.push_back({id, Failure(HttpError::Timeout, "Request timeout")});
+  }
   for (auto& f : done) Finish(f.id, std::move(f.response));
 }
 
@@ -384,6 +458,12 @@ std::shared_ptr<HttpOperation> Http::Send(HttpRequest request, std::function<voi
   if (onDone) op->completed = [cb = std::move(onDone)](AsyncOperation& a) { cb(static_cast<HttpOperation&>(a)); };
   CompleteSafely(*op);
   return op;
+}
+
+std::shared_ptr<HttpOperation> Http::Stream(HttpRequest request, std::function<bool(std::span<const uint8_t>)> onData,
+                                            std::function<void(HttpOperation&)> onDone) {
+  if (HttpSystem* sys = System()) return sys->Stream(std::move(request), std::move(onData), std::move(onDone));
+  return Send(std::move(request), std::move(onDone));  // fails: no network system
 }
 
 std::string Http::FileUrl(const std::filesystem::path& path) { return "file://" + path.string(); }

@@ -12,9 +12,17 @@
 //
 //   auto op = Http::Send(request, [](HttpOperation& op) { ... op.response ... });
 //   co_await op;  // from a routine
+//
+// A stream (Http::Stream, for event streams and other long replies) hands each
+// chunk of a successful reply's body to the caller as it arrives, in the
+// platform-events phase, and keeps none of it; an error reply's body is kept
+// in `response.body` as usual. A stream has no size limit, and its time-out
+// counts from the latest data instead of the start: it ends with a time-out
+// after that long a silence. Abort ends it; it then completes as aborted.
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -50,6 +58,9 @@ class HttpSystem final : public EngineSystem {
   int order() const override { return -100; }
 
   std::shared_ptr<HttpOperation> Send(HttpRequest request, std::function<void(HttpOperation&)> onDone = {});
+  // `onData` returning false stops the stream with a data-processing error.
+  std::shared_ptr<HttpOperation> Stream(HttpRequest request, std::function<bool(std::span<const uint8_t>)> onData,
+                                        std::function<void(HttpOperation&)> onDone = {});
   void Abort(uint64_t id);
   HttpTransport& transport() { return *transport_; }
   size_t inFlight() const { return pending_.size(); }
@@ -61,9 +72,12 @@ class HttpSystem final : public EngineSystem {
     std::shared_ptr<HttpOperation> op;
     std::shared_ptr<BodyTarget> target;
     bool inTransport = false;
+    bool streamed = false;              // a stream: idle time-out, no size limit
     int hops = 0;                       // redirects followed
     std::shared_ptr<HttpRequest> hop;   // the request of the latest redirect, if any
   };
+  std::shared_ptr<HttpOperation> Start(HttpRequest request, std::function<void(HttpOperation&)> onDone,
+                                       std::function<bool(std::span<const uint8_t>)> onStreamData);
   void BeginTransfer(uint64_t id, Pending& p, const HttpRequest& request);
   void Finish(uint64_t id, HttpResponse response);
   void ServeLocalFile(Pending& pending);
@@ -81,6 +95,8 @@ class HttpSystem final : public EngineSystem {
 class Http {
  public:
   static std::shared_ptr<HttpOperation> Send(HttpRequest request, std::function<void(HttpOperation&)> onDone = {});
+  static std::shared_ptr<HttpOperation> Stream(HttpRequest request, std::function<bool(std::span<const uint8_t>)> onData,
+                                               std::function<void(HttpOperation&)> onDone = {});
   static HttpSystem* System();
   // Local files (read-only data) are fetched as "file://" followed by the path.
   static std::string FileUrl(const std::filesystem::path& path);

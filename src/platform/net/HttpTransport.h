@@ -13,9 +13,9 @@ namespace platform {
 
 class HttpTransport {
  public:
-  // Receives body chunks while a transfer runs; false stops it with a
-  // data-processing error.
-  using DataSink = std::function<bool(std::span<const uint8_t>)>;
+  // Receives body chunks while a transfer runs, with the status of the reply
+  // they belong to; false stops it with a data-processing error.
+  using DataSink = std::function<bool(long status, std::span<const uint8_t>)>;
 
   // A transfer that ended. The body went to the sink, so `response.body` is
   // empty. A status of 400 or more with no error is classified by the client.
@@ -27,7 +27,8 @@ class HttpTransport {
   virtual ~HttpTransport() = default;
   virtual const char* Name() const = 0;
 
-  // Starts a transfer. `nowSeconds` is the engine's monotonic time.
+  // Starts a transfer. `nowSeconds` is the engine's monotonic time. A
+  // request's time-out of 0 means none: the client watches that transfer itself.
   virtual void Begin(uint64_t id, const HttpRequest& request, DataSink sink, double nowSeconds) = 0;
   // Drops a transfer without reporting it; unknown ids are ignored.
   virtual void Abort(uint64_t id) = 0;

@@ -111,5 +111,15 @@ TEST_F(NetworkSignIn, ACloudRecordThatDoesNotReadFailsTheSignInAndIsNotOverwritt
   EXPECT_EQ(Record(uid), broken);
 }
 
+TEST_F(NetworkSignIn, TheStartUpsRemoteConfigurationIsReadyOnlyOnceTheReplyCameAndIsActivated) {
+  server.SetRemoteConfig(R"({"entries":{"daily_bonus_v2":"40"},"state":"UPDATE"})", 1500);
+  StartNetworked();
+  ASSERT_TRUE(manager->HasFirebase());
+  EXPECT_FALSE(manager->IsRemoteConfigReady()) << "the reply is still on its way";
+  ASSERT_TRUE(WaitWall([&] { return manager->IsRemoteConfigReady(); }));
+  EXPECT_EQ(server.Count("fetch"), 1);
+  EXPECT_EQ(app->RemoteConfigValues(), (platform::Json{{"daily_bonus_v2", "40"}}));
+}
+
 }  // namespace
 }  // namespace accounts_test

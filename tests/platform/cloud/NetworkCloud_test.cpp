@@ -5,6 +5,9 @@
 
 #include <chrono>
 #include <optional>
+#include <thread>
+
+#include "platform/core/Log.h"
 
 #include "platform/cloud/NetworkCloud.h"
 #include "platform/storage/Files.h"
@@ -22,12 +25,17 @@ class NetworkCloudTest : public ::testing::Test {
   void SetUp() override { CloudDispatcher::Instance().Clear(); }
   void TearDown() override { CloudDispatcher::Instance().Clear(); }
 
-  std::unique_ptr<NetworkCloudApp> App(const std::string& device = "a", std::string key = LoopbackCloud::kKey) {
+  std::unique_ptr<NetworkCloudApp> App(const std::string& device = "a", std::string key = LoopbackCloud::kKey,
+                                       std::function<void(NetworkCloudConfig&)> adjust = {}) {
     NetworkCloudConfig c;
     c.authAddress = server.AuthAddress();
     c.databaseAddress = server.DatabaseAddress();
     c.apiKey = std::move(key);
     c.sessionFile = t.dir() / device / "session.json";
+    c.remoteConfigFile = t.dir() / device / "remote_config.json";
+    // The test's clock runs ahead of the wall clock: no silence counts as a drop.
+    c.streamIdleSeconds = 1e6;
+    if (adjust) adjust(c);
     return std::make_unique<NetworkCloudApp>(std::move(c));
   }
   template <class F>
@@ -157,6 +165,250 @@ TEST_F(NetworkCloudTest, AWrongKeyOrMissingSettingsFailWithTheServicesText) {
   unconfigured.CheckDependencies([&](DependencyStatus s) { status = s; });
   ASSERT_TRUE(Wait([&] { return status.has_value(); }));
   EXPECT_NE(*status, DependencyStatus::Available);
+}
+
+// ---------------------------------------------------------------- listeners
+
+// What a listener heard, in order.
+struct Heard {
+  std::vector<std::pair<TaskOutcome, Snapshot>> calls;
+  ListenerCallback Callback() {
+    return [this](const TaskOutcome& o, const Snapshot& s) { calls.emplace_back(o, s); };
+  }
+  size_t size() const { return calls.size(); }
+  const Snapshot& last() const { return calls.back().second; }
+};
+
+// Lines the log received while it lives.
+struct LogLines {
+  LogLines() {
+    token = platform::Log::AddSink([this](const platform::LogEntry& e) { lines.push_back(e.message); });
+  }
+  ~LogLines() { platform::Log::RemoveSink(token); }
+  int Count(std::string_view part) const {
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.find(part) != std::string::npos; }));
+  }
+  std::vector<std::string> lines;
+  int token = 0;
+};
+
+class NetworkListenerTest : public NetworkCloudTest {
+ protected:
+  void SetUp() override {
+    NetworkCloudTest::SetUp();
+    app = App();
+    uid = SignIn(*app, google).second;
+    ASSERT_FALSE(uid.empty());
+    node = "users/" + uid;
+  }
+  // Steps frames for a while of wall-clock time (the server's streams are
+  // threads of their own).
+  void StepFor(std::chrono::milliseconds wall) {
+    const auto until = std::chrono::steady_clock::now() + wall;
+    while (std::chrono::steady_clock::now() < until) {
+      t.Step();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+  std::unique_ptr<NetworkCloudApp> app;
+  std::string uid, node;
+};
+
+TEST_F(NetworkListenerTest, AValueListenerHearsTheFirstSnapshotThenPutsAndPatches) {
+  ASSERT_TRUE(Write(*app, node, Json{{"g", 1}, {"v", 1}}).done());
+  Heard heard;
+  const int id = app->Database().AddValueListener(node, heard.Callback());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 1; }));
+  EXPECT_EQ(heard.last().value, (Json{{"g", 1}, {"v", 1}}));
+  EXPECT_EQ(heard.last().key, uid);
+
+  // A write of this client, of a child, and a patch of the server's.
+  ASSERT_TRUE(Write(*app, node + "/g", 5).done());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard.last().value, (Json{{"g", 5}, {"v", 1}}));
+  server.Patch(node, Json{{"v", 2}, {"sih", {"hat"}}});
+  ASSERT_TRUE(Wait([&] { return heard.size() == 3; }));
+  EXPECT_EQ(heard.last().value, (Json{{"g", 5}, {"v", 2}, {"sih", {"hat"}}}));
+  // Removing the node is a null snapshot; a put of what is already there is no change.
+  ASSERT_TRUE(Write(*app, node, Json()).done());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 4; }));
+  EXPECT_FALSE(heard.last().Exists());
+  server.Push(node, LoopbackCloud::Event("put", {{"path", "/"}, {"data", nullptr}}));
+  StepFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(heard.size(), 4u);
+  for (auto& [o, snap] : heard.calls) EXPECT_TRUE(o.done()) << o.error;
+
+  app->Database().RemoveListener(id);
+  EXPECT_TRUE(Wait([&] { return server.OpenStreams() == 0; })) << "removing the listener closes its stream";
+  ASSERT_TRUE(Write(*app, node, Json{{"g", 9}}).done());
+  StepFor(std::chrono::milliseconds(100));
+  EXPECT_EQ(heard.size(), 4u);
+}
+
+TEST_F(NetworkListenerTest, AChildAddedListenerHearsEachChildOnce) {
+  ASSERT_TRUE(Write(*app, node, Json{{"a", 1}, {"b", 2}}).done());
+  Heard heard;
+  app->Database().AddChildAddedListener(node, heard.Callback());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard.calls[0].second.key, "a");
+  EXPECT_EQ(heard.calls[1].second.key, "b");
+  ASSERT_TRUE(Write(*app, node + "/c", Json{{"t", 3}}).done());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 3; }));
+  EXPECT_EQ(heard.last().key, "c");
+  EXPECT_EQ(heard.last().value, (Json{{"t", 3}}));
+  // A change of a child heard before, and the whole node put again: nothing new.
+  ASSERT_TRUE(Write(*app, node + "/a", 10).done());
+  ASSERT_TRUE(Write(*app, node, Json{{"a", 10}, {"b", 2}, {"c", {{"t", 3}}}, {"d", 4}}).done());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 4; }));
+  StepFor(std::chrono::milliseconds(200));
+  ASSERT_EQ(heard.size(), 4u);
+  EXPECT_EQ(heard.last().key, "d");
+  // A reconnect sends the whole node again: still nothing new.
+  server.DropStreams();
+  EXPECT_TRUE(Wait([&] { return server.Count("stream") == 2; }));
+  StepFor(std::chrono::milliseconds(200));
+  EXPECT_EQ(heard.size(), 4u);
+}
+
+TEST_F(NetworkListenerTest, ADroppedStreamReconnectsWithABackOffThatGrowsAndResets) {
+  LogLines log;
+  auto fast = App("b", LoopbackCloud::kKey, [](NetworkCloudConfig& c) {
+    c.reconnectMinSeconds = 0.5;
+    c.reconnectMaxSeconds = 1.0;
+  });
+  ASSERT_FALSE(SignIn(*fast, google).second.empty());
+  Heard heard;
+  fast->Database().AddValueListener(node, heard.Callback());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 1; }));
+
+  // Dropped before any event of the new stream: 500 ms, then 1000 ms, then at most 1000 ms.
+  for (int drop = 1; drop <= 3; ++drop) {
+    const int streams = server.Count("stream");
+    server.DropStreams();
+    const double droppedAt = platform::Time::realtimeSinceStartup();
+    ASSERT_TRUE(Wait([&] { return server.Count("stream") == streams + 1; })) << "drop " << drop;
+    EXPECT_GE(platform::Time::realtimeSinceStartup() - droppedAt, drop == 1 ? 0.5 : 1.0) << "drop " << drop;
+    // The new stream's first put: the same value, so the listener hears nothing.
+    StepFor(std::chrono::milliseconds(20));
+  }
+  EXPECT_EQ(log.Count("reconnecting in 500 ms"), 1);
+  EXPECT_EQ(log.Count("reconnecting in 1000 ms"), 2);
+  EXPECT_EQ(heard.size(), 1u);
+
+  // The stream works again, and an event resets the back-off.
+  ASSERT_TRUE(Write(*app, node, Json{{"g", 7}}).done());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard.last().value, (Json{{"g", 7}}));
+  server.DropStreams();
+  ASSERT_TRUE(Wait([&] { return log.Count("reconnecting in 500 ms") == 2; }));
+}
+
+TEST_F(NetworkListenerTest, CancelAndRevokedEndTheListenerWithAnError) {
+  struct Row {
+    const char* event;
+    const char* data;
+    const char* code;
+  };
+  const Row rows[] = {
+      {"cancel", "\"Permission denied\"", kErrorPermissionDenied},
+      {"auth_revoked", "\"credential is no longer valid\"", "auth-revoked"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.event);
+    const int before = server.Count("stream");
+    Heard heard;
+    app->Database().AddValueListener(node, heard.Callback());
+    ASSERT_TRUE(Wait([&] { return heard.size() == 1; }));
+    server.Push(node, std::string("event: ") + row.event + "\ndata: " + row.data + "\n\n");
+    ASSERT_TRUE(Wait([&] { return heard.size() == 2; }));
+    EXPECT_EQ(heard.calls.back().first.status, TaskStatus::Faulted);
+    EXPECT_EQ(heard.calls.back().first.code, row.code) << heard.calls.back().first.error;
+    EXPECT_TRUE(Wait([&] { return server.OpenStreams() == 0; }));
+    ASSERT_TRUE(Write(*app, node, Json{{"g", before}}).done());
+    StepFor(std::chrono::milliseconds(100));
+    EXPECT_EQ(heard.size(), 2u) << "nothing after the end";
+    EXPECT_EQ(server.Count("stream"), before + 1) << "no reconnect";
+  }
+
+  // A stream the rules refuse ends the same way, at once.
+  Heard refused;
+  app->Database().AddValueListener("users/someoneElse", refused.Callback());
+  ASSERT_TRUE(Wait([&] { return refused.size() == 1; }));
+  EXPECT_EQ(refused.calls[0].first.code, kErrorPermissionDenied);
+}
+
+TEST_F(NetworkListenerTest, MalformedLinesAndEventsAreLoggedAndSkipped) {
+  LogLines log;
+  Heard heard;
+  app->Database().AddValueListener(node, heard.Callback());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 1; }));
+  server.Push(node,
+              "this is no field\n"
+              "event: put\ndata: {not json\n\n"
+              "event: put\ndata: {\"data\": 1}\n\n"
+              "event: patch\ndata: {\"path\": \"/\", \"data\": 5}\n\n"
+              "event: surprise\ndata: {}\n\n"
+              "event: keep-alive\ndata: null\n\n"
+              "event: put\r\ndata: {\"path\": \"/g\",\r\ndata:  \"data\": 3}\r\n\r\n");
+  ASSERT_TRUE(Wait([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard.last().value, (Json{{"g", 3}})) << "the good event after the bad ones";
+  EXPECT_EQ(log.Count("malformed line skipped: this is no field"), 1);
+  EXPECT_EQ(log.Count("malformed \"put\" event skipped"), 2);
+  EXPECT_EQ(log.Count("malformed \"patch\" event skipped"), 1);
+  EXPECT_EQ(log.Count("unknown event \"surprise\""), 1);
+  EXPECT_EQ(server.Count("stream"), 1) << "the stream stays open";
+}
+
+TEST_F(NetworkListenerTest, TheServerTimeOffsetListenerIsAnsweredHere) {
+  Heard heard;
+  app->Database().AddValueListener(".info/serverTimeOffset", heard.Callback());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 1; }));
+  EXPECT_TRUE(heard.last().value.is_number());
+  EXPECT_EQ(server.Count("stream"), 0);
+}
+
+// ---------------------------------------------------------------- remote configuration
+
+TEST_F(NetworkCloudTest, TheRemoteConfigurationFetchWaitsForTheReplyWithinItsBound) {
+  struct Row {
+    const char* name;
+    std::string reply;
+    int delayMs;
+    bool done;
+    Json active;  // after the fetch and Activate
+  };
+  const Json first{{"bonus", "3"}};
+  const Row rows[] = {
+      {"no template", R"({"state":"NO_TEMPLATE"})", 0, true, Json::object()},
+      {"reply", R"({"entries":{"bonus":"3","skip":7},"state":"UPDATE"})", 0, true, first},
+      {"slow reply past the bound", R"({"entries":{"bonus":"4"},"state":"UPDATE"})", 1500, false, first},
+      {"invalid JSON", "{\"entries\":", 0, false, first},
+      {"no change", R"({"state":"NO_CHANGE"})", 0, true, first},
+  };
+  auto app = App("a", LoopbackCloud::kKey, [](NetworkCloudConfig& c) {
+    c.projectId = "demo";
+    c.fetchTimeoutSeconds = 0.5;
+  });
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    server.SetRemoteConfig(row.reply, row.delayMs);
+    const int before = server.Count("fetch");
+    std::optional<TaskOutcome> out;
+    app->RemoteConfig().Fetch(0, [&](const TaskOutcome& o) { out = o; });
+    t.Step(3);
+    if (row.delayMs > 0) {
+      EXPECT_FALSE(out.has_value()) << "no answer before the reply";
+    }
+    ASSERT_TRUE(Wait([&] { return out.has_value(); }));
+    EXPECT_EQ(out->done(), row.done) << out->error;
+    EXPECT_EQ(server.Count("fetch"), before + 1);
+    app->RemoteConfig().Activate();
+    EXPECT_EQ(app->RemoteConfigValues(), row.active);
+  }
+  EXPECT_EQ(server.LastFetchPath(), "/v1/projects/demo/namespaces/firebase:fetch");
+  // The active values outlive the process.
+  EXPECT_EQ(App()->RemoteConfigValues(), first);
 }
 
 }  // namespace
