@@ -478,6 +478,7 @@ class NetworkDatabase final : public DatabaseService {
     EventStreamParser parser;
     int failures = 0;  // drops in a row, for the back-off
     int events = 0;    // events of the current stream
+    bool renewing = false;  // reopened after "auth_revoked", with a renewed id token
     uint64_t generation = 0;
   };
 
@@ -521,6 +522,12 @@ class NetworkDatabase final : public DatabaseService {
       if (!Alive(alive)) return;
       Listener* l = Find(id, generation);
       if (!l) return;
+      if (l->renewing && token.empty()) {
+        Log::Error("Database stream of " + l->path + ": the credential could not be renewed");
+        Fail(id, TaskOutcome::Fault("The database ended the listener: the credential could not be renewed",
+                                    "auth-revoked"));
+        return;
+      }
       l->parser.Reset();
       l->events = 0;
       HttpRequest request;
@@ -558,6 +565,15 @@ class NetworkDatabase final : public DatabaseService {
     // goes on is healthy again, and its next drop starts the back-off afresh.
     if (++l->events > 1) l->failures = 0;
     if (e.name == "keep-alive") return true;
+    // An id token lasts about an hour: the server then revokes the stream's
+    // credential. Listen again with a renewed token; a stream revoked again
+    // before it told anything ends the listener.
+    if (e.name == "auth_revoked" && !l->renewing && s_->user) {
+      Log::Info("Database stream of " + l->path + ": its credential expired; listening again with a renewed one");
+      l->renewing = true;
+      s_->idToken.clear();  // the next WithToken renews it
+      return false;         // the stream stops; Ended opens it again
+    }
     if (e.name == "cancel" || e.name == "auth_revoked") {
       const Json reason = Json::parse(e.data, nullptr, false);
       std::string text = reason.is_string() ? reason.get<std::string>() : std::string();
@@ -579,6 +595,7 @@ class NetworkDatabase final : public DatabaseService {
                  EscapeForLog(e.data.substr(0, 200)));
       return true;
     }
+    l->renewing = false;  // the renewed credential works
     const std::string at = doc["path"].get<std::string>();
     if (e.name == "put") {
       WriteAt(l->value, at, doc["data"]);

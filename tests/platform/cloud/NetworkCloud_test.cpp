@@ -304,7 +304,27 @@ TEST_F(NetworkListenerTest, ADroppedStreamReconnectsWithABackOffThatGrowsAndRese
   ASSERT_TRUE(Wait([&] { return log.Count("reconnecting in 500 ms") == 2; }));
 }
 
-TEST_F(NetworkListenerTest, CancelAndRevokedEndTheListenerWithAnError) {
+TEST_F(NetworkListenerTest, ARevokedCredentialIsRenewedAndTheListenerGoesOn) {
+  LogLines log;
+  Heard heard;
+  app->Database().AddValueListener(node, heard.Callback());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 1; }));
+  const int streams = server.Count("stream");
+  server.Push(node, "event: auth_revoked\ndata: \"credential is no longer valid\"\n\n");
+  ASSERT_TRUE(Wait([&] { return server.Count("stream") == streams + 1; })) << "listened again";
+  EXPECT_EQ(log.Count("its credential expired; listening again with a renewed one"), 1);
+  ASSERT_TRUE(Write(*app, node, Json{{"g", 11}}).done());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard.calls.back().first.status, TaskStatus::Done);
+  EXPECT_EQ(heard.last().value, (Json{{"g", 11}}));
+
+  // The renewed stream worked, so a later expiry is renewed the same way.
+  server.Push(node, "event: auth_revoked\ndata: \"again\"\n\n");
+  ASSERT_TRUE(Wait([&] { return server.Count("stream") == streams + 2; }));
+  EXPECT_EQ(heard.size(), 2u) << "the listener did not end";
+}
+
+TEST_F(NetworkListenerTest, CancelEndsTheListenerWithAnError) {
   struct Row {
     const char* event;
     const char* data;
@@ -312,7 +332,6 @@ TEST_F(NetworkListenerTest, CancelAndRevokedEndTheListenerWithAnError) {
   };
   const Row rows[] = {
       {"cancel", "\"Permission denied\"", kErrorPermissionDenied},
-      {"auth_revoked", "\"credential is no longer valid\"", "auth-revoked"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.event);
