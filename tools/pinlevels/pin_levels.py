@@ -543,7 +543,27 @@ def cave_lifts_the_girl():
     # The girl waits in the cave pin, down in a shaft beside a lava pit. The bridge
     # slides over the cave's shaft and on across the pit; the cave, once up, lies
     # across the bridge's way.
-    top, bar = 0.5, -0.9
+    top = 0.5
+    walls, pins, props = cave_and_bridge(top)
+    chars = [guy((3.2, top, 0), direction=(-1, 0)), girl((-0.3, top - 3.66, 0))]
+    items = [spawner("Lava", "Lava", (1.25, -4.4, 0), 12)]
+    return {
+        "scene": scene(walls + hall_dressing(top, props), chars, pins, items),
+        "orders": orders([("bridge", "Bridge"), ("cave", "Cave")], [["bridge", "cave"]]),
+        "replays": {
+            "solution": replay("The bridge first: it slides over the cave's shaft and on across the\n"
+                               "lava pit. Then the cave lifts the girl up to the floor and she runs\n"
+                               "over the bridge to the hero.",
+                               "won", [(30, "Bridge"), (90, "Cave")]),
+            "wrong": replay("The cave first: it lifts the girl up, she sees the hero and runs into\n"
+                            "the lava pit. The cave now stands across the bridge's way.",
+                            "lost", [(30, "Cave"), (90, "Bridge")]),
+        }}
+
+
+
+def cave_and_bridge(top=0.5, bar=-0.9):
+    """Level 5's hall: the cave pin down its shaft, the bridge left of it, the lava pit."""
     walls = outer_walls() + [
         floor_span("Left floor", -4.15, -2.4, top - 0.3),
         wall_span("Shaft left", -2.2, -4.95, top - 0.4),
@@ -556,23 +576,34 @@ def cave_lifts_the_girl():
     cave["overrides"] += [fields("Transform", plat + "/" + end, scale=[0.4, 0.2, 0.4])
                           for plat in ("UpperPlatform", "LowerPlatform") for end in ("LeftEnd", "RightEnd")]
     pins = [pin("Bridge", (bar - 1.75, top - 0.14, 0), -90, 1.0, 4.0), cave]
-    chars = [guy((3.2, top, 0), direction=(-1, 0)), girl((bar + 0.6, top - 3.66, 0))]
-    items = [spawner("Lava", "Lava", (1.25, -4.4, 0), 12)]
     props = crate("Crate", 3.85, top) + barrel("Barrel", -3.85, top - 0.3)
     props += [prop("Earth", (-3.3, -2.25, 1.0), (1.9, 5.4, 0.4), "RockDark", layer="Background"),
               prop("Earth", (3.1, -2.25, 1.0), (2.1, 5.4, 0.4), "RockDark", layer="Background"),
               prop("Shaft back", (-0.85, -2.25, 1.2), (2.7, 5.4, 0.4), "IronDark", layer="Background")]
+    return walls, pins, props
+
+
+@level("PullThePin_28")
+def gate_bridge_cave():
+    # Level 5 with the hero's gate standing in the bridge's way at the far side of
+    # the pit: the bridge only clanks until the gate is up.
+    top = 0.5
+    walls, pins, props = cave_and_bridge(top)
+    pins = [pin("Gate", (1.8, top + 1.3, 0), 0, 1.8, 2.3)] + pins
+    chars = [guy((3.2, top, 0), direction=(-1, 0)), girl((-0.3, top - 3.66, 0))]
+    items = [spawner("Lava", "Lava", (1.25, -4.4, 0), 12)]
+    moves = [("gate", "Gate"), ("bridge", "Bridge"), ("cave", "Cave")]
     return {
         "scene": scene(walls + hall_dressing(top, props), chars, pins, items),
-        "orders": orders([("bridge", "Bridge"), ("cave", "Cave")], [["bridge", "cave"]]),
+        "orders": orders(moves, [["gate", "bridge", "cave"]], limit=16),
         "replays": {
-            "solution": replay("The bridge first: it slides over the cave's shaft and on across the\n"
-                               "lava pit. Then the cave lifts the girl up to the floor and she runs\n"
-                               "over the bridge to the hero.",
-                               "won", [(30, "Bridge"), (90, "Cave")]),
-            "wrong": replay("The cave first: it lifts the girl up, she sees the hero and runs into\n"
-                            "the lava pit. The cave now stands across the bridge's way.",
-                            "lost", [(30, "Cave"), (90, "Bridge")]),
+            "solution": replay("The hero's gate first: it stood in the bridge's way. Then the bridge\n"
+                               "slides over the cave's shaft and across the lava pit, and the cave lifts\n"
+                               "the girl up: she runs over the bridge to the hero.",
+                               "won", [(30, "Gate"), (90, "Bridge"), (150, "Cave")], limit=16),
+            "wrong": replay("The bridge first: the gate stands in its way and it only clanks. The\n"
+                            "gate rises, the cave lifts the girl, and she runs into the lava.",
+                            "lost", [(30, "Bridge"), (90, "Gate"), (150, "Cave")], limit=16),
         }}
 
 
