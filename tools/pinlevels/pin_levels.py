@@ -579,7 +579,8 @@ def cave_and_bridge(top=0.5, bar=-0.9):
     props = crate("Crate", 3.85, top) + barrel("Barrel", -3.85, top - 0.3)
     props += [prop("Earth", (-3.3, -2.25, 1.0), (1.9, 5.4, 0.4), "RockDark", layer="Background"),
               prop("Earth", (3.1, -2.25, 1.0), (2.1, 5.4, 0.4), "RockDark", layer="Background"),
-              prop("Shaft back", (-0.85, -2.25, 1.2), (2.7, 5.4, 0.4), "IronDark", layer="Background")]
+              prop("Shaft back", (-0.85, -2.25, 1.2), (2.7, 5.4, 0.4), "IronDark", layer="Background"),
+              prop("Pit back", (1.25, -2.25, 1.2), (1.5, 5.4, 0.4), "RockDark", layer="Background")]
     return walls, pins, props
 
 
