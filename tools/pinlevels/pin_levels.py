@@ -347,7 +347,7 @@ def bridge_under_the_rope():
                  overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
     pins = [pin("Bridge", (1.6, -3.55, 0), 90, 2.0, 2.1)]
     return {
-        "scene": scene(walls, chars, pins, [], ropes=True),
+        "scene": scene(walls + pit_dressing(-3.2), chars, pins, [], ropes=True),
         "orders": orders([("bridge", "Bridge"), ("cut", cut)], [["bridge", "cut"]]),
         "replays": {
             "solution": replay("The bridge first: the pin slides out across the pit under the girl.\n"
@@ -372,7 +372,7 @@ def gate_locks_the_bridge():
     pins = [pin("Gate", (1.9, -2.2, 0), 0, 1.35, 1.8),
             pin("Bridge", (-0.6, -3.55, 0), -90, 2.0, 2.1)]
     return {
-        "scene": scene(walls, chars, pins, [], ropes=True),
+        "scene": scene(walls + pit_dressing(3.2), chars, pins, [], ropes=True),
         "orders": orders([("gate", "Gate"), ("bridge", "Bridge"), ("cut", cut)], [["gate", "bridge", "cut"]]),
         "replays": {
             "solution": replay("The hero's gate first: it stood in the bridge's way, so the bridge can\n"
@@ -398,7 +398,7 @@ def bridge_bounces_off_the_gate():
     pins = [pin("Gate", (2.1, -2.05, 0), 0, 1.35, 1.8),
             pin("Bridge", (-0.6, -3.55, 0), -90, 2.0, 2.7)]
     return {
-        "scene": scene(walls, chars, pins, [], ropes=True),
+        "scene": scene(walls + pit_dressing(3.2), chars, pins, [], ropes=True),
         "orders": orders([("gate", "Gate"), ("bridge", "Bridge"), ("cut", cut)], [["gate", "bridge", "cut"]]),
         "replays": {
             "solution": replay("The hero's gate first. Then the bridge slides out under the girl, and\n"
@@ -432,7 +432,7 @@ def soldier_behind_the_gate():
     pins = [pin("Gate", (0.0, -3.15, 0), 0, 1.2, 4.0),
             pin("Floor", (-1.6, 0.0, 0), -90, 1.8, 2.4)]
     return {
-        "scene": scene(walls, chars, pins, [lamp(1.5), crates(3.3, -4.9)]),
+        "scene": scene(walls, chars, pins, [ceiling_lamp(1.5), crates(3.3, -4.9)]),
         "orders": orders([("floor", "Floor"), ("gate", "Gate")], [["floor", "gate"]]),
         "replays": {
             "solution": replay("The hero's floor first: he drops beside the girl, who runs to him. The\n"
@@ -444,7 +444,7 @@ def soldier_behind_the_gate():
         }}
 
 
-def prop(name, pos, parts):
+def prop_parts(name, pos, parts):
     """A prop of plain shapes, without colliders: parts are (name, shape, position,
     scale, material); a material without a folder is one of the pieces'."""
     children = [{"name": n, "transform": {"position": list(at), "scale": list(size)},
@@ -455,9 +455,9 @@ def prop(name, pos, parts):
     return {"name": name, "transform": {"position": list(pos)}, "children": children}
 
 
-def lamp(x):
+def ceiling_lamp(x):
     """A lamp hanging from the roof, to the top of the play area."""
-    return prop("Lamp", (x, 4.9, 0.8), [
+    return prop_parts("Lamp", (x, 4.9, 0.8), [
         ("Cord", "Cube", (0, -0.5, 0), (0.04, 1.0, 0.04), "IronDark"),
         ("Shade", "Sphere", (0, -1.05, 0), (0.7, 0.35, 0.7), "Gold"),
         ("Bulb", "Sphere", (0, -1.2, 0), (0.22, 0.22, 0.22), "Porcelain")])
@@ -465,7 +465,7 @@ def lamp(x):
 
 def crates(x, y):
     """Two crates stacked behind what stands at (x, y)."""
-    return prop("Crates", (x, y, 0.7), [
+    return prop_parts("Crates", (x, y, 0.7), [
         ("Crate low", "Cube", (0, 0.4, 0), (0.8, 0.8, 0.6), "Wood"),
         ("Crate low band", "Cube", (0, 0.4, -0.31), (0.8, 0.1, 0.02), "WoodDark"),
         ("Crate high", "Cube", (0.1, 1.15, 0), (0.7, 0.7, 0.55), "Wood"),
@@ -474,7 +474,7 @@ def crates(x, y):
 
 def lab_table(x, y):
     """The scientist's bench, with his flasks, behind him."""
-    return prop("Lab bench", (x, y, 0.7), [
+    return prop_parts("Lab bench", (x, y, 0.7), [
         ("Top", "Cube", (0, 0.9, 0), (1.3, 0.08, 0.5), "WoodDark"),
         ("Leg left", "Cube", (-0.58, 0.45, 0), (0.08, 0.9, 0.08), "WoodDark"),
         ("Leg right", "Cube", (0.58, 0.45, 0), (0.08, 0.9, 0.08), "WoodDark"),
@@ -487,7 +487,7 @@ def lab_table(x, y):
 def chair(pos):
     """A wooden chair behind a character sitting at pos, the ropes in front of her."""
     x, y, _ = pos
-    return prop("Chair", (x, y, 0.35), [
+    return prop_parts("Chair", (x, y, 0.35), [
         ("Seat", "Cube", (0, 0.55, 0), (0.8, 0.1, 0.5), "Wood"),
         ("Back", "Cube", (0, 1.15, 0.22), (0.8, 0.9, 0.08), "Wood"),
         ("Back top", "Cube", (0, 1.6, 0.2), (0.9, 0.1, 0.12), "WoodDark"),
@@ -501,7 +501,7 @@ def chair(pos):
 def girl_on_the_chair():
     items = [obj("Traps/FreezeGun", "Freeze gun", (-3.7, -4.4, 0), rot=[0, 0, 45], scale=(1.2, 1.2, 1.2)),
              obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
-             chair((-2.2, -4.9, 0)), lamp(2.6)]
+             chair((-2.2, -4.9, 0)), ceiling_lamp(2.6)]
     chars = [guy((-3.0, 2.0, 0)), girl((-2.2, -4.9, 0), tieState=2)]
     return {
         "scene": scene(frame_walls(), chars, frame_pins(), items),
@@ -530,7 +530,7 @@ def sandwich_gun():
             pin("Floor", (-1.6, 0.0, 0), -90, 1.8, 2.4)]
     items = [obj("Traps/SandwichGun", "Sandwich gun", (-3.85, -4.28, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (3.0, -4.9, 0)),
-             lamp(1.5), crates(3.6, -4.9)]
+             ceiling_lamp(1.5), crates(3.6, -4.9)]
     return {
         "scene": scene(walls, chars, pins, items),
         "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]]),
@@ -555,7 +555,7 @@ def bottle_on_the_pin():
     pins = [pin("Hanging pin", (-2.4, -3.38, 0), 0, 0.6, 3.2),
             pin("Floor", (-1.5, 0.0, 0), 90, 2.0, 1.6)]
     return {
-        "scene": scene(walls, chars, pins, [lamp(1.5), lab_table(-3.4, -4.9)]),
+        "scene": scene(walls, chars, pins, [ceiling_lamp(1.5), lab_table(-3.4, -4.9)]),
         "orders": orders([("floor", "Floor"), ("hanging", "Hanging pin")], [["floor", "hanging"]]),
         "replays": {
             "solution": replay("The hero's floor first: the scientist sees the girl and throws, but his\n"
@@ -566,6 +566,231 @@ def bottle_on_the_pin():
             "wrong": replay("The hanging pin first: the scientist's bottle flies on to the girl and\n"
                             "turns her into a duck. The raised pin lies across the hero's floor.",
                             "lost", [(30, "Hanging pin"), (90, "Floor")]),
+        }}
+
+
+# ------------------------------------------------- dressing (props, backdrop)
+# Props carry no collider: they sit behind the play (z > 0) and touch nothing.
+
+def prop(name, pos, scale, material, primitive="Cube", rot=None, layer=None):
+    """A prop; layer "Background" for a panel behind liquids (the main camera draws over them)."""
+    t = {"position": list(pos), "scale": list(scale)}
+    if rot is not None:
+        t["rotation"] = rot
+    o = {"name": name, "transform": t}
+    if layer:
+        o["layer"] = layer
+    return dict(o, **{
+            "components": [{"$type": "MeshFilter", "primitive": primitive},
+                           {"$type": "MeshRenderer", "materials": [{"$asset": P + "Pieces/Materials/" + material}]}]})
+
+
+def backdrop(name, pos, scale, texture="Shapes/panel", color=None):
+    """A flat picture on the background layer, behind everything in the level."""
+    sr = {"$type": "SpriteRenderer", "sprite": {"$asset": "Textures/Generated/" + texture}}
+    if color is not None:
+        sr["color"] = list(color)
+    return {"name": name, "layer": "Background", "transform": {"position": list(pos), "scale": list(scale)},
+            "components": [sr]}
+
+
+def brick_wall(x0, x1, y0, y1, z=18, color=(0.93, 0.86, 0.76, 1)):
+    """Tiles of the bricks picture (2.56 x 1.28 each) over a rectangle of the backdrop."""
+    out, y, row = [], y0, 0
+    while y < y1 - 0.01:
+        x = x0 - (0.64 if row % 2 else 0.0)
+        while x < x1 - 0.01:
+            out.append(backdrop("Bricks", (x + 1.28, y + 0.64, z), (1, 1, 1), "Walls/bricks", color))
+            x += 2.56
+        y += 1.28
+        row += 1
+    return out
+
+
+def crate(name, x, y_floor, size=0.7, z=0.6):
+    c = y_floor + size / 2
+    return [prop(name, (x, c, z), (size, size, 0.6), "Wood"),
+            prop(name + " slat", (x, c, z - 0.31), (size * 1.12, 0.09, 0.02), "WoodDark", rot=[0, 0, 45]),
+            prop(name + " slat", (x, c, z - 0.31), (size * 1.12, 0.09, 0.02), "WoodDark", rot=[0, 0, -45]),
+            prop(name + " rim", (x, c, z + 0.01), (size + 0.08, size + 0.08, 0.58), "Edge")]
+
+
+def barrel(name, x, y_floor, z=0.7):
+    return [prop(name, (x, y_floor + 0.45, z), (0.6, 0.45, 0.6), "WoodDark", primitive="Cylinder"),
+            prop(name + " hoop", (x, y_floor + 0.25, z - 0.02), (0.64, 0.03, 0.64), "IronDark", primitive="Cylinder"),
+            prop(name + " hoop", (x, y_floor + 0.65, z - 0.02), (0.64, 0.03, 0.64), "IronDark", primitive="Cylinder")]
+
+
+def lamp(name, x, y_top, drop=1.0, z=0.8):
+    return [prop(name + " chain", (x, y_top - drop / 2, z), (0.04, drop, 0.04), "IronDark"),
+            prop(name + " shade", (x, y_top - drop, z), (0.5, 0.18, 0.3), "IronDark"),
+            prop(name + " bulb", (x, y_top - drop - 0.14, z), (0.22, 0.22, 0.22), "Gold", primitive="Sphere")]
+
+
+def spikes(name, x0, x1, y, z=0.4):
+    out, n = [], max(1, int(round((x1 - x0) / 0.36)))
+    for i in range(n):
+        x = x0 + (i + 0.5) * (x1 - x0) / n
+        out.append(prop(name, (x, y, z), (0.24, 0.24, 0.2), "Iron", rot=[0, 0, 45]))
+    return out
+
+
+def rope_beam(x0, x1, y, z=0.5):
+    """The wooden beam a rope hangs from, braced to the walls."""
+    mid, length = (x0 + x1) / 2, x1 - x0
+    return [prop("Beam", (mid, y, z), (length, 0.26, 0.4), "Wood"),
+            prop("Beam rim", (mid, y, z + 0.01), (length + 0.06, 0.32, 0.38), "Edge"),
+            prop("Brace", (x0 + 0.35, y - 0.35, z), (0.9, 0.14, 0.3), "WoodDark", rot=[0, 0, -45]),
+            prop("Brace", (x1 - 0.35, y - 0.35, z), (0.9, 0.14, 0.3), "WoodDark", rot=[0, 0, 45])]
+
+
+def pit_dressing(hero_x):
+    """Levels 20 to 22: a stone hall over a spiked pit, a rope beam, crates and lamps."""
+    d = brick_wall(-4.9, 4.9, -3.4, 5.0)
+    for x in (-2.2, 2.4):
+        d += [backdrop("Window frame", (x, 2.3, 17.5), (0.62, 0.8, 1), "Shapes/panel", (0.36, 0.25, 0.16, 1)),
+              backdrop("Window", (x, 2.3, 17), (0.52, 0.7, 1), "Shapes/panel", (0.2, 0.3, 0.55, 1))]
+    d += [backdrop("Moon", (2.55, 2.6, 16.5), (0.2, 0.2, 1), "Shapes/circle", (1.0, 0.95, 0.7, 1)),
+          backdrop("Star", (-2.35, 2.7, 16.5), (0.06, 0.06, 1), "Shapes/circle", (1.0, 1.0, 0.9, 1)),
+          backdrop("Star", (-2.0, 2.1, 16.5), (0.05, 0.05, 1), "Shapes/circle", (1.0, 1.0, 0.9, 1))]
+    # earth under the floors and the dark pit between them
+    d += [prop("Earth", (-2.325, -4.55, 1.0), (3.65, 1.5, 0.4), "RockDark", layer="Background"),
+          prop("Earth", (2.825, -4.55, 1.0), (2.65, 1.5, 0.4), "RockDark", layer="Background"),
+          prop("Pit", (0.5, -4.55, 1.2), (2.0, 1.5, 0.4), "IronDark", layer="Background")]
+    d += spikes("Spike", -0.45, 1.45, -4.25)
+    d += rope_beam(-0.7, 1.7, -0.5)
+    d += lamp("Lamp", -2.6, 5.0, 1.2) + lamp("Lamp", 3.1, 5.0, 1.2)
+    side = -1 if hero_x < 0 else 1
+    d += crate("Crate", -side * 3.6, -3.4) + crate("Crate", -side * 3.6, -2.7, size=0.55)
+    d += barrel("Barrel", side * 3.85, -3.4)
+    return [{"name": "Decor", "children": d}]
+
+
+
+# ------------------------------------------ levels 4 and 5, and 28 to 30
+
+def outer_walls():
+    return [block("Floor_9", "Floor", (0, -5.15, 0)),
+            block("Wall_16", "Left wall", (-4.35, 0, 0), scale=(1, 0.675, 1)),
+            block("Wall_16", "Right wall", (4.35, 0, 0), scale=(1, 0.675, 1)),
+            block("Floor_9", "Roof", (0, 5.15, 0))]
+
+
+def floor_span(name, x0, x1, top):
+    """A floor whose top is at `top`, from x0 to x1 (Floor_9 stretched along its length)."""
+    return block("Floor_9", name, ((x0 + x1) / 2, top - 0.25, 0), scale=((x1 - x0) / 9.0, 1, 1))
+
+
+def wall_span(name, x, y0, y1):
+    """A wall (0.4 thick) at x from y0 to y1 (Wall_8 stretched along its length)."""
+    return block("Wall_8", name, (x, (y0 + y1) / 2, 0), scale=(1, (y1 - y0) / 8.0, 1))
+
+
+def hall_dressing(floor_top, props):
+    d = brick_wall(-4.9, 4.9, floor_top, 5.0)
+    d += lamp("Lamp", -2.4, 5.0, 1.0) + lamp("Lamp", 2.6, 5.0, 1.0)
+    return [{"name": "Decor", "children": d + props}]
+
+
+@level("PullThePin_4")
+def gas_under_the_floor():
+    # The hero stands on the lid of a gas chamber; the gate to the girl stands in a
+    # slot of the floor and is pulled down into it. Down, its foot lies across the
+    # lid's way, so the lid can no longer be pulled.
+    top = 0.7
+    walls = outer_walls() + [
+        floor_span("Ledge", -4.15, -3.5, top - 0.14),
+        floor_span("Floor left of the gate", -0.9, 1.8, top),
+        floor_span("Floor right of the gate", 2.2, 4.15, top),
+        wall_span("Chamber wall", -1.1, -1.5, top - 0.2),
+        floor_span("Chamber floor", -4.15, -0.9, -1.3)]
+    chars = [guy((-2.6, 0.5, 0)), girl((3.3, 0.5, 0))]
+    pins = [pin("Gate", (2.0, 1.3, 0), 180, 1.6, 2.25),
+            pin("Lid", (-1.3, 0.5, 0), -90, 2.2, 3.0)]
+    items = [spawner("Gas", "Gas", (-2.3, -0.7, 0), 30)]
+    props = crate("Crate", 3.8, top) + barrel("Barrel", -3.85, top)
+    props += [prop("Earth", (0, -3.2, 1.0), (8.3, 3.6, 0.4), "RockDark", layer="Background"),
+              prop("Chamber back", (-2.6, -0.3, 1.2), (3.1, 2.0, 0.4), "IronDark", layer="Background")]
+    return {
+        "scene": scene(walls + hall_dressing(top, props), chars, pins, items),
+        "orders": orders([("gate", "Gate"), ("lid", "Lid")], [["gate", "lid"]]),
+        "replays": {
+            "solution": replay("The gate first: it slides down into the floor and the girl runs over\n"
+                               "it to the hero. Its foot now lies across the lid's way, so the lid\n"
+                               "under the hero only clanks.",
+                               "won", [(30, "Gate"), (90, "Lid")]),
+            "wrong": replay("The lid first: the hero drops into the gas chamber under it.",
+                            "lost", [(30, "Lid"), (90, "Gate")]),
+        }}
+
+
+@level("PullThePin_5")
+def cave_lifts_the_girl():
+    # The girl waits in the cave pin, down in a shaft beside a lava pit. The bridge
+    # slides over the cave's shaft and on across the pit; the cave, once up, lies
+    # across the bridge's way.
+    top = 0.5
+    walls, pins, props = cave_and_bridge(top)
+    chars = [guy((3.2, top, 0), direction=(-1, 0)), girl((-0.3, top - 3.66, 0))]
+    items = [spawner("Lava", "Lava", (1.25, -4.4, 0), 12)]
+    return {
+        "scene": scene(walls + hall_dressing(top, props), chars, pins, items),
+        "orders": orders([("bridge", "Bridge"), ("cave", "Cave")], [["bridge", "cave"]]),
+        "replays": {
+            "solution": replay("The bridge first: it slides over the cave's shaft and on across the\n"
+                               "lava pit. Then the cave lifts the girl up to the floor and she runs\n"
+                               "over the bridge to the hero.",
+                               "won", [(30, "Bridge"), (90, "Cave")]),
+            "wrong": replay("The cave first: it lifts the girl up, she sees the hero and runs into\n"
+                            "the lava pit. The cave now stands across the bridge's way.",
+                            "lost", [(30, "Cave"), (90, "Bridge")]),
+        }}
+
+
+
+def cave_and_bridge(top=0.5, bar=-0.9):
+    """Level 5's hall: the cave pin down its shaft, the bridge left of it, the lava pit."""
+    walls = outer_walls() + [
+        floor_span("Left floor", -4.15, -2.4, top - 0.3),
+        wall_span("Shaft left", -2.2, -4.95, top - 0.4),
+        wall_span("Shaft right", 0.5, -4.95, top),
+        floor_span("Right floor", 1.8, 4.15, top),
+        wall_span("Pit right", 2.0, -4.95, top - 0.4)]
+    cave = pin("Cave", (bar, top - 1.8, 0), 0, 2.0, 3.66, move_timer=0.5, template="Core/CavePin")
+    cave["overrides"] += [fields("Transform", "UpperPlatform", position=[0, -0.15, 0], scale=[1, 2.0, 1]),
+                          fields("Transform", "LowerPlatform", position=[0, -2.0, 0], scale=[1, 2.0, 1])]
+    cave["overrides"] += [fields("Transform", plat + "/" + end, scale=[0.4, 0.2, 0.4])
+                          for plat in ("UpperPlatform", "LowerPlatform") for end in ("LeftEnd", "RightEnd")]
+    pins = [pin("Bridge", (bar - 1.75, top - 0.14, 0), -90, 1.0, 4.0), cave]
+    props = crate("Crate", 3.85, top) + barrel("Barrel", -3.85, top - 0.3)
+    props += [prop("Earth", (-3.3, -2.25, 1.0), (1.9, 5.4, 0.4), "RockDark", layer="Background"),
+              prop("Earth", (3.1, -2.25, 1.0), (2.1, 5.4, 0.4), "RockDark", layer="Background"),
+              prop("Shaft back", (-0.85, -2.25, 1.2), (2.7, 5.4, 0.4), "IronDark", layer="Background"),
+              prop("Pit back", (1.25, -2.25, 1.2), (1.5, 5.4, 0.4), "RockDark", layer="Background")]
+    return walls, pins, props
+
+
+@level("PullThePin_28")
+def gate_bridge_cave():
+    # Level 5 with the hero's gate standing in the bridge's way at the far side of
+    # the pit: the bridge only clanks until the gate is up.
+    top = 0.5
+    walls, pins, props = cave_and_bridge(top)
+    pins = [pin("Gate", (1.8, top + 1.3, 0), 0, 1.8, 2.3)] + pins
+    chars = [guy((3.2, top, 0), direction=(-1, 0)), girl((-0.3, top - 3.66, 0))]
+    items = [spawner("Lava", "Lava", (1.25, -4.4, 0), 12)]
+    moves = [("gate", "Gate"), ("bridge", "Bridge"), ("cave", "Cave")]
+    return {
+        "scene": scene(walls + hall_dressing(top, props), chars, pins, items),
+        "orders": orders(moves, [["gate", "bridge", "cave"]], limit=16),
+        "replays": {
+            "solution": replay("The hero's gate first: it stood in the bridge's way. Then the bridge\n"
+                               "slides over the cave's shaft and across the lava pit, and the cave lifts\n"
+                               "the girl up: she runs over the bridge to the hero.",
+                               "won", [(30, "Gate"), (90, "Bridge"), (150, "Cave")], limit=16),
+            "wrong": replay("The bridge first: the gate stands in its way and it only clanks. The\n"
+                            "gate rises, the cave lifts the girl, and she runs into the lava.",
+                            "lost", [(30, "Bridge"), (90, "Gate"), (150, "Cave")], limit=16),
         }}
 
 
