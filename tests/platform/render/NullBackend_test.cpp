@@ -277,12 +277,16 @@ TEST(NullBackend, NothingIsDoneWithoutRecording) {
 TEST(NullBackend, OverlayCommandsDrawAfterCamerasInTokenOrder) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
+  // Each on a texture of its own, so that every command stays a draw of its own.
   auto quad = [](float x) {
     UIDrawCommand c;
     c.vertices = {{{x, 0, 0}, {255, 255, 255, 255}, {0, 0}},
                   {{x, 10, 0}, {255, 255, 255, 255}, {0, 1}},
                   {{x + 10, 10, 0}, {255, 255, 255, 255}, {1, 1}}};
     c.indices = {0, 1, 2};
+    Texture2D* tex = Texture2D::Create(2, 2);
+    tex->name = "at " + std::to_string(static_cast<int>(x));
+    c.texture = tex;
     return c;
   };
   std::vector<int> order;
@@ -306,6 +310,9 @@ TEST(NullBackend, OverlayCommandsDrawAfterCamerasInTokenOrder) {
     EXPECT_EQ(d.target, "<screen>");
   }
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(draws[0].mainTexture, "at 0");
+  EXPECT_EQ(draws[1].mainTexture, "at 20");
+  EXPECT_EQ(draws[2].mainTexture, "at 40");
   RenderSystem::RemoveOverlayProvider(first);
   StartRecording();
   t.Step();
