@@ -11,25 +11,37 @@ namespace {
 constexpr float kNearW = 1e-6f;
 
 // Widens `box` by a point through the clip matrix; false at or behind the eye.
-bool Take(const Matrix4x4& clip, Vector3 p, float& x0, float& y0, float& x1, float& y1) {
-  Vector4 c = clip * Vector4(p.x, p.y, p.z, 1.0f);
-  if (!(c.w > kNearW)) return false;
-  const float x = c.x / c.w, y = c.y / c.w;
-  x0 = std::min(x0, x);
-  y0 = std::min(y0, y);
-  x1 = std::max(x1, x);
-  y1 = std::max(y1, y);
-  return true;
-}
+struct Span {
+  float x0 = 1e30f, y0 = 1e30f, z0 = 1e30f, x1 = -1e30f, y1 = -1e30f, z1 = -1e30f;
+  // Widens the span by a point through the clip matrix; false at or behind the eye.
+  bool Take(const Matrix4x4& clip, Vector3 p) {
+    Vector4 c = clip * Vector4(p.x, p.y, p.z, 1.0f);
+    if (!(c.w > kNearW)) return false;
+    const float x = c.x / c.w, y = c.y / c.w, z = c.z / c.w;
+    x0 = std::min(x0, x);
+    y0 = std::min(y0, y);
+    z0 = std::min(z0, z);
+    x1 = std::max(x1, x);
+    y1 = std::max(y1, y);
+    z1 = std::max(z1, z);
+    return true;
+  }
+  CoverBox Box(float mx, float my) const {
+    CoverBox b = CoverBox::Of(x0 - mx, y0 - my, x1 + mx, y1 + my);
+    b.z0 = z0;
+    b.z1 = z1;
+    return b;
+  }
+};
 
 }  // namespace
 
 CoverBox CoverBox::OfPoints(const Matrix4x4& clip, const GpuVertex* v, size_t count, float marginX, float marginY) {
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  Span span;
   for (size_t i = 0; i < count; ++i)
-    if (!Take(clip, v[i].position, x0, y0, x1, y1)) return Everywhere();
+    if (!span.Take(clip, v[i].position)) return Everywhere();
   if (count == 0) return Everywhere();
-  return Of(x0 - marginX, y0 - marginY, x1 + marginX, y1 + marginY);
+  return span.Box(marginX, marginY);
 }
 
 CoverBox CoverBox::OfBox(const Matrix4x4& viewProjection, const Matrix4x4& model, Vector3 lo, Vector3 hi, float grow,
@@ -44,12 +56,12 @@ CoverBox CoverBox::OfBox(const Matrix4x4& viewProjection, const Matrix4x4& model
   grow = std::max(grow, 0.0f);
   wlo = wlo - Vector3(grow, grow, grow);
   whi = whi + Vector3(grow, grow, grow);
-  float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+  Span span;
   for (int k = 0; k < 8; ++k) {
     Vector3 p((k & 1) ? whi.x : wlo.x, (k & 2) ? whi.y : wlo.y, (k & 4) ? whi.z : wlo.z);
-    if (!Take(viewProjection, p, x0, y0, x1, y1)) return Everywhere();
+    if (!span.Take(viewProjection, p)) return Everywhere();
   }
-  return Of(x0 - marginX, y0 - marginY, x1 + marginX, y1 + marginY);
+  return span.Box(marginX, marginY);
 }
 
 void CoverBox::Grow(const CoverBox& o) {
@@ -59,14 +71,16 @@ void CoverBox::Grow(const CoverBox& o) {
   }
   x0 = std::min(x0, o.x0);
   y0 = std::min(y0, o.y0);
+  z0 = std::min(z0, o.z0);
   x1 = std::max(x1, o.x1);
   y1 = std::max(y1, o.y1);
+  z1 = std::max(z1, o.z1);
 }
 
 void DrawBatcher::Reset() { batches_.clear(); }
 
 size_t DrawBatcher::Add(uint32_t index, const void* material, const void* texture, int variant, bool joinable,
-                        bool multiPass, const CoverBox& box) {
+                        bool multiPass, const CoverBox& box, bool depthDecides) {
   if (joinable) {
     const size_t stop = batches_.size() > kLookback ? batches_.size() - kLookback : 0;
     for (size_t j = batches_.size(); j-- > stop;) {
@@ -87,7 +101,7 @@ size_t DrawBatcher::Add(uint32_t index, const void* material, const void* textur
           return j;
         }
       }
-      if (b.box.Overlaps(box)) break;
+      if (b.box.Overlaps(box) && !(depthDecides && b.depthDecides && b.box.DepthApart(box))) break;
     }
   }
   const size_t j = batches_.size();
@@ -97,6 +111,7 @@ size_t DrawBatcher::Add(uint32_t index, const void* material, const void* textur
   b.variant = variant;
   b.joinable = joinable;
   b.multiPass = multiPass;
+  b.depthDecides = depthDecides;
   b.box = box;
   b.count = 1;
   batches_.push_back(b);

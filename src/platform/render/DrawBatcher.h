@@ -6,7 +6,9 @@
 // the same pixels give the same picture in either order, so the result is the
 // sorted order's. A group of a multi-pass material takes only draws that cover
 // none of its members' pixels, as its passes run one after the other over
-// all of them.
+// all of them. Where the depth test alone decides (opaque passes that test and
+// write depth), draws whose depth ranges lie apart do not stand in each
+// other's way either: the nearer one shows whichever comes first.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -20,6 +22,8 @@ struct GpuVertex;
 // A screen-space rectangle that covers every pixel a draw may touch (or all of them).
 struct CoverBox {
   float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  // Depth range in normalised device units (meaningful for boxes made from points).
+  float z0 = -1, z1 = 1;
   bool everywhere = false;
 
   static CoverBox Everywhere() {
@@ -49,6 +53,12 @@ struct CoverBox {
     return x0 <= o.x1 && o.x0 <= x1 && y0 <= o.y1 && o.y0 <= y1;
   }
   void Grow(const CoverBox& o);
+  // Depth ranges apart by more than what a depth buffer may merge.
+  bool DepthApart(const CoverBox& o) const {
+    if (everywhere || o.everywhere) return false;
+    return z1 + kDepthGap < o.z0 || o.z1 + kDepthGap < z0;
+  }
+  static constexpr float kDepthGap = 1e-4f;
 };
 
 class DrawBatcher {
@@ -62,6 +72,7 @@ class DrawBatcher {
     int variant = 0;
     bool joinable = false;
     bool multiPass = false;
+    bool depthDecides = false;
     CoverBox box;
     uint32_t count = 0;
   };
@@ -69,9 +80,10 @@ class DrawBatcher {
   void Reset();
   // Adds draw `index`; a draw that is not joinable always gets a group of its
   // own (and still lets others pass where it covers nothing of theirs).
+  // `depthDecides`: every pass is opaque and tests and writes depth.
   // Returns the group's position.
   size_t Add(uint32_t index, const void* material, const void* texture, int variant, bool joinable, bool multiPass,
-             const CoverBox& box);
+             const CoverBox& box, bool depthDecides = false);
 
   const std::vector<Batch>& batches() const { return batches_; }
   // Draw indices of a group, in drawing order.

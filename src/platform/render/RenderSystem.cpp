@@ -72,10 +72,10 @@ float BatchGrow(const Material& m, const Shader& s) {
 // The upper 3x3 of a matrix applied to a direction.
 Vector3 Linear(const Matrix4x4& m, Vector3 v) { return m.MultiplyVector(v); }
 
-// Whether running every pass over several draws, pass by pass, gives what
-// running them draw by draw gives: opaque passes that test and write depth.
-bool PassesCommute(const Shader& s) {
-  if (s.passCount() <= 1) return true;
+// Whether the depth test alone decides what shows: every pass opaque,
+// testing and writing depth. Such draws (and their passes) may run in any
+// order where their depths lie apart, and pass by pass.
+bool DepthDecides(const Shader& s) {
   for (int p = 0; p < s.passCount(); ++p) {
     const PassState& st = s.pass(p);
     if (st.blend || !st.zwrite || !st.colorWrite ||
@@ -797,8 +797,10 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     } else {
       box = CoverBox::Everywhere();
     }
-    const bool multiPass = shader && !PassesCommute(*shader);
-    batcher_.Add(i, itemKeys_[i], it.mainTexture, static_cast<int>(it.topology), joinable, multiPass, box);
+    const bool depthDecides = shader && DepthDecides(*shader);
+    const bool multiPass = shader && shader->passCount() > 1 && !depthDecides;
+    batcher_.Add(i, itemKeys_[i], it.mainTexture, static_cast<int>(it.topology), joinable, multiPass, box,
+                 depthDecides);
   }
 
   const int mainTex = Shader::PropertyToID("_MainTex");

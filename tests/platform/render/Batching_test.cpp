@@ -78,6 +78,37 @@ TEST(DrawBatcher, JoinsAcrossDrawsThatCoverNothingOfIt) {
   }
 }
 
+TEST(DrawBatcher, DepthTestedDrawsPassEachOtherWhereTheirDepthsLieApart) {
+  static const int a = 0, b = 0;
+  auto box = [](float z0, float z1) {
+    CoverBox c = CoverBox::Of(0, 0, 1, 1);
+    c.z0 = z0;
+    c.z1 = z1;
+    return c;
+  };
+  struct Case {
+    const char* what;
+    bool middleDecides;
+    float middleZ0, middleZ1;
+    size_t groups;
+  };
+  const Case cases[] = {
+      {"apart in depth", true, 0.5f, 0.6f, 2},
+      {"depths overlap", true, 0.25f, 0.6f, 3},
+      {"within what a depth buffer may merge", true, 0.3f + CoverBox::kDepthGap / 2, 0.6f, 3},
+      {"the one between blends", false, 0.5f, 0.6f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawBatcher batcher;
+    batcher.Reset();
+    batcher.Add(0, &a, nullptr, 0, true, false, box(0.1f, 0.3f), true);
+    batcher.Add(1, &b, nullptr, 0, true, false, box(c.middleZ0, c.middleZ1), c.middleDecides);
+    batcher.Add(2, &a, nullptr, 0, true, false, box(0.1f, 0.3f), true);
+    EXPECT_EQ(batcher.batches().size(), c.groups);
+  }
+}
+
 TEST(DrawBatcher, LooksBackOnlySoFar) {
   std::vector<Draw> draws{{0, 0, 1}};
   for (size_t i = 0; i < DrawBatcher::kLookback; ++i)
@@ -161,16 +192,16 @@ TEST(Batching, MeshesOfOneMaterialAreDrawnTogetherInWorldSpace) {
   EXPECT_EQ(draws[0].model, Matrix4x4::identity()) << "the vertices are in the world already";
 }
 
-TEST(Batching, WhatWouldDrawDifferentlyInWorldSpaceKeepsItsOwnDraw) {
+TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
   Material* simple = Material::Create(Shader::Find("Lit/Simple"));
   Material* toon = Material::Create(Shader::Find("Lit/Toon"));
   Material* texture = Material::Create(Shader::Find("Unlit/Texture"));
-  // A squashed sphere: its smooth normals turn differently under the matrix and its inverse transpose.
+  // Any matrix: the normals are turned as the shader would turn them.
   MakeMesh(simple, {-3, 0, 0}, {2, 0.5f, 1}, PrimitiveType::Sphere);
   MakeMesh(simple, {0, 3, 0});
-  // Two-pass, overlapping: each keeps its passes together.
+  // Two opaque depth-tested passes: overlapping parts may run pass by pass.
   MakeMesh(toon, {0, -3, 0});
   MakeMesh(toon, {0.5f, -3, 0.5f});
   // A shader that does not allow it.
@@ -184,9 +215,36 @@ TEST(Batching, WhatWouldDrawDifferentlyInWorldSpaceKeepsItsOwnDraw) {
     if (d.shader == "Lit/Toon") ++toonDraws;
     if (d.shader == "Unlit/Texture") ++textureDraws;
   }
-  EXPECT_EQ(simpleDraws, 2);
-  EXPECT_EQ(toonDraws, 4) << "two passes for each of the two";
+  EXPECT_EQ(simpleDraws, 1);
+  EXPECT_EQ(toonDraws, 2) << "one per pass";
   EXPECT_EQ(textureDraws, 2);
+}
+
+TEST(Batching, MaterialsThatDifferInColourAloneShareADraw) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* red = Material::Create(Shader::Find("Lit/Simple"));
+  Material* blue = Material::Create(Shader::Find("Lit/Simple"));
+  Material* tiled = Material::Create(Shader::Find("Lit/Simple"));
+  red->SetColor(Color(0.9686f, 0.1f, 0.1f, 1));
+  blue->SetColor(Color(0.1f, 0.1f, 0.9f, 1));
+  tiled->SetColor(Color(0.1f, 0.1f, 0.9f, 1));
+  tiled->SetMainTextureScale({2, 2});
+  MakeMesh(red, {-3, 0, 0});
+  MakeMesh(blue, {0, 0, 0});
+  MakeMesh(red, {3, 0, 0});
+  MakeMesh(tiled, {0, 3, 0});
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].vertexCount, 72u) << "red, blue, red";
+  bool vertexColour = false;
+  for (auto& [name, v] : draws[0].overrideVectors)
+    if (name == "_VertexColor") vertexColour = v.x == 1;
+  EXPECT_TRUE(vertexColour) << "the colours come with the vertices";
+  EXPECT_EQ(draws[1].vertexCount, 24u) << "another texture scale: a draw of its own, with its own colour";
+  for (auto& [name, v] : draws[1].overrideVectors) EXPECT_NE(name, "_VertexColor");
 }
 
 TEST(Batching, ToonOutlinesCountInTheCoveredArea) {
