@@ -110,13 +110,20 @@ TEST(DrawBatcher, DepthTestedDrawsPassEachOtherWhereTheirDepthsLieApart) {
 }
 
 TEST(DrawBatcher, LooksBackOnlySoFar) {
-  std::vector<Draw> draws{{0, 0, 1}};
-  for (size_t i = 0; i < DrawBatcher::kLookback; ++i)
-    draws.push_back({1 + static_cast<int>(i % 2), 10.0f + i, 10.5f + i});
-  draws.push_back({0, 0, 1});
-  Groups g = Group(draws);
-  EXPECT_EQ(g.front(), (std::vector<uint32_t>{0}));
-  EXPECT_EQ(g.back(), (std::vector<uint32_t>{static_cast<uint32_t>(draws.size() - 1)}));
+  // A draw of state 0, then as many draws of other states as are looked back
+  // over (all apart), then state 0 again: one more in between and it starts anew.
+  static const int states[DrawBatcher::kLookback + 2] = {};
+  for (size_t between : {DrawBatcher::kLookback - 1, DrawBatcher::kLookback}) {
+    SCOPED_TRACE(between);
+    DrawBatcher b;
+    b.Reset();
+    uint32_t n = 0;
+    b.Add(n++, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 1, 1));
+    for (size_t i = 0; i < between; ++i)
+      b.Add(n++, &states[1 + i], nullptr, 0, true, false, CoverBox::Of(10.0f + i, 0, 10.5f + i, 1));
+    const size_t group = b.Add(n++, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 1, 1));
+    EXPECT_EQ(group == 0, between < DrawBatcher::kLookback);
+  }
 }
 
 TEST(CoverBox, PointsBehindTheEyeCoverEverything) {
@@ -161,9 +168,9 @@ TEST(Batching, InterleavedSpritesThatDoNotOverlapShareADrawPerTexture) {
   Sprite* a = Sprite::Create(texA, {0, 0, 4, 4});
   Sprite* b = Sprite::Create(texB, {0, 0, 4, 4});
   // A B A B along a row, in sorting order: no two overlap.
-  for (int i = 0; i < 4; ++i) MakeSprite(i % 2 ? b : a, {-3.0f + 2.0f * i, 0, 0}, i);
-  // A last one over the second B: it must stay above it.
-  MakeSprite(a, {-1, 0, 0}, 10);
+  for (int i = 0; i < 4; ++i) MakeSprite(i % 2 ? b : a, {-2.4f + 1.6f * i, 0, 0}, i);
+  // A last one over the first B: it must stay above it.
+  MakeSprite(a, {-0.8f, 0, 0}, 10);
   StartRecording();
   t.Step();
   auto draws = Draws();
@@ -203,7 +210,7 @@ TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
   MakeMesh(simple, {0, 3, 0});
   // Two opaque depth-tested passes: overlapping parts may run pass by pass.
   MakeMesh(toon, {0, -3, 0});
-  MakeMesh(toon, {0.5f, -3, 0.5f});
+  MakeMesh(toon, {0.5f, -3, 0});
   // A shader that does not allow it.
   MakeMesh(texture, {3, 0, 0});
   MakeMesh(texture, {3, 3, 0});

@@ -200,7 +200,8 @@ TEST(NullBackend, SpritesSortByLayerOrderThenDistanceAndBatchByTexture) {
 TEST(NullBackend, OpaqueFrontToBackTransparentBackToFront) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
-  Material* opaque = Material::Create(Shader::Find("Unlit/Color"));
+  // Opaque by a shader whose meshes are never batched, so that each cube stays a draw.
+  Material* opaque = Material::Create(Shader::Find("Unlit/Texture"));
   Material* clear = Material::Create(Shader::Find("Unlit/Transparent"));
   auto make = [&](const char* name, float z, Material* m) {
     auto* go = GameObject::Create(name);
@@ -219,7 +220,7 @@ TEST(NullBackend, OpaqueFrontToBackTransparentBackToFront) {
   std::vector<std::pair<std::string, float>> seen;
   for (auto& d : draws) seen.emplace_back(d.shader, d.model.GetPosition().z);
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, float>>{
-                      {"Unlit/Color", -2}, {"Unlit/Color", 5}, {"Unlit/Transparent", 5}, {"Unlit/Transparent", -2}}));
+                      {"Unlit/Texture", -2}, {"Unlit/Texture", 5}, {"Unlit/Transparent", 5}, {"Unlit/Transparent", -2}}));
 }
 
 TEST(NullBackend, CullingMaskAndOneFrameMeshes) {
