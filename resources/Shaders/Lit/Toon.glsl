@@ -6,12 +6,21 @@
 // ENABLE_DISSOLVE the parts where "_DissolveTex" lies below "_Amount" are cut
 // away behind a glowing edge.
 // @queue 2000
+// @batch grow=_OutlineWidth normals=inverse
+// @batchcolor _Color
 // @passes 2
 // @pass 0 cull front
 // @keywords ENABLE_DISSOLVE
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST = vec4(1.0, 1.0, 0.0, 0.0);
 uniform vec4 _Color = vec4(1.0);
+// 1 in draws of several objects: each vertex brings the number of its
+// object's colour among the draw's _BatchPalette0..3 (four colours each).
+uniform float _VertexColor = 0.0;
+uniform mat4 _BatchPalette0;
+uniform mat4 _BatchPalette1;
+uniform mat4 _BatchPalette2;
+uniform mat4 _BatchPalette3;
 uniform vec4 _OutlineColor = vec4(0.09, 0.08, 0.12, 1.0);
 uniform float _OutlineWidth = 0.018;
 uniform vec4 _LightDir = vec4(0.4, -0.7, 0.6, 0.0);
@@ -22,10 +31,17 @@ uniform float _Amount = 0.0;
 uniform float _EdgeWidth = 0.06;
 uniform vec4 _EdgeColor = vec4(1.0, 0.6, 0.1, 1.0);
 #ifdef VERTEX
+vec4 BatchColor() {
+  int k = int(a_Color.r * 255.0 + 0.5);
+  mat4 p = k < 4 ? _BatchPalette0 : k < 8 ? _BatchPalette1 : k < 12 ? _BatchPalette2 : _BatchPalette3;
+  return p[k % 4];
+}
 out vec2 v_UV;
 out vec2 v_Noise;
 out vec3 v_Normal;
+flat out vec4 v_Tint;
 void main() {
+  v_Tint = _VertexColor > 0.5 ? BatchColor() : vec4(1.0);
   v_UV = a_UV * _MainTex_ST.xy + _MainTex_ST.zw;
   v_Noise = a_UV;
   vec3 n = normalize(transpose(mat3(_WorldToObject)) * a_Normal);
@@ -41,6 +57,7 @@ void main() {
 in vec2 v_UV;
 in vec2 v_Noise;
 in vec3 v_Normal;
+flat in vec4 v_Tint;
 void main() {
 #ifdef ENABLE_DISSOLVE
   float noise = texture(_DissolveTex, v_Noise).r;
@@ -54,7 +71,7 @@ void main() {
 #else
   float d = max(dot(normalize(v_Normal), -normalize(_LightDir.xyz)), 0.0);
   float tone = mix(0.35, 1.0, smoothstep(0.05, 0.45, d));
-  vec4 c = texture(_MainTex, v_UV) * _Color;
+  vec4 c = texture(_MainTex, v_UV) * mix(_Color, v_Tint, _VertexColor);
   o_Color = edge ? _EdgeColor : vec4(c.rgb * (_Ambient.rgb + _LightColor.rgb * tone), c.a);
 #endif
 }

@@ -155,6 +155,11 @@ class GLDevice final : public GraphicsDevice {
     currentFbo_ = ScreenFramebuffer();
   }
 
+  void Finish() override {
+    surface_->MakeCurrent();
+    glFinish();
+  }
+
   void SetRenderTarget(RenderTexture* rt) override {
     if (rt) {
       TextureEntry& e = EnsureRenderTexture(*rt);

@@ -69,6 +69,7 @@ struct RecordedCall {
   // Draw
   std::string tag;
   std::string shader;
+  std::string material;  // its name
   int pass = 0;
   std::string mainTexture;  // name of the "_MainTex" in effect
   const Texture* mainTexturePtr = nullptr;
@@ -102,6 +103,8 @@ class GraphicsDevice {
   virtual void BeginFrame(int screenWidth, int screenHeight) = 0;
   // Presents the frame (window) or finishes it (offscreen).
   virtual void EndFrame() = 0;
+  // Waits until the GPU has done every call so far (timing; nothing to wait for without a GPU).
+  virtual void Finish() {}
 
   // none: the screen.
   virtual void SetRenderTarget(RenderTexture* target) = 0;

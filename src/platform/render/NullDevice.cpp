@@ -56,6 +56,7 @@ class NullDevice final : public GraphicsDevice {
     RecordedCall c = Base(RecordedCall::Kind::Draw);
     c.tag = call.tag ? call.tag : "";
     c.shader = call.material && call.material->shader() ? call.material->shader()->shaderName() : std::string();
+    c.material = call.material ? call.material->name : std::string();
     c.pass = call.pass;
     c.layer = call.layer;
     c.model = call.model;

@@ -11,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
+#include "platform/render/DrawBatcher.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
@@ -50,6 +51,133 @@ struct Frustum {
 
 constexpr int kTransparentQueue = 2500;  // above this: drawn back to front
 constexpr int kTemporaryIdleFrames = 30;
+// Meshes up to this size are moved into the world on the CPU to share a draw.
+constexpr int kMaxBatchedMeshVertices = 1024;
+// Colours of one draw of several materials: four matrices of four.
+constexpr int kPaletteMatrices = 4;
+
+// How far (world units) vertices of a batchable shader may move out of the mesh.
+float BatchGrow(const Material& m, const Shader& s) {
+  const int id = s.batchGrowProperty();
+  if (id < 0) return 0.0f;
+  const ShaderProperty* p = m.properties().Find(id);
+  if (!p || p->type == ShaderProperty::Type::Texture) {
+    RenderSystem* rs = RenderSystem::Get();
+    p = rs ? rs->globals().Find(id) : nullptr;
+    if (p && p->type == ShaderProperty::Type::Texture) p = nullptr;
+  }
+  return std::fabs(p ? p->value.x : s.batchGrowDefault());
+}
+
+// The upper 3x3 of a matrix applied to a direction.
+Vector3 Linear(const Matrix4x4& m, Vector3 v) { return m.MultiplyVector(v); }
+
+// Whether the depth test alone decides what shows: every pass opaque,
+// testing and writing depth. Such draws (and their passes) may run in any
+// order where their depths lie apart, and pass by pass.
+bool DepthDecides(const Shader& s) {
+  for (int p = 0; p < s.passCount(); ++p) {
+    const PassState& st = s.pass(p);
+    if (st.blend || !st.zwrite || !st.colorWrite ||
+        (st.ztest != CompareFunction::Less && st.ztest != CompareFunction::LEqual))
+      return false;
+  }
+  return true;
+}
+
+bool MeshJoinable(const RenderItem& it) {
+  const Mesh& mesh = *it.mesh;
+  if (it.topology != DrawTopology::Triangles || mesh.vertexCount() > kMaxBatchedMeshVertices) return false;
+  if (it.subMesh < 0 || it.subMesh >= mesh.subMeshCount()) return false;
+  const auto& idx = mesh.GetIndices(it.subMesh);
+  if (idx.empty() || idx.size() % 3 != 0) return false;
+  for (uint32_t i : idx)
+    if (i >= static_cast<uint32_t>(mesh.vertexCount())) return false;
+  return std::fabs(it.model.determinant()) > 1e-12f;
+}
+
+bool SameProperty(const ShaderProperty& a, const ShaderProperty& b) {
+  if (a.type != b.type) return false;
+  switch (a.type) {
+    case ShaderProperty::Type::Float:
+    case ShaderProperty::Type::Vector: return a.value.x == b.value.x && a.value.y == b.value.y &&
+                                              a.value.z == b.value.z && a.value.w == b.value.w;
+    case ShaderProperty::Type::Texture: return a.texture.get() == b.texture.get() && a.st.x == b.st.x &&
+                                               a.st.y == b.st.y && a.st.z == b.st.z && a.st.w == b.st.w;
+    case ShaderProperty::Type::Matrix: return a.matrix == b.matrix;
+  }
+  return false;
+}
+
+// Whether two materials draw alike but for one property.
+bool SameMaterialBut(const Material& a, const Material& b, int skip) {
+  if (a.shader() != b.shader() || a.renderQueue() != b.renderQueue() || a.KeywordMask() != b.KeywordMask())
+    return false;
+  size_t na = 0, nb = 0;
+  for (const auto& [id, p] : a.properties().all()) {
+    if (id == skip) continue;
+    ++na;
+    const ShaderProperty* q = b.properties().Find(id);
+    if (!q || !SameProperty(p, *q)) return false;
+  }
+  for (const auto& [id, p] : b.properties().all())
+    if (id != skip) ++nb;
+  return na == nb;
+}
+
+// The colour a material's property holds (white when unset, the shader's default).
+bool MaterialColor(const Material& m, int id, Vector4& out) {
+  const ShaderProperty* p = m.properties().Find(id);
+  if (!p) {
+    out = Vector4(1, 1, 1, 1);
+    return true;
+  }
+  if (p->type != ShaderProperty::Type::Vector && p->type != ShaderProperty::Type::Float) return false;
+  out = p->value;
+  return true;
+}
+
+bool SameColor(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+
+// Appends a sub-mesh moved into the world (a mirrored matrix turns the
+// triangles around, so that they keep facing the same way).
+void AppendWorldMesh(const RenderItem& it, const Color32* tint, std::vector<GpuVertex>& verts,
+                     std::vector<uint32_t>& idx) {
+  const Mesh& mesh = *it.mesh;
+  const auto& pos = mesh.vertices();
+  const auto& nrm = mesh.normals();
+  const auto& uv = mesh.uv();
+  const auto& col = mesh.colors32();
+  const uint32_t base = static_cast<uint32_t>(verts.size());
+  // Normals as the shader would turn them: by the matrix as they are (the
+  // shader normalises after interpolation), or by the inverse transpose, normalised.
+  const bool byInverse = it.material->shader() && it.material->shader()->batchNormalsByInverse();
+  const Matrix4x4 inverse = byInverse ? it.model.inverse() : Matrix4x4::identity();
+  for (size_t i = 0; i < pos.size(); ++i) {
+    GpuVertex v;
+    v.position = it.model.MultiplyPoint3x4(pos[i]);
+    const Vector3 n = i < nrm.size() ? nrm[i] : Vector3(0, 0, -1);
+    if (byInverse) {
+      // The inverse transpose times n: the columns of the inverse dotted with n.
+      v.normal = Vector3(inverse.m[0] * n.x + inverse.m[1] * n.y + inverse.m[2] * n.z,
+                         inverse.m[4] * n.x + inverse.m[5] * n.y + inverse.m[6] * n.z,
+                         inverse.m[8] * n.x + inverse.m[9] * n.y + inverse.m[10] * n.z)
+                     .normalized();
+    } else {
+      v.normal = Linear(it.model, n);
+    }
+    v.uv = i < uv.size() ? uv[i] : Vector2::zero();
+    v.color = tint ? *tint : i < col.size() ? col[i] : Color32(255, 255, 255, 255);
+    verts.push_back(v);
+  }
+  const auto& sub = mesh.GetIndices(it.subMesh);
+  const bool mirrored = it.model.determinant() < 0;
+  for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+    idx.push_back(base + sub[t]);
+    idx.push_back(base + sub[mirrored ? t + 2 : t + 1]);
+    idx.push_back(base + sub[mirrored ? t + 1 : t + 2]);
+  }
+}
 
 }  // namespace
 
@@ -357,33 +485,75 @@ void RenderSystem::DrawOverlay() {
   device_->SetViewport({0, 0, screenWidth_, screenHeight_});
   Matrix4x4 proj = Matrix4x4::Ortho(0, static_cast<float>(screenWidth_), 0, static_cast<float>(screenHeight_), -1, 1);
   Material* uiDefault = DefaultMaterial("UI/Default");
-  std::vector<GpuVertex> verts;
-  PropertyTable overrides;
   const int mainTex = Shader::PropertyToID("_MainTex");
-  for (const UIDrawCommand& cmd : overlayScratch_) {
+
+  // Commands of the same texture, material and clip share a draw where no
+  // command drawn between them covers their pixels (boxes in screen pixels).
+  struct Resolved {
+    Texture* texture;
+    const Material* material;
+  };
+  std::vector<Resolved> resolved(overlayScratch_.size());
+  std::vector<const UIDrawCommand*> clips;  // one per distinct clip; the variant is its position + 1
+  batcher_.Reset();
+  for (uint32_t i = 0; i < overlayScratch_.size(); ++i) {
+    const UIDrawCommand& cmd = overlayScratch_[i];
     if (cmd.vertices.empty() || cmd.indices.empty()) continue;
-    verts.resize(cmd.vertices.size());
-    for (size_t i = 0; i < verts.size(); ++i) {
-      verts[i].position = {cmd.vertices[i].position.x, cmd.vertices[i].position.y, 0};
-      verts[i].normal = {0, 0, -1};
-      verts[i].uv = cmd.vertices[i].uv;
-      verts[i].color = cmd.vertices[i].color;
-    }
     // A command's texture wins over its material's; with neither, white.
-    Texture* tex = cmd.texture.get();
     const Material* mat = cmd.material.get() ? cmd.material.get() : uiDefault;
+    Texture* tex = cmd.texture.get();
+    if (!tex && !mat->GetTexture("_MainTex")) tex = PlainTexture(0);
+    resolved[i] = {tex, mat};
+    int variant = 0;
+    if (cmd.scissor) {
+      size_t c = 0;
+      while (c < clips.size() && !(clips[c]->scissorRect == cmd.scissorRect)) ++c;
+      if (c == clips.size()) clips.push_back(&cmd);
+      variant = static_cast<int>(c) + 1;
+    }
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    for (const UIVertex& v : cmd.vertices) {
+      x0 = std::min(x0, v.position.x);
+      y0 = std::min(y0, v.position.y);
+      x1 = std::max(x1, v.position.x);
+      y1 = std::max(y1, v.position.y);
+    }
+    const Shader* s = mat->shader();
+    batcher_.Add(i, mat, tex, variant, true, s && s->passCount() > 1, CoverBox::Of(x0 - 2, y0 - 2, x1 + 2, y1 + 2));
+  }
+
+  PropertyTable overrides;
+  for (const DrawBatcher::Batch& batch : batcher_.batches()) {
+    const std::vector<uint32_t>& members = batcher_.members(batch);
+    const UIDrawCommand& first = overlayScratch_[members[0]];
+    batchVerts_.clear();
+    batchIdx_.clear();
+    for (uint32_t k : members) {
+      const UIDrawCommand& cmd = overlayScratch_[k];
+      const uint32_t base = static_cast<uint32_t>(batchVerts_.size());
+      for (const UIVertex& v : cmd.vertices) {
+        GpuVertex g;
+        g.position = {v.position.x, v.position.y, 0};
+        g.normal = {0, 0, -1};
+        g.uv = v.uv;
+        g.color = v.color;
+        batchVerts_.push_back(g);
+      }
+      for (uint32_t q : cmd.indices) batchIdx_.push_back(base + q);
+    }
+    const Resolved& r = resolved[members[0]];
     overrides.Clear();
-    if (tex || !mat->GetTexture("_MainTex")) overrides.At(mainTex, ShaderProperty::Type::Texture).texture = tex ? tex : PlainTexture(0);
+    if (r.texture) overrides.At(mainTex, ShaderProperty::Type::Texture).texture = r.texture;
     DrawCall call;
-    call.vertices = verts.data();
-    call.vertexCount = verts.size();
-    call.indices = cmd.indices.data();
-    call.indexCount = cmd.indices.size();
+    call.vertices = batchVerts_.data();
+    call.vertexCount = batchVerts_.size();
+    call.indices = batchIdx_.data();
+    call.indexCount = batchIdx_.size();
     call.projection = proj;
-    call.material = mat;
+    call.material = r.material;
     call.overrides = &overrides;
-    call.scissor = cmd.scissor;
-    call.scissorRect = cmd.scissorRect;
+    call.scissor = first.scissor;
+    call.scissorRect = first.scissorRect;
     call.tag = "Overlay";
     Shader* s = call.material->shader();
     int passes = s ? s->passCount() : 1;
@@ -538,6 +708,7 @@ void RenderSystem::RenderCamera(Camera* cam) {
     builder_.AddMesh(nullptr, q.material.get(), q.mesh.get(), q.subMesh, q.matrix, "DrawMesh");
     if (builder_.items.size() != before) builder_.items.back().layer = q.layer;
   }
+  viewportForBatching_ = sceneViewport;
   DrawItems(builder_.items, builder_, view, proj, false);
 
   if (!effects.empty()) {
@@ -582,12 +753,68 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     return x.sequence < y.sequence;
   });
 
-  const int mainTex = Shader::PropertyToID("_MainTex");
-  PropertyTable overrides;
-  std::vector<GpuVertex> batchVerts;
-  std::vector<uint32_t> batchIdx;
-  for (size_t i = 0; i < items.size();) {
+  // Batches: an item joins an earlier batch of the same material and texture
+  // when nothing drawn between them covers any of its pixels, so the picture
+  // is the sorted order's.
+  const Matrix4x4 vp = proj * view;
+  const PixelRect& port = viewportForBatching_;
+  const float marginX = 4.0f / static_cast<float>(std::max(port.width, 1));
+  const float marginY = 4.0f / static_cast<float>(std::max(port.height, 1));
+  batcher_.Reset();
+  itemKeys_.assign(items.size(), nullptr);
+  itemColors_.resize(items.size());
+  colorPeers_.clear();
+  colorPeers_.reserve(items.size());  // their addresses are keys
+  for (uint32_t i = 0; i < items.size(); ++i) {
     const RenderItem& it = items[i];
+    itemKeys_[i] = it.material;
+    CoverBox box;
+    bool joinable = false;
+    const Shader* shader = it.material->shader();
+    if (it.mesh) {
+      // Only shaders that say where their vertices go have a box to trust.
+      if (shader && shader->batchable()) {
+        const Bounds& mb = it.mesh->bounds();
+        box = CoverBox::OfBox(vp, it.model, mb.min(), mb.max(), BatchGrow(*it.material, *shader), marginX, marginY);
+        joinable = MeshJoinable(it);
+        // Materials that differ in their colour alone share a draw, the colour in the vertices.
+        const int colorId = shader->batchColorProperty();
+        if (joinable && colorId >= 0 && MaterialColor(*it.material, colorId, itemColors_[i])) {
+          size_t peer = 0;
+          while (peer < colorPeers_.size() && colorPeers_[peer] != it.material &&
+                 !SameMaterialBut(*colorPeers_[peer], *it.material, colorId))
+            ++peer;
+          if (peer == colorPeers_.size()) colorPeers_.push_back(it.material);
+          // The key is the peers' slot, never a material: such draws batch with their peers only.
+          itemKeys_[i] = &colorPeers_[peer];
+        }
+      } else {
+        box = CoverBox::Everywhere();
+      }
+    } else if (it.batchable) {
+      joinable = true;
+      box = CoverBox::OfPoints(vp, b.vertices.data() + it.firstVertex, it.vertexCount, marginX, marginY);
+    } else {
+      box = CoverBox::Everywhere();
+    }
+    const bool depthDecides = shader && DepthDecides(*shader);
+    const bool multiPass = shader && shader->passCount() > 1 && !depthDecides;
+    batcher_.Add(i, itemKeys_[i], it.mainTexture, static_cast<int>(it.topology), joinable, multiPass, box,
+                 depthDecides);
+  }
+
+  const int mainTex = Shader::PropertyToID("_MainTex");
+  const int vertexColor = Shader::PropertyToID("_VertexColor");
+  static const int palette[kPaletteMatrices] = {
+      Shader::PropertyToID("_BatchPalette0"), Shader::PropertyToID("_BatchPalette1"),
+      Shader::PropertyToID("_BatchPalette2"), Shader::PropertyToID("_BatchPalette3")};
+  PropertyTable overrides;
+  std::vector<Vector4> colors;
+  for (const DrawBatcher::Batch& batch : batcher_.batches()) {
+    const std::vector<uint32_t>& members = batcher_.members(batch);
+    const RenderItem& it = items[members[0]];
+    // Materials that differ in colour alone: each vertex names its colour in the draw's palette.
+    const bool tinted = batch.count > 1 && itemKeys_[members[0]] != it.material;
     DrawCall call;
     call.view = view;
     call.projection = proj;
@@ -595,48 +822,82 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     call.tag = it.tag;
     call.layer = it.layer;
     call.topology = it.topology;
-    size_t next = i + 1;
-    if (it.mesh) {
+    auto draw = [&] {
+      overrides.Clear();
+      if (it.mainTexture) {
+        overrides.At(mainTex, ShaderProperty::Type::Texture).texture = it.mainTexture;
+        call.overrides = &overrides;
+      }
+      if (tinted) {
+        overrides.At(vertexColor, ShaderProperty::Type::Float).value = Vector4(1, 0, 0, 0);
+        for (int m = 0; m < kPaletteMatrices; ++m) {
+          Matrix4x4& mat = overrides.At(palette[m], ShaderProperty::Type::Matrix).matrix;
+          mat = Matrix4x4::zero();
+          for (int c = 0; c < 4; ++c) {
+            const size_t k = static_cast<size_t>(m) * 4 + c;
+            if (k >= colors.size()) break;
+            mat.m[c * 4 + 0] = colors[k].x;
+            mat.m[c * 4 + 1] = colors[k].y;
+            mat.m[c * 4 + 2] = colors[k].z;
+            mat.m[c * 4 + 3] = colors[k].w;
+          }
+        }
+        call.overrides = &overrides;
+      }
+      Shader* s = it.material->shader();
+      int passes = s ? s->passCount() : 1;
+      for (int p = 0; p < passes; ++p) {
+        call.pass = p;
+        device_->Draw(call);
+      }
+    };
+    if (it.mesh && batch.count == 1) {
       call.mesh = it.mesh;
       call.subMesh = it.subMesh;
       call.model = it.model;
       call.flipWinding = it.model.determinant() < 0;
-    } else {
-      // Consecutive sprites with the same material and texture go in one draw.
-      batchVerts.clear();
-      batchIdx.clear();
-      auto append = [&](const RenderItem& r) {
-        uint32_t base = static_cast<uint32_t>(batchVerts.size());
-        batchVerts.insert(batchVerts.end(), b.vertices.begin() + r.firstVertex,
-                          b.vertices.begin() + r.firstVertex + r.vertexCount);
-        for (uint32_t k = 0; k < r.indexCount; ++k) batchIdx.push_back(base + b.indices[r.firstIndex + k]);
-      };
-      append(it);
-      while (it.batchable && next < items.size()) {
-        const RenderItem& n = items[next];
-        if (!n.batchable || n.mesh || n.material != it.material || n.mainTexture != it.mainTexture ||
-            n.topology != it.topology)
-          break;
-        append(n);
-        ++next;
+      draw();
+      continue;
+    }
+    batchVerts_.clear();
+    batchIdx_.clear();
+    colors.clear();
+    auto flush = [&] {
+      call.vertices = batchVerts_.data();
+      call.vertexCount = batchVerts_.size();
+      call.indices = batchIdx_.data();
+      call.indexCount = batchIdx_.size();
+      draw();
+      batchVerts_.clear();
+      batchIdx_.clear();
+      colors.clear();
+    };
+    for (uint32_t k : members) {
+      const RenderItem& r = items[k];
+      if (r.mesh) {
+        Color32 tint(255, 255, 255, 255);
+        if (tinted) {
+          size_t c = 0;
+          while (c < colors.size() && !SameColor(colors[c], itemColors_[k])) ++c;
+          if (c == colors.size()) {
+            // A full palette: what is gathered so far draws now, in order.
+            if (colors.size() == static_cast<size_t>(kPaletteMatrices) * 4) {
+              flush();
+              c = 0;
+            }
+            colors.push_back(itemColors_[k]);
+          }
+          tint = Color32(static_cast<uint8_t>(c), 0, 0, 255);
+        }
+        AppendWorldMesh(r, tinted ? &tint : nullptr, batchVerts_, batchIdx_);
+      } else {
+        uint32_t base = static_cast<uint32_t>(batchVerts_.size());
+        batchVerts_.insert(batchVerts_.end(), b.vertices.begin() + r.firstVertex,
+                           b.vertices.begin() + r.firstVertex + r.vertexCount);
+        for (uint32_t q = 0; q < r.indexCount; ++q) batchIdx_.push_back(base + b.indices[r.firstIndex + q]);
       }
-      call.vertices = batchVerts.data();
-      call.vertexCount = batchVerts.size();
-      call.indices = batchIdx.data();
-      call.indexCount = batchIdx.size();
     }
-    if (it.mainTexture) {
-      overrides.Clear();
-      overrides.At(mainTex, ShaderProperty::Type::Texture).texture = it.mainTexture;
-      call.overrides = &overrides;
-    }
-    Shader* s = it.material->shader();
-    int passes = s ? s->passCount() : 1;
-    for (int p = 0; p < passes; ++p) {
-      call.pass = p;
-      device_->Draw(call);
-    }
-    i = next;
+    flush();
   }
 }
 

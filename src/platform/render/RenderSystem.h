@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/Engine.h"
+#include "platform/render/DrawBatcher.h"
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
@@ -218,6 +219,15 @@ class RenderSystem : public EngineSystem {
   int nextOverlayToken_ = 1;
   std::vector<UIDrawCommand> overlayScratch_;
   RenderQueueBuilder builder_;
+  // Grouping of a camera's (or the overlay's) draws, and the geometry of one draw.
+  DrawBatcher batcher_;
+  std::vector<GpuVertex> batchVerts_;
+  std::vector<uint32_t> batchIdx_;
+  PixelRect viewportForBatching_{0, 0, 1, 1};
+  // Per sorted draw: what it batches by, and its material's colour (batches of colours).
+  std::vector<const void*> itemKeys_;
+  std::vector<Vector4> itemColors_;
+  std::vector<const Material*> colorPeers_;
   int frame_ = 0;
   bool inRender_ = false;
 };

@@ -2,6 +2,7 @@
 #include "platform/render/Shader.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -64,6 +65,18 @@ bool ParseCompare(const std::string& word, CompareFunction& out) {
       return true;
     }
   return false;
+}
+
+// The initial value of "uniform float NAME = 0.5;" in a source (0 without one).
+float UniformDefault(const std::string& text, const std::string& name) {
+  const std::string head = "uniform float " + name;
+  for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1)) {
+    size_t i = at + head.size();
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i >= text.size() || text[i] != '=') continue;
+    return std::strtof(text.c_str() + i + 1, nullptr);
+  }
+  return 0.0f;
 }
 
 // Applies one directive ("blend", "zwrite", ...) to a pass.
@@ -221,6 +234,11 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
   passes_.assign(1, PassState{});
   keywords_.clear();
   renderQueue_ = 2000;
+  batchable_ = false;
+  batchGrowProperty_ = -1;
+  batchGrowDefault_ = 0.0f;
+  batchColorProperty_ = -1;
+  batchNormalsByInverse_ = false;
   compiledState = 0;
   // First pass over the directives: the pass count, so that per-pass lines can apply.
   std::vector<std::pair<int, std::string>> directives;  // (line, text after "@")
@@ -255,6 +273,27 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
     bool ok = true;
     if (key == "queue") {
       words >> renderQueue_;
+    } else if (key == "batch") {
+      batchable_ = true;
+      std::string option;
+      while (ok && words >> option) {
+        if (option.rfind("grow=", 0) == 0 && option.size() > 5) {
+          batchGrowProperty_ = PropertyToID(option.substr(5));
+          batchGrowDefault_ = UniformDefault(text, option.substr(5));
+        } else if (option == "normals=inverse") {
+          batchNormalsByInverse_ = true;
+        } else if (option != "normals=model") {
+          problem = "unknown @batch option \"" + option + "\"";
+          ok = false;
+        }
+      }
+    } else if (key == "batchcolor") {
+      std::string name;
+      if (words >> name) batchColorProperty_ = PropertyToID(name);
+      else {
+        problem = "@batchcolor needs a property";
+        ok = false;
+      }
     } else if (key == "keywords") {
       std::string k;
       while (words >> k) keywords_.push_back(k);

@@ -9,6 +9,17 @@
 //   // @keywords HAS_MASK ENABLE_DISSOLVE   (each enabled one becomes a #define)
 //   // @passes 2            the body is compiled once per pass with PASS set
 //   // @pass 1 blend One One   a directive for one pass only
+//   // @batch [grow=_Grow] [normals=inverse]   the model matrix only moves
+//                           positions and normals into the world: the renderer may
+//                           draw meshes of one material together, moved into the
+//                           world on the CPU (normals by the matrix, or with
+//                           normals=inverse by its inverse transpose, normalised);
+//                           vertices may move out by up to the float property
+//                           _Grow (world units) from the mesh's bounds
+//   // @batchcolor _Color   with @batch: the colour property may come with the
+//                           vertices instead (a_Color, used when the renderer sets
+//                           "_VertexColor" to 1), so materials that differ in it
+//                           alone share a draw; its default must be white
 //   #ifdef VERTEX ... #endif  #ifdef FRAGMENT ... #endif
 #include <cstdint>
 #include <string>
@@ -76,6 +87,16 @@ class Shader final : public Object {
   // Bit i set: keyword i of keywords() is declared.
   int KeywordIndex(const std::string& keyword) const;
   uint64_t serial() const { return serial_; }
+  // "@batch": meshes of this shader may be drawn together in world space.
+  bool batchable() const { return batchable_; }
+  // The float property by which vertices may move out of the mesh (-1: none),
+  // and its value in the source when a material leaves it unset.
+  int batchGrowProperty() const { return batchGrowProperty_; }
+  float batchGrowDefault() const { return batchGrowDefault_; }
+  // "normals=inverse": the shader turns normals by the inverse transpose (and normalises them).
+  bool batchNormalsByInverse() const { return batchNormalsByInverse_; }
+  // "@batchcolor": the colour property that may come with the vertices (-1: none).
+  int batchColorProperty() const { return batchColorProperty_; }
 
   // Set by the GPU backend after compiling (false: a pass failed).
   mutable int compiledState = 0;  // 0 untried, 1 ok, -1 failed
@@ -86,6 +107,11 @@ class Shader final : public Object {
   std::vector<PassState> passes_;
   std::vector<std::string> keywords_;
   int renderQueue_ = 2000;
+  bool batchable_ = false;
+  int batchGrowProperty_ = -1;
+  float batchGrowDefault_ = 0.0f;
+  int batchColorProperty_ = -1;
+  bool batchNormalsByInverse_ = false;
   uint64_t serial_;
 };
 

@@ -200,7 +200,8 @@ TEST(NullBackend, SpritesSortByLayerOrderThenDistanceAndBatchByTexture) {
 TEST(NullBackend, OpaqueFrontToBackTransparentBackToFront) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
-  Material* opaque = Material::Create(Shader::Find("Unlit/Color"));
+  // Opaque by a shader whose meshes are never batched, so that each cube stays a draw.
+  Material* opaque = Material::Create(Shader::Find("Unlit/Texture"));
   Material* clear = Material::Create(Shader::Find("Unlit/Transparent"));
   auto make = [&](const char* name, float z, Material* m) {
     auto* go = GameObject::Create(name);
@@ -219,7 +220,7 @@ TEST(NullBackend, OpaqueFrontToBackTransparentBackToFront) {
   std::vector<std::pair<std::string, float>> seen;
   for (auto& d : draws) seen.emplace_back(d.shader, d.model.GetPosition().z);
   EXPECT_EQ(seen, (std::vector<std::pair<std::string, float>>{
-                      {"Unlit/Color", -2}, {"Unlit/Color", 5}, {"Unlit/Transparent", 5}, {"Unlit/Transparent", -2}}));
+                      {"Unlit/Texture", -2}, {"Unlit/Texture", 5}, {"Unlit/Transparent", 5}, {"Unlit/Transparent", -2}}));
 }
 
 TEST(NullBackend, CullingMaskAndOneFrameMeshes) {
@@ -277,12 +278,16 @@ TEST(NullBackend, NothingIsDoneWithoutRecording) {
 TEST(NullBackend, OverlayCommandsDrawAfterCamerasInTokenOrder) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
+  // Each on a texture of its own, so that every command stays a draw of its own.
   auto quad = [](float x) {
     UIDrawCommand c;
     c.vertices = {{{x, 0, 0}, {255, 255, 255, 255}, {0, 0}},
                   {{x, 10, 0}, {255, 255, 255, 255}, {0, 1}},
                   {{x + 10, 10, 0}, {255, 255, 255, 255}, {1, 1}}};
     c.indices = {0, 1, 2};
+    Texture2D* tex = Texture2D::Create(2, 2);
+    tex->name = "at " + std::to_string(static_cast<int>(x));
+    c.texture = tex;
     return c;
   };
   std::vector<int> order;
@@ -306,6 +311,9 @@ TEST(NullBackend, OverlayCommandsDrawAfterCamerasInTokenOrder) {
     EXPECT_EQ(d.target, "<screen>");
   }
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
+  EXPECT_EQ(draws[0].mainTexture, "at 0");
+  EXPECT_EQ(draws[1].mainTexture, "at 20");
+  EXPECT_EQ(draws[2].mainTexture, "at 40");
   RenderSystem::RemoveOverlayProvider(first);
   StartRecording();
   t.Step();

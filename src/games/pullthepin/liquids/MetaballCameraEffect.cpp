@@ -1,5 +1,7 @@
 #include "games/pullthepin/liquids/MetaballCameraEffect.h"
 
+#include <algorithm>
+
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -53,9 +55,11 @@ void MetaballCameraEffect::CreateBackgroundTexture() {
   platform::Camera* cam = bgCamera.get();
   const int sw = platform::Screen::width(), sh = platform::Screen::height();
   if (!cam || sw < 1 || sh < 1) return;
-  // Same shape as the screen, MAX_RT_SIZE high.
-  const int height = MAX_RT_SIZE;
-  const int width = static_cast<int>(static_cast<int64_t>(sw) * MAX_RT_SIZE / sh);
+  // Same shape as the screen and never taller: the picture is shown at the
+  // screen's size, so pixels above it would only be drawn to be thrown away.
+  // MAX_RT_SIZE caps it on phones with large screens and little memory.
+  const int height = std::max(1, std::min<int>(MAX_RT_SIZE, sh));
+  const int width = std::max(1, static_cast<int>(static_cast<int64_t>(sw) * height / sh));
   RenderTexture* rt = RenderTexture::Create(width, height, kBackgroundDepth);
   rt->name = "MetaballBackground";
   bgTargetTexture = rt;

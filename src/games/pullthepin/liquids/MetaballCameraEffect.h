@@ -3,7 +3,8 @@
 // the drops' sprites (layer "Metaball"): it blurs that image at a quarter of
 // its size, lays the background camera's picture down and cuts the blurred
 // image into hard-edged blobs over it. The background camera renders into a
-// texture of this component, sized to the screen and the device's memory.
+// texture of this component of the screen's size (at most MAX_RT_SIZE high,
+// chosen by the device's memory).
 #include <cstdint>
 
 #include "platform/core/Component.h"
@@ -28,7 +29,7 @@ class MetaballCameraEffect : public platform::MonoBehaviour {
   // Renders the background into bgTargetTexture.
   platform::Ref<platform::Camera> bgCamera;
   platform::Ref<platform::RenderTexture> bgTargetTexture;
-  // Height of the background texture, chosen by the device's memory.
+  // Greatest height of the background texture, chosen by the device's memory.
   int32_t MAX_RT_SIZE = 1536;
   // Working textures of a rendered frame (buffer3 is spare).
   platform::Ref<platform::RenderTexture> buffer;

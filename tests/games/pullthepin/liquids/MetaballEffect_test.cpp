@@ -52,17 +52,20 @@ platform::EngineOptions PhoneWith(int memoryMB) {
 }
 
 TEST(MetaballEffect, TheBackgroundTextureFollowsTheScreenAndTheMemory) {
+  // The memory caps the height; a screen below the cap is matched pixel for pixel.
   struct Case {
     int memoryMB, screenW, screenH;
-    int width, height;
+    int cap, width, height;
   };
   const Case cases[] = {
-      {2048, 1080, 2340, 708, 1536},  // a 2 GB phone
-      {1024, 1080, 2340, 472, 1024},
-      {768, 720, 1280, 576, 1024},
-      {2047, 540, 960, 864, 1536},
-      {3072, 1080, 2340, 945, 2048},
-      {8192, 1440, 3200, 921, 2048},
+      {2048, 1080, 2340, 1536, 708, 1536},  // a 2 GB phone
+      {1024, 1080, 2340, 1024, 472, 1024},
+      {768, 720, 1280, 1024, 576, 1024},
+      {2047, 540, 960, 1536, 540, 960},
+      {1024, 540, 960, 1024, 540, 960},
+      {512, 720, 1024, 1024, 720, 1024},
+      {3072, 1080, 2340, 2048, 945, 2048},
+      {8192, 1440, 3200, 2048, 921, 2048},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.memoryMB) + " MB, " + std::to_string(c.screenW) + "x" + std::to_string(c.screenH));
@@ -74,7 +77,7 @@ TEST(MetaballEffect, TheBackgroundTextureFollowsTheScreenAndTheMemory) {
     ASSERT_NE(rt, nullptr);
     EXPECT_EQ(rt->width(), c.width);
     EXPECT_EQ(rt->height(), c.height);
-    EXPECT_EQ(rig.effect->MAX_RT_SIZE, c.height);
+    EXPECT_EQ(rig.effect->MAX_RT_SIZE, c.cap);
     EXPECT_EQ(rig.background->targetTexture.get(), rt) << "the background camera renders into it";
   }
 }

@@ -1,0 +1,216 @@
+// What a pin level costs to draw, with the whole game around it (start-up,
+// the HUD, the level loop, the banner), as `lumafox-game --headless --autoplay
+// --level NAME` runs it, rendered by OpenGL on an EGL surfaceless context (on a
+// machine without a GPU that is Mesa's software rasteriser) at the headless
+// screen of 540 x 960.
+//
+//   BM_DrawCalls    draw calls of one frame of the level with its HUD, once the
+//                   start-up is over; draw_calls_vs_goal is against 40.
+//   BM_FrameTime    frames of the level while it is played (drops pouring),
+//                   each timed to the GPU's finish: frame_* is the whole frame
+//                   (simulation, UI, rendering), render_* one more rendering of
+//                   the same frame alone; *_vs_budget is against 16.7 ms.
+//
+// Other levels: bench_render_bench --level=PullThePin_12. --dump prints the
+// draws of the counted frame (from the recording backend, which draws the
+// same calls).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "app/CommandLine.h"
+#include "app/DefaultGameConfig.h"
+#include "app/GameApplication.h"
+#include "app/boot/Boot.h"
+#include "minigame/BaseGame.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/Time.h"
+#include "platform/net/FakeHttpTransport.h"
+#include "platform/render/RenderSystem.h"
+#include "views/HeadlessAutoPlay.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kFrameTime = 1.0f / 60.0f;
+constexpr double kBudgetMs = 1000.0 / 60.0;
+constexpr double kDrawCallGoal = 40.0;
+// Start-up (splash, age gate answered by the autoplay) is over well before this.
+constexpr int kSettleFrames = 330;
+constexpr int kTimedFrames = 240;
+
+std::string gLevel = "PullThePin_5";
+bool gDump = false;
+
+struct GameRun {
+  std::filesystem::path dir;
+  std::unique_ptr<Engine> engine;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  RenderSystem* render = nullptr;
+  std::string error;
+
+  GameRun(const std::string& level, bool gpu) {
+    static int counter = 0;
+    dir = std::filesystem::temp_directory_path() /
+          ("lumafox-bench-render-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    HeadlessAutoPlay::enabled = true;
+    EngineOptions o;
+    o.headless = true;
+    o.inMemoryPreferences = true;
+    o.dataDir = dir;
+    o.clock = clock;
+    o.randomSeed = 7;
+    o.httpTransport = std::make_shared<FakeHttpTransport>();
+    engine = std::make_unique<Engine>(o);
+    render = engine->GetSystem<RenderSystem>();
+    if (gpu) {
+      if (!render->UseOffscreenGL(&error)) return;
+    } else {
+      render->SetRecording(true);
+    }
+    const auto& list = engine->scenes().buildList();
+    if (list.empty() || !LumaFox::Boot::LoadBootScene(list.front())) {
+      error = "the boot scene does not load";
+      return;
+    }
+    std::vector<GameApplication*> apps = FindObjectsOfType<GameApplication>();
+    if (apps.empty()) {
+      error = "no GameApplication in the boot scene";
+      return;
+    }
+    apps.front()->GenerateLevelList(
+        CommandLine::LevelListFrom(level, DefaultGameConfig().levelsData.value_or(std::vector<std::string>{})));
+  }
+  ~GameRun() {
+    engine.reset();
+    HeadlessAutoPlay::enabled = false;
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Step() {
+    clock->Advance(kFrameTime);
+    engine->Step(kFrameTime);
+  }
+  bool InLevel() const { return !FindObjectsOfType<BaseGame::BaseGame>().empty(); }
+};
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void DumpRecorded(const GraphicsDevice& device) {
+  std::map<std::string, int> byTag;
+  for (const RecordedCall& c : device.recorded()) {
+    if (c.kind == RecordedCall::Kind::SetTarget) std::printf("  -> %s\n", c.target.c_str());
+    if (c.kind != RecordedCall::Kind::Draw) continue;
+    ++byTag[c.tag];
+    std::printf("  %-8s %-22s %-28s pass %d tex %-24s v %zu\n", c.tag.c_str(), c.shader.c_str(),
+                c.material.c_str(), c.pass, c.mainTexture.c_str(), c.vertexCount);
+  }
+  for (auto& [tag, n] : byTag) std::printf("  %s: %d\n", tag.c_str(), n);
+}
+
+void BM_DrawCalls(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameRun run(gLevel, !gDump);
+    if (!run.error.empty()) {
+      state.SkipWithError(run.error.c_str());
+      break;
+    }
+    for (int f = 0; f < kSettleFrames; ++f) run.Step();
+    if (!run.InLevel()) {
+      state.SkipWithError(("no level running: " + gLevel).c_str());
+      break;
+    }
+    if (gDump) run.render->device().ClearRecorded();
+    run.Step();
+    const int calls = run.render->device().drawCallsThisFrame();
+    if (gDump) DumpRecorded(run.render->device());
+    state.counters["draw_calls"] = calls;
+    state.counters["draw_calls_vs_goal"] = calls / kDrawCallGoal;
+    state.ResumeTiming();
+  }
+}
+
+void BM_FrameTime(benchmark::State& state) {
+  for (auto _ : state) {
+    state.PauseTiming();
+    GameRun run(gLevel, true);
+    if (!run.error.empty()) {
+      state.SkipWithError(run.error.c_str());
+      break;
+    }
+    for (int f = 0; f < kSettleFrames; ++f) run.Step();
+    if (!run.InLevel()) {
+      state.SkipWithError(("no level running: " + gLevel).c_str());
+      break;
+    }
+    GraphicsDevice& device = run.render->device();
+    device.Finish();
+    state.ResumeTiming();
+    std::vector<double> frame, render;
+    frame.reserve(kTimedFrames);
+    render.reserve(kTimedFrames);
+    using Clock = std::chrono::steady_clock;
+    for (int f = 0; f < kTimedFrames; ++f) {
+      auto t0 = Clock::now();
+      run.Step();
+      device.Finish();
+      auto t1 = Clock::now();
+      run.render->RenderFrame();
+      device.Finish();
+      auto t2 = Clock::now();
+      frame.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      render.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    state.PauseTiming();
+    const double fm = Median(frame), rm = Median(render);
+    std::sort(frame.begin(), frame.end());
+    state.counters["frame_median_ms"] = fm;
+    state.counters["frame_p90_ms"] = frame[frame.size() * 9 / 10];
+    state.counters["frame_vs_budget"] = fm / kBudgetMs;
+    state.counters["render_median_ms"] = rm;
+    state.counters["render_vs_budget"] = rm / kBudgetMs;
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Our own flags first: the rest goes to Google Benchmark.
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    const char* a = argv[i];
+    if (std::strncmp(a, "--level=", 8) == 0) gLevel = a + 8;
+    else if (std::strcmp(a, "--dump") == 0) gDump = true;
+    else rest.push_back(argv[i]);
+  }
+  int restCount = static_cast<int>(rest.size());
+  benchmark::RegisterBenchmark(("BM_DrawCalls/" + gLevel).c_str(), BM_DrawCalls)
+      ->Iterations(1)
+      ->Unit(benchmark::kMillisecond);
+  if (!gDump)
+    benchmark::RegisterBenchmark(("BM_FrameTime/" + gLevel).c_str(), BM_FrameTime)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

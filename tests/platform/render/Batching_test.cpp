@@ -1,0 +1,323 @@
+// Draw-call batching: which sorted draws may share a call (same state, and
+// nothing drawn between them covering their pixels), sprites and meshes of a
+// camera, and the overlay's commands.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "RenderTestSupport.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/Transform.h"
+#include "platform/render/DrawBatcher.h"
+#include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Shader.h"
+#include "platform/render/Sprite.h"
+#include "platform/render/Texture.h"
+
+using namespace platform;
+using render_test::Draws;
+using render_test::MakeCamera;
+using render_test::StartRecording;
+
+namespace {
+
+// ---------------------------------------------------------------- the rule
+
+struct Draw {
+  int state;       // draws of equal state may share a call
+  float x0, x1;    // covered span (y is always 0..1)
+  bool joinable = true;
+  bool multiPass = false;
+};
+
+// Groups as lists of draw indices.
+std::vector<std::vector<uint32_t>> Group(const std::vector<Draw>& draws) {
+  static const int states[8] = {};
+  DrawBatcher b;
+  b.Reset();
+  for (uint32_t i = 0; i < draws.size(); ++i) {
+    const Draw& d = draws[i];
+    b.Add(i, &states[d.state], nullptr, 0, d.joinable, d.multiPass, CoverBox::Of(d.x0, 0, d.x1, 1));
+  }
+  std::vector<std::vector<uint32_t>> out;
+  for (const auto& batch : b.batches()) out.push_back(b.members(batch));
+  return out;
+}
+
+using Groups = std::vector<std::vector<uint32_t>>;
+
+TEST(DrawBatcher, JoinsAcrossDrawsThatCoverNothingOfIt) {
+  struct Case {
+    const char* what;
+    std::vector<Draw> draws;
+    Groups groups;
+  };
+  const Case cases[] = {
+      {"same state in a row", {{0, 0, 1}, {0, 0.5f, 2}}, {{0, 1}}},
+      {"apart, over a different state", {{0, 0, 1}, {1, 2, 3}, {0, 4, 5}}, {{0, 2}, {1}}},
+      {"over a draw that covers it: kept after it", {{0, 0, 1}, {1, 3, 5}, {0, 4, 5}}, {{0}, {1}, {2}}},
+      {"touching counts as covering", {{0, 0, 1}, {1, 2, 3}, {0, 3, 4}}, {{0}, {1}, {2}}},
+      {"stops at the first covering draw", {{0, 0, 1}, {1, 5, 6}, {0, 2, 3}, {2, 5, 7}, {0, 6, 7}},
+       {{0, 2}, {1}, {3}, {4}}},
+      {"to the nearest group of its state",
+       {{0, 0, 1}, {1, 2, 3}, {0, 4, 5}, {1, 6, 7}},
+       {{0, 2}, {1, 3}}},
+      {"a draw that may not join stays alone but lets others pass",
+       {{0, 0, 1}, {0, 2, 3, false}, {0, 4, 5}},
+       {{0, 2}, {1}}},
+      {"multi-pass: overlapping draws of one state stay apart",
+       {{0, 0, 2, true, true}, {0, 1, 3, true, true}, {0, 5, 6, true, true}},
+       {{0}, {1, 2}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(Group(c.draws), c.groups);
+  }
+}
+
+TEST(DrawBatcher, DepthTestedDrawsPassEachOtherWhereTheirDepthsLieApart) {
+  static const int a = 0, b = 0;
+  auto box = [](float z0, float z1) {
+    CoverBox c = CoverBox::Of(0, 0, 1, 1);
+    c.z0 = z0;
+    c.z1 = z1;
+    return c;
+  };
+  struct Case {
+    const char* what;
+    bool middleDecides;
+    float middleZ0, middleZ1;
+    size_t groups;
+  };
+  const Case cases[] = {
+      {"apart in depth", true, 0.5f, 0.6f, 2},
+      {"depths overlap", true, 0.25f, 0.6f, 3},
+      {"within what a depth buffer may merge", true, 0.3f + CoverBox::kDepthGap / 2, 0.6f, 3},
+      {"the one between blends", false, 0.5f, 0.6f, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawBatcher batcher;
+    batcher.Reset();
+    batcher.Add(0, &a, nullptr, 0, true, false, box(0.1f, 0.3f), true);
+    batcher.Add(1, &b, nullptr, 0, true, false, box(c.middleZ0, c.middleZ1), c.middleDecides);
+    batcher.Add(2, &a, nullptr, 0, true, false, box(0.1f, 0.3f), true);
+    EXPECT_EQ(batcher.batches().size(), c.groups);
+  }
+}
+
+TEST(DrawBatcher, LooksBackOnlySoFar) {
+  // A draw of state 0, then as many draws of other states as are looked back
+  // over (all apart), then state 0 again: one more in between and it starts anew.
+  static const int states[DrawBatcher::kLookback + 2] = {};
+  for (size_t between : {DrawBatcher::kLookback - 1, DrawBatcher::kLookback}) {
+    SCOPED_TRACE(between);
+    DrawBatcher b;
+    b.Reset();
+    uint32_t n = 0;
+    b.Add(n++, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 1, 1));
+    for (size_t i = 0; i < between; ++i)
+      b.Add(n++, &states[1 + i], nullptr, 0, true, false, CoverBox::Of(10.0f + i, 0, 10.5f + i, 1));
+    const size_t group = b.Add(n++, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 1, 1));
+    EXPECT_EQ(group == 0, between < DrawBatcher::kLookback);
+  }
+}
+
+TEST(CoverBox, PointsBehindTheEyeCoverEverything) {
+  Matrix4x4 clip = Matrix4x4::Perspective(60, 1, 0.3f, 100) * Matrix4x4::Scale({1, 1, -1});
+  GpuVertex in[2], behind[2];
+  in[0].position = {0, 0, 5};
+  in[1].position = {1, 1, 5};
+  behind[0].position = {0, 0, 5};
+  behind[1].position = {0, 0, -5};
+  EXPECT_FALSE(CoverBox::OfPoints(clip, in, 2, 0, 0).everywhere);
+  EXPECT_TRUE(CoverBox::OfPoints(clip, behind, 2, 0, 0).everywhere);
+}
+
+// ---------------------------------------------------------------- a camera's draws
+
+SpriteRenderer* MakeSprite(Sprite* sprite, Vector3 pos, int order) {
+  auto* go = GameObject::Create("sprite");
+  go->transform()->SetPosition(pos);
+  auto* r = go->AddComponent<SpriteRenderer>();
+  r->sprite = sprite;
+  r->sortingOrder = order;
+  return r;
+}
+
+MeshRenderer* MakeMesh(Material* m, Vector3 pos, Vector3 scale = {1, 1, 1}, PrimitiveType type = PrimitiveType::Cube) {
+  auto* go = GameObject::Create("mesh");
+  go->transform()->SetPosition(pos);
+  go->transform()->SetLocalScale(scale);
+  go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(type));
+  auto* r = go->AddComponent<MeshRenderer>();
+  r->SetSharedMaterial(m);
+  return r;
+}
+
+TEST(Batching, InterleavedSpritesThatDoNotOverlapShareADrawPerTexture) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Texture2D* texA = Texture2D::Create(4, 4);
+  Texture2D* texB = Texture2D::Create(4, 4);
+  texA->name = "A";
+  texB->name = "B";
+  Sprite* a = Sprite::Create(texA, {0, 0, 4, 4});
+  Sprite* b = Sprite::Create(texB, {0, 0, 4, 4});
+  // A B A B along a row, in sorting order: no two overlap.
+  for (int i = 0; i < 4; ++i) MakeSprite(i % 2 ? b : a, {-2.4f + 1.6f * i, 0, 0}, i);
+  // A last one over the first B: it must stay above it.
+  MakeSprite(a, {-0.8f, 0, 0}, 10);
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].mainTexture, "A");
+  EXPECT_EQ(draws[0].indexCount, 12u);
+  EXPECT_EQ(draws[1].mainTexture, "B");
+  EXPECT_EQ(draws[1].indexCount, 12u);
+  EXPECT_EQ(draws[2].mainTexture, "A") << "the covering sprite is drawn after what it covers";
+  EXPECT_EQ(draws[2].indexCount, 6u);
+}
+
+TEST(Batching, MeshesOfOneMaterialAreDrawnTogetherInWorldSpace) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* m = Material::Create(Shader::Find("Lit/Simple"));
+  MakeMesh(m, {-3, 0, 0});
+  MakeMesh(m, {0, 0, 0}, {2, 0.5f, 1});  // a stretched box keeps its flat faces' normals
+  MakeMesh(m, {3, 0, 0}, {-1, 1, 1});    // mirrored
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].vertexCount, 72u);
+  EXPECT_EQ(draws[0].indexCount, 108u);
+  EXPECT_EQ(draws[0].model, Matrix4x4::identity()) << "the vertices are in the world already";
+}
+
+TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* simple = Material::Create(Shader::Find("Lit/Simple"));
+  Material* toon = Material::Create(Shader::Find("Lit/Toon"));
+  Material* texture = Material::Create(Shader::Find("Unlit/Texture"));
+  // Any matrix: the normals are turned as the shader would turn them.
+  MakeMesh(simple, {-3, 0, 0}, {2, 0.5f, 1}, PrimitiveType::Sphere);
+  MakeMesh(simple, {0, 3, 0});
+  // Two opaque depth-tested passes: overlapping parts may run pass by pass.
+  MakeMesh(toon, {0, -3, 0});
+  MakeMesh(toon, {0.5f, -3, 0});
+  // A shader that does not allow it.
+  MakeMesh(texture, {3, 0, 0});
+  MakeMesh(texture, {3, 3, 0});
+  StartRecording();
+  t.Step();
+  int simpleDraws = 0, toonDraws = 0, textureDraws = 0;
+  for (auto& d : Draws()) {
+    if (d.shader == "Lit/Simple") ++simpleDraws;
+    if (d.shader == "Lit/Toon") ++toonDraws;
+    if (d.shader == "Unlit/Texture") ++textureDraws;
+  }
+  EXPECT_EQ(simpleDraws, 1);
+  EXPECT_EQ(toonDraws, 2) << "one per pass";
+  EXPECT_EQ(textureDraws, 2);
+}
+
+TEST(Batching, MaterialsThatDifferInColourAloneShareADraw) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* red = Material::Create(Shader::Find("Lit/Simple"));
+  Material* blue = Material::Create(Shader::Find("Lit/Simple"));
+  Material* tiled = Material::Create(Shader::Find("Lit/Simple"));
+  red->SetColor(Color(0.9686f, 0.1f, 0.1f, 1));
+  blue->SetColor(Color(0.1f, 0.1f, 0.9f, 1));
+  tiled->SetColor(Color(0.1f, 0.1f, 0.9f, 1));
+  tiled->SetMainTextureScale({2, 2});
+  MakeMesh(red, {-3, 0, 0});
+  MakeMesh(blue, {0, 0, 0});
+  MakeMesh(red, {3, 0, 0});
+  MakeMesh(tiled, {0, 3, 0});
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 2u);
+  EXPECT_EQ(draws[0].vertexCount, 72u) << "red, blue, red";
+  bool vertexColour = false;
+  for (auto& [name, v] : draws[0].overrideVectors)
+    if (name == "_VertexColor") vertexColour = v.x == 1;
+  EXPECT_TRUE(vertexColour) << "the colours come with the vertices";
+  EXPECT_EQ(draws[1].vertexCount, 24u) << "another texture scale: a draw of its own, with its own colour";
+  for (auto& [name, v] : draws[1].overrideVectors) EXPECT_NE(name, "_VertexColor");
+}
+
+TEST(Batching, ToonOutlinesCountInTheCoveredArea) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* toon = Material::Create(Shader::Find("Lit/Toon"));
+  Material* other = Material::Create(Shader::Find("Lit/Simple"));
+  toon->SetFloat("_OutlineWidth", 0.3f);
+  // Unit cubes 0.2 apart: only the outline reaches across.
+  MakeMesh(toon, {0, 0, 0});
+  MakeMesh(other, {1.2f, 0, 0});
+  MakeMesh(toon, {2.4f, 0, 0});
+  StartRecording();
+  t.Step();
+  int toonDraws = 0;
+  for (auto& d : Draws())
+    if (d.shader == "Lit/Toon") ++toonDraws;
+  EXPECT_EQ(toonDraws, 4) << "the outlines overlap the box between them";
+}
+
+// ---------------------------------------------------------------- overlay
+
+UIDrawCommand Quad(float x, float y, Texture* tex, float size = 10) {
+  UIDrawCommand c;
+  c.vertices = {{{x, y, 0}, {255, 255, 255, 255}, {0, 0}},
+                {{x, y + size, 0}, {255, 255, 255, 255}, {0, 1}},
+                {{x + size, y + size, 0}, {255, 255, 255, 255}, {1, 1}},
+                {{x + size, y, 0}, {255, 255, 255, 255}, {1, 0}}};
+  c.indices = {0, 1, 2, 0, 2, 3};
+  c.texture = tex;
+  return c;
+}
+
+TEST(Batching, OverlayCommandsShareADrawWhereNothingBetweenCoversThem) {
+  testing_support::TestEngine t;
+  Texture2D* panel = Texture2D::Create(2, 2);
+  Texture2D* glyphs = Texture2D::Create(2, 2);
+  panel->name = "panel";
+  glyphs->name = "glyphs";
+  std::vector<UIDrawCommand> list;
+  // Two buttons with a label each, then a clipped one, then a badge over the first label.
+  list.push_back(Quad(0, 0, panel, 40));
+  list.push_back(Quad(10, 10, glyphs));
+  list.push_back(Quad(100, 0, panel, 40));
+  list.push_back(Quad(110, 10, glyphs));
+  UIDrawCommand clipped = Quad(200, 0, panel, 40);
+  clipped.scissor = true;
+  clipped.scissorRect = Rect(200, 0, 20, 20);
+  list.push_back(clipped);
+  list.push_back(Quad(15, 15, panel, 5));
+  int token = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
+    out.insert(out.end(), list.begin(), list.end());
+  });
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 4u);
+  EXPECT_EQ(draws[0].mainTexture, "panel");
+  EXPECT_EQ(draws[0].indexCount, 12u) << "both buttons";
+  EXPECT_EQ(draws[1].mainTexture, "glyphs");
+  EXPECT_EQ(draws[1].indexCount, 12u) << "both labels";
+  EXPECT_EQ(draws[2].mainTexture, "panel");
+  EXPECT_EQ(draws[2].indexCount, 6u) << "a clip of its own";
+  EXPECT_EQ(draws[3].mainTexture, "panel");
+  EXPECT_EQ(draws[3].indexCount, 6u) << "the badge stays over the label";
+  RenderSystem::RemoveOverlayProvider(token);
+}
+
+}  // namespace
