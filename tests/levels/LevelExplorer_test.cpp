@@ -76,12 +76,14 @@ TEST(LevelExplorerOrders, LaysOutMovesAfterTheReleaseOfTheOneBefore) {
   std::string error;
   ASSERT_TRUE(levelexplorer::ParseExpectation(kTwoMoves, e, error)) << error;
   // slide (a drag of 10 frames: released 11 frames after the press), then gate.
+  // The first move waits the gap too, but never less than the first move frame.
   autoplay::Script s = levelexplorer::LayOut(e, {1, 0}, 40);
   ASSERT_EQ(s.actions.size(), 2u);
-  EXPECT_EQ(s.actions[0].frame, levelexplorer::kFirstMoveFrame);
-  EXPECT_EQ(s.actions[1].frame, levelexplorer::kFirstMoveFrame + 11 + 40);
-  EXPECT_DOUBLE_EQ(s.limitSeconds, (levelexplorer::kFirstMoveFrame + 51) / 60.0 + 30.0);
+  EXPECT_EQ(s.actions[0].frame, 40);
+  EXPECT_EQ(s.actions[1].frame, 40 + 11 + 40);
+  EXPECT_DOUBLE_EQ(s.limitSeconds, (40 + 51) / 60.0 + 30.0);
   s = levelexplorer::LayOut(e, {0, 1}, 10);
+  EXPECT_EQ(s.actions[0].frame, levelexplorer::kFirstMoveFrame);
   EXPECT_EQ(s.actions[1].frame, levelexplorer::kFirstMoveFrame + 2 + 10);  // a tap is released after 2 frames
 
   EXPECT_TRUE(levelexplorer::ExpectedToWin(e, {1, 0}));
