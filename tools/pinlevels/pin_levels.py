@@ -793,6 +793,83 @@ def gate_bridge_cave():
                             "lost", [(30, "Bridge"), (90, "Gate"), (150, "Cave")], limit=16),
         }}
 
+# --------------------------------------- levels 29 and 30: the gun behind the gate
+#
+# Level 24 turned round: the hero stands on his floor pin at the right, the girl
+# waits on the floor below, and a gun on the left wall looks along the floor
+# through the bar of a gate at x = 0. Pulled, the floor lies across the gate's
+# way; raised, the gate lies across the floor's.
+
+
+def gun_hall(hero_y):
+    walls = [w for w in frame_walls(chute=False) if w["name"] != "Hero ledge"]
+    walls.append(block("Floor_2", "Hero ledge", (3.7, hero_y - 0.2, 0), scale=(0.4, 1, 1)))
+    return walls
+
+
+def gun_hall_dressing():
+    """A brick hall with lamps, a window over the hero and crates in front of the gun."""
+    d = brick_wall(-4.9, 4.9, -4.9, 5.0)
+    d += [backdrop("Window frame", (2.4, 2.6, 17.5), (0.62, 0.8, 1), "Shapes/panel", (0.36, 0.25, 0.16, 1)),
+          backdrop("Window", (2.4, 2.6, 17), (0.52, 0.7, 1), "Shapes/panel", (0.2, 0.3, 0.55, 1)),
+          backdrop("Moon", (2.55, 2.85, 16.5), (0.2, 0.2, 1), "Shapes/circle", (1.0, 0.95, 0.7, 1))]
+    d += lamp("Lamp", -2.4, 5.0, 1.2) + lamp("Lamp", 1.0, 5.0, 1.0)
+    d += crate("Crate", -2.5, -4.9) + crate("Crate", -2.45, -4.2, size=0.55)
+    d += barrel("Barrel", 3.85, -4.9)
+    d += [prop("Gun shelf", (-3.75, -4.5, 0.5), (0.8, 0.08, 0.4), "WoodDark")]
+    return [{"name": "Decor", "children": d}]
+
+
+def gun_hall_pins(floor_travel=2.4):
+    # Raised, the gate's head ends at y = 0.8, across the floor's way; the floor,
+    # pulled, ends with its bar from -0.8 to 1.0 across the gate's.
+    return [pin("Gate", (0.0, -3.2, 0), 0, 1.2, 4.0),
+            pin("Floor", (1.6, 0.0, 0), 90, 1.8, floor_travel)]
+
+
+@level("PullThePin_29")
+def fire_gun_behind_the_gate():
+    # The gun's line runs 0.65 over the floor, through the gate's bar, whose tail
+    # stops 0.5 above the floor.
+    walls = gun_hall(0.0)
+    chars = [guy((3.0, 0.0, 0), direction=(-1, 0)), girl((1.2, -4.9, 0), direction=(1, 0))]
+    items = [obj("Traps/FireGun", "Fire gun", (-3.85, -4.28, 0), scale=(1.2, 1.2, 1.2))]
+    return {
+        "scene": scene(walls + gun_hall_dressing(), chars, gun_hall_pins(), items),
+        "orders": orders([("floor", "Floor"), ("gate", "Gate")], [["floor", "gate"]]),
+        "replays": {
+            "solution": replay("The hero's floor first: he drops beside the girl, who runs to him. The\n"
+                               "floor now lies across the gate's way, so the fire gun stays behind it.",
+                               "won", [(30, "Floor"), (90, "Gate")]),
+            "wrong": replay("The gate first: the fire gun sees the girl along the floor and burns\n"
+                            "her. The raised gate lies across the hero's floor, which stays put.",
+                            "lost", [(30, "Gate"), (90, "Floor")]),
+        }}
+
+
+@level("PullThePin_30")
+def bolt_gate_and_freeze_gun():
+    # Level 29 with a freeze gun and a bolt: a pin pulled down at x = -1.35 stands
+    # across the end of the floor's way, so the floor only clanks until the bolt
+    # is out; the gate, raised at any time, shows the gun the girl.
+    walls = gun_hall(0.0)
+    chars = [guy((3.0, 0.0, 0), direction=(-1, 0)), girl((1.2, -4.9, 0), direction=(1, 0))]
+    items = [obj("Traps/FreezeGun", "Freeze gun", (-3.85, -4.28, 0), scale=(1.2, 1.2, 1.2))]
+    pins = [pin("Bolt", (-1.35, -1.3, 0), 180, 1.6, 2.0)] + gun_hall_pins(2.5)
+    moves = [("bolt", "Bolt"), ("floor", "Floor"), ("gate", "Gate")]
+    return {
+        "scene": scene(walls + gun_hall_dressing(), chars, pins, items),
+        "orders": orders(moves, [["bolt", "floor", "gate"]], limit=16),
+        "replays": {
+            "solution": replay("The bolt first: it stood across the end of the hero's floor's way. Then\n"
+                               "the floor: the hero drops beside the girl, who runs to him. The floor\n"
+                               "now lies across the gate's way, so the freeze gun stays behind it.",
+                               "won", [(30, "Bolt"), (90, "Floor"), (150, "Gate")], limit=16),
+            "wrong": replay("The floor first: the bolt stands in its way and it only clanks. The\n"
+                            "bolt comes out, and the gate shows the freeze gun the girl.",
+                            "lost", [(30, "Floor"), (90, "Bolt"), (150, "Gate")], limit=16),
+        }}
+
 
 def main(root):
     only = sys.argv[2:] if len(sys.argv) > 2 else None
