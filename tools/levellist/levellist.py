@@ -14,7 +14,7 @@ import re
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 
-PULL_THE_PIN = 23
+PULL_THE_PIN = 30
 # The other kinds in the order a new player meets them, with their level counts.
 KINDS = [("Amaze", 5), ("SpotTheDifferences", 5), ("RingBoy", 5), ("WalkPaint", 5), ("DrawShoe", 5), ("Reflection", 5),
          ("CarRamp", 5), ("Ink", 6), ("CutAndPaint", 5), ("CarLift", 5), ("DrawIn", 5), ("ShipRoad", 5)]
