@@ -111,7 +111,8 @@ void Game::Fields(platform::FieldVisitor& v) {
 void Game::BeginGame(bool isRefresh) {
   PathGame::BeginGame(isRefresh);
   velocity = 0;
-  DrawShape* first = BeginPaths("Level data is faulty: the level has no road", "Level data is faulty: the level has no ship");
+  DrawShape* first =
+      BeginPaths("Level data is faulty: the level has no road", "Level data is faulty: the level has no ship");
   if (!first) return;
   // Stars stand along the first road only.
   for (Sphere* star : first->SpawnStar(starPrefab.get(), starParent.get())) AddObject(star);
