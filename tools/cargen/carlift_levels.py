@@ -10,26 +10,23 @@ the camera on "Ignore Raycast", the only layer its physics ray caster sees.
 
 usage: carlift_levels.py REPO_DIR
 """
-import json
+import functools
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/CarLift"
 IGNORE_RAYCAST = 2
 
 
 def mat(name):
-    return {"$asset": f"{ROOT}/Materials/{name}"}
+    return sg.asset(f"{ROOT}/Materials/{name}")
 
 
-def mesh(primitive, material, pos=(0, 0, 0), scale=(1, 1, 1), name="Mesh", rot=None):
-    t = {"position": list(pos), "scale": list(scale)}
-    if rot:
-        t["rotation"] = list(rot)
-    return {"name": name, "transform": t, "components": [
-        {"$type": "MeshFilter", "primitive": primitive},
-        {"$type": "MeshRenderer", "materials": [mat(material)]}]}
+mesh = functools.partial(sg.mesh, ROOT)
 
 
 MATERIALS = {
@@ -41,11 +38,8 @@ MATERIALS = {
 
 
 def templates():
-    out = {}
-    for name, colour in MATERIALS.items():
-        out[f"Materials/{name}.mat"] = {"shader": "Lit/Toon", "colors": {"_Color": colour}}
-    out["Materials/Spark.mat"] = {"shader": "Particles/Additive",
-                                  "textures": {"_MainTex": "Textures/Generated/Particles/spark"}}
+    out = sg.toon_materials(MATERIALS)
+    out["Materials/Spark.mat"] = sg.spark_material()
     out["Slick.asset"] = {"$type": "PhysicMaterial", "dynamicFriction": 0, "staticFriction": 0,
                           "frictionCombine": 2}
     wheels = []
@@ -238,20 +232,14 @@ def write_replays(repo):
                     f"# {name}: nobody taps: the car never starts.\nexpect timeout\nlimit 20\n")
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+write = sg.write
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
-    res = os.path.join(repo, "resources")
-    for name, data in templates().items():
-        write(os.path.join(res, ROOT, name + ".json"), data)
+    repo = sg.repo_arg(sys.argv)
+    sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
-        write(os.path.join(res, "Scenes", f"CarLift_{n}.scene.json"), level_scene(spec))
+        write(sg.scene_path(repo, f"CarLift_{n}"), level_scene(spec))
     write_replays(repo)
 
 

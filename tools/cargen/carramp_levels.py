@@ -10,26 +10,23 @@ camera's physics ray caster looks at, so it collides with nothing.
 
 usage: carramp_levels.py REPO_DIR
 """
-import json
+import functools
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/CarRamp"
 IGNORE_RAYCAST = 2
 
 
 def mat(name):
-    return {"$asset": f"{ROOT}/Materials/{name}"}
+    return sg.asset(f"{ROOT}/Materials/{name}")
 
 
-def mesh(primitive, material, pos=(0, 0, 0), scale=(1, 1, 1), name="Mesh", rot=None):
-    t = {"position": list(pos), "scale": list(scale)}
-    if rot:
-        t["rotation"] = list(rot)
-    return {"name": name, "transform": t, "components": [
-        {"$type": "MeshFilter", "primitive": primitive},
-        {"$type": "MeshRenderer", "materials": [mat(material)]}]}
+mesh = functools.partial(sg.mesh, ROOT)
 
 
 MATERIALS = {
@@ -43,11 +40,8 @@ MATERIALS = {
 
 
 def templates():
-    out = {}
-    for name, colour in MATERIALS.items():
-        out[f"Materials/{name}.mat"] = {"shader": "Lit/Toon", "colors": {"_Color": colour}}
-    out["Materials/Flame.mat"] = {"shader": "Particles/Additive",
-                                  "textures": {"_MainTex": "Textures/Generated/Particles/spark"}}
+    out = sg.toon_materials(MATERIALS)
+    out["Materials/Flame.mat"] = sg.spark_material()
     out["Wings.controller"] = {
         "parameters": [{"name": "IsOpenWing", "type": "Bool", "default": False}],
         "layers": [{"name": "Base Layer", "defaultState": "Closed",
@@ -275,20 +269,14 @@ LEVELS = {
 }
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+write = sg.write
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
-    res = os.path.join(repo, "resources")
-    for name, data in templates().items():
-        write(os.path.join(res, ROOT, name + ".json"), data)
+    repo = sg.repo_arg(sys.argv)
+    sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
-        write(os.path.join(res, "Scenes", f"CarRamp_{n}.scene.json"), level_scene(spec))
+        write(sg.scene_path(repo, f"CarRamp_{n}"), level_scene(spec))
 
 
 if __name__ == "__main__":

@@ -9,9 +9,12 @@ a frame) and lets go to guess the perimeter; 80 to 100 % of it wins. The
 solution holds for 90 % of the perimeter, the losing scripts for 60 % and for
 110 %. Run from the repository root:  python3 tools/drawingen/gen.py
 """
-import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 PREFABS = "Prefabs/DrawIn/"
 MAT = PREFABS + "Materials/"
@@ -51,16 +54,10 @@ def perimeter(corners):
     return sum(math.dist(a, b) for a, b in zip(pts, pts[1:]))
 
 
-def write(path, obj):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(obj, f, indent=1)
-        f.write("\n")
+write = sg.write
 
 
-def write_text(path, lines):
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
+write_text = sg.write_text
 
 
 def assets(root):

@@ -19,6 +19,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drawpath as dp  # noqa: E402
 import drawshoe_levels as shoe  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/CutAndPaint"
 MASKS = "Textures/Generated/CutAndPaint"
@@ -82,7 +84,7 @@ def templates():
                                         "floats": {"_Alpha": 0}}
     out["Materials/Can.mat"] = shoe.mat("Lit/Toon", [1, 1, 1, 1])
     out["Materials/CanTop.mat"] = shoe.mat("Lit/Toon", [0.85, 0.85, 0.88, 1])
-    out["Materials/Spray.mat"] = {"shader": "Particles/Additive", "textures": {"_MainTex": "Textures/Generated/Particles/spark"}}
+    out["Materials/Spray.mat"] = sg.spark_material()
     out["Canvas.rendertexture"] = {"width": TEX, "height": TEX, "depth": 0, "filterMode": "Bilinear"}
 
     # The tape: a result-layer template whose animator lets the cover fly in and off.

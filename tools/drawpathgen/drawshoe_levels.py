@@ -18,6 +18,8 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import drawpath as dp  # noqa: E402
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/DrawShoe"
 PATH_Y = 0.012
@@ -38,12 +40,7 @@ def mat(shader, color=None, queue=None, extra=None):
 
 
 def mesh(primitive, material, pos=(0, 0, 0), scale=(1, 1, 1), name="Mesh", rot=None, root=ROOT):
-    t = {"position": list(pos), "scale": list(scale)}
-    if rot:
-        t["rotation"] = list(rot)
-    return {"name": name, "transform": t, "components": [
-        {"$type": "MeshFilter", "primitive": primitive},
-        {"$type": "MeshRenderer", "materials": [{"$asset": f"{root}/Materials/{material}"}]}]}
+    return sg.mesh(root, primitive, material, pos, scale, name, rot)
 
 
 def templates():

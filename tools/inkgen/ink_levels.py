@@ -17,10 +17,12 @@ sees.
 
 usage: ink_levels.py REPO_DIR
 """
-import json
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/Ink"
 TEX = "Textures/Generated/Ink"
@@ -547,14 +549,7 @@ def scripts(n, taps, points, zones, opening):
             f"Ink_{n}.wrong.replay": wrong}
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        if isinstance(data, str):
-            f.write(data)
-        else:
-            json.dump(data, f, indent=1)
-            f.write("\n")
+write = sg.write
 
 
 def main():

@@ -9,9 +9,12 @@ walkpaint.json) and turned into world positions here.
 
 usage: walkpaint_levels.py REPO_DIR
 """
-import json
+import functools
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 FLOOR = 5.0
 ROOT = "Prefabs/WalkPaint"
@@ -24,13 +27,7 @@ def world(u, v):
     return [round((u - 0.5) * FLOOR, 4), 0, round((v - 0.5) * FLOOR, 4)]
 
 
-def mesh(primitive, material, pos=(0, 0, 0), scale=(1, 1, 1), name="Mesh", rot=None):
-    t = {"position": list(pos), "scale": list(scale)}
-    if rot:
-        t["rotation"] = list(rot)
-    return {"name": name, "transform": t, "components": [
-        {"$type": "MeshFilter", "primitive": primitive},
-        {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/Materials/{material}"}]}]}
+mesh = functools.partial(sg.mesh, ROOT)
 
 
 def templates():
@@ -220,20 +217,14 @@ def level_scene(n, spec):
     return {"objects": [game] + cameras + [floor] + objects}
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+write = sg.write
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
-    res = os.path.join(repo, "resources")
-    for name, data in templates().items():
-        write(os.path.join(res, ROOT, name + ".json"), data)
+    repo = sg.repo_arg(sys.argv)
+    sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
-        write(os.path.join(res, "Scenes", f"WalkPaint_{n}.scene.json"), level_scene(n, spec))
+        write(sg.scene_path(repo, f"WalkPaint_{n}"), level_scene(n, spec))
 
 
 if __name__ == "__main__":

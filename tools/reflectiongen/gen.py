@@ -14,9 +14,12 @@ solution script taps the mirrors that differ between the two. Run from the
 repository root:  python3 tools/reflectiongen/gen.py
 """
 import itertools
-import json
 import math
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 CELL = 0.9          # world units per cell
 BEAM_Y = 0.5        # height of the beam above the floor
@@ -155,7 +158,7 @@ def materials(root):
         "Emitter": {"shader": "Lit/Toon", "colors": {"_Color": [0.25, 0.25, 0.3, 1]}},
         "Lens": {"shader": "Lit/Simple", "colors": {"_Color": [1.0, 0.2, 0.2, 1]}},
         "Beam": {"shader": "Unlit/Transparent", "colors": {"_Color": [1, 1, 1, 1]}},
-        "Spark": {"shader": "Particles/Additive", "textures": {"_MainTex": "Textures/Generated/Particles/spark"}},
+        "Spark": sg.spark_material(),
     }
     d = os.path.join(root, "resources", MAT)
     os.makedirs(d, exist_ok=True)
@@ -336,15 +339,10 @@ def replays(root, name, mirrors, start, solution, hits, girl):
     write_text(os.path.join(d, name + ".wrong.replay"), wrong)
 
 
-def write(path, obj):
-    with open(path, "w") as f:
-        json.dump(obj, f, indent=1)
-        f.write("\n")
+write = sg.write
 
 
-def write_text(path, lines):
-    with open(path, "w") as f:
-        f.write("\n".join(lines) + "\n")
+write_text = sg.write_text
 
 
 def main():

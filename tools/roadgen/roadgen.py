@@ -14,10 +14,13 @@ a barrier arm swinging shut); their trigger volumes sit on the "Obstacle" layer.
 
 usage: roadgen.py REPO_DIR
 """
-import json
+import functools
 import math
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/ShipRoad"
 SPLIT = 0.1            # control point spacing; a star stands every 20 points (2 units)
@@ -114,16 +117,7 @@ def ribbon(r):
 
 # ------------------------------------------------------------------ templates
 
-def mesh(primitive, material, pos=(0, 0, 0), scale=(1, 1, 1), name="Mesh", rot=None, layer=None):
-    t = {"position": list(pos), "scale": list(scale)}
-    if rot is not None:
-        t["rotation"] = list(rot)
-    node = {"name": name, "transform": t, "components": [
-        {"$type": "MeshFilter", "primitive": primitive},
-        {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/Materials/{material}"}]}]}
-    if layer is not None:
-        node["layer"] = layer
-    return node
+mesh = functools.partial(sg.mesh, ROOT)
 
 
 def burst(material, count, speed, size, color, life=(0.4, 0.8), gravity=0.0):
@@ -154,7 +148,7 @@ MATERIALS = {
     "Flag": {"shader": "Lit/Toon", "colors": {"_Color": [1, 1, 1, 1]}},
     "FlagDark": {"shader": "Lit/Toon", "colors": {"_Color": [0.1, 0.1, 0.12, 1]}},
     "Dot": {"shader": "Unlit/Color", "colors": {"_Color": [0.95, 0.95, 0.88, 1]}},
-    "Spark": {"shader": "Particles/Additive", "textures": {"_MainTex": "Textures/Generated/Particles/spark"}},
+    "Spark": sg.spark_material(),
 }
 
 
@@ -444,23 +438,16 @@ def replays(num, spec):
     return {f"{name}.nothing.replay": "\n".join(idle) + "\n"}
 
 
-def write_json(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+write_json = sg.write
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
-    res = os.path.join(repo, "resources")
-    for rel, data in templates().items():
-        write_json(os.path.join(res, ROOT, rel + ".json"), data)
+    repo = sg.repo_arg(sys.argv)
+    sg.write_templates(repo, ROOT, templates())
     for num, spec in LEVELS.items():
         name, scene, files = level_scene(num, spec)
-        write_json(os.path.join(res, "Scenes", name + ".scene.json"), scene)
-        for rel, data in files.items():
-            write_json(os.path.join(res, ROOT, rel + ".json"), data)
+        write_json(sg.scene_path(repo, name), scene)
+        sg.write_templates(repo, ROOT, files)
         for fname, text in replays(num, spec).items():
             path = os.path.join(repo, "tests/levels/replays", fname)
             with open(path, "w") as f:

@@ -12,9 +12,11 @@ first picture over the shape's box.
 usage: spot_levels.py REPO_DIR
 """
 import copy
-import json
 import os
 import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/SpotTheDifferences"
 TEX = "Textures/Generated/SpotTheDifferences"
@@ -243,11 +245,7 @@ def templates():
     }
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+write = sg.write
 
 
 def main():

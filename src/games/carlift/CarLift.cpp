@@ -291,13 +291,6 @@ void Player::OnCollisionEnter(platform::Collision& collision) {
 
 // ------------------------------------------------------------------ GameCamera
 
-void GameCamera::Fields(platform::FieldVisitor& v) {
-  GameItem::Fields(v);
-  v("player", player)("mainCamera", mainCamera);
-}
-
-void GameCamera::Awake() { cachedTransform = transform(); }
-
 void GameCamera::LateUpdateGame(float dt) {
   if (game && game->isTriggerWinCamera) return;
   GameItem::LateUpdateGame(dt);

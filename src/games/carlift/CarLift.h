@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "minigame/Game.h"
+#include "minigame/GroundDrag.h"
 #include "minigame/helpers/EmojiHandler.h"
 #include "minigame/helpers/HandTutorialPath.h"
 #include "platform/core/Routine.h"
@@ -128,15 +129,13 @@ class Player : public Character {
   bool bouncingBack_ = false;
 };
 
-class GameCamera : public GameItem {
+// The ground games' camera rig, further behind the car; it follows the car
+// while it waits for the first tap too, and keeps the ground point of a ray
+// parallel to the ground at the camera's height.
+class GameCamera : public ::BaseGame::GroundFollowCamera<GameItem, Player> {
  public:
   static constexpr float Z_OFFSET = 1.5f;
-  platform::Ref<Player> player;
-  platform::Ref<platform::Transform> cachedTransform;
-  platform::Ref<platform::Camera> mainCamera;
 
-  void Fields(platform::FieldVisitor& v) override;
-  void Awake() override;
   void LateUpdateGame(float dt) override;
   platform::Vector3 GetGroundPosition(platform::Vector2 screenPos) const;
 };

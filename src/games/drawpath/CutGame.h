@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "minigame/Game.h"
+#include "games/drawpath/PathGame.h"
 #include "minigame/helpers/HandTutorialPath.h"
 #include "platform/anim/Timeline.h"
 #include "platform/audio/AudioSource.h"
-#include "platform/core/Log.h"
 #include "platform/math/Math.h"
 #include "ui/sound/HapticFeedback.h"
 #include "ui/sound/SoundSystem.h"
@@ -22,75 +21,51 @@
 namespace DrawPath {
 
 template <class P, class C, class State, class Shape, class Pencil, class Obstacle, class Camera>
-class CutGame : public BaseGame::Game<P, C> {
+class CutGame : public PathGame<P, C, State, Shape, Pencil> {
+  using Paths = PathGame<P, C, State, Shape, Pencil>;
+
  public:
+  using Paths::canDraw;
+  using Paths::curForward;
+  using Paths::CurrentShape;
+  using Paths::curPosition;
+  using Paths::curUp;
+  using Paths::isPressing;
+  using Paths::numShapes;
+  using Paths::pencil;
+  using Paths::shapeId;
+  using Paths::shapes;
+  using Paths::state;
+  using Paths::ticker;
+  using Paths::tutorialPath;
+
   static constexpr float BACK_TIMER = 0.2f;
   static constexpr float DELAY_TIMER = 0.5f;
 
   // ---- authored
-  platform::Ref<HandTutorialPath> tutorialPath;
   platform::Ref<Camera> gameCamera;
-  std::vector<platform::Ref<Shape>> shapes;
-  platform::Ref<Pencil> pencil;
   std::vector<platform::Ref<Obstacle>> badBoys;
   float drawSpeed = 1;
   float moveSpeed = 2;
   platform::Ref<platform::Timeline> introSequence;
 
   // ---- run state
-  State state = State::INTRO;
-  int numShapes = 0, shapeId = 0;
-  bool isPressing = false;
-  platform::Vector3 targetPosition, targetUp, targetForward;
-  platform::Vector3 curPosition, curUp, curForward;
-  float moveTime = 0, moveTimer = 0;
   platform::Ref<platform::AudioSource> ambDrawing;
-  float ticker = 0;
-  bool canDraw = true;
 
   void Fields(platform::FieldVisitor& v) override {
-    BaseGame::Game<P, C>::Fields(v);
+    Paths::Fields(v);
     v("tutorialPath", tutorialPath)("gameCamera", gameCamera)("shapes", shapes)("pencil", pencil)("badBoys", badBoys)(
         "drawSpeed", drawSpeed)("moveSpeed", moveSpeed)("introSequence", introSequence);
   }
 
   void BeginGame(bool isRefresh) override {
-    BaseGame::Game<P, C>::BeginGame(isRefresh);
-    isPressing = false;
-    ticker = 0;
-    canDraw = true;
-    std::erase_if(shapes, [](const platform::Ref<Shape>& s) { return !s; });
-    numShapes = static_cast<int>(shapes.size());
-    shapeId = 0;
-    state = State::INTRO;
-    if (numShapes == 0) {
-      platform::Log::Error("Level data is faulty: the level has no paths to cut", this);
-      return;
-    }
-    if (!pencil) platform::Log::Error("Level data is faulty: the level has no pencil", this);
-    Shape* first = shapes[0].get();
-    curPosition = first->GetCurrentPosition();
-    curUp = first->GetCurrentUp();
-    curForward = first->GetCurrentForward();
-  }
-
-  Shape* CurrentShape() const {
-    return shapeId >= 0 && shapeId < numShapes ? shapes[static_cast<size_t>(shapeId)].get() : nullptr;
+    Paths::BeginGame(isRefresh);
+    this->BeginPaths("Level data is faulty: the level has no paths to cut",
+                     "Level data is faulty: the level has no pencil");
   }
 
   float GetCameraDistance(platform::Vector3 point) const {
     return gameCamera ? gameCamera->GetCameraDistance(point) : 0.0f;
-  }
-
-  // Touches: only the first finger (or the mouse) counts; drags are not used.
-  void ProcessPointerDown(platform::PointerEventData* data) override {
-    if (!data || data->pointerId > 0) return;
-    isPressing = true;
-    if (HandTutorialPath* hand = tutorialPath.get()) hand->Dismiss();
-  }
-  void ProcessPointerUp(platform::PointerEventData* data) override {
-    if (!data || data->pointerId > 0) return;
-    isPressing = false;
   }
 
   // A walker touched the pencil.
@@ -119,17 +94,9 @@ class CutGame : public BaseGame::Game<P, C> {
       case State::DOWN:
         if (p) p->MoveDown();
         break;
-      case State::MOVE: {
-        shapeId += 1;
-        Shape* s = CurrentShape();
-        if (!s) break;
-        targetPosition = s->GetCurrentPosition();
-        targetUp = s->GetCurrentUp();
-        targetForward = s->GetCurrentForward();
-        moveTimer = 0;
-        moveTime = moveSpeed > 0 ? platform::Vector3::Distance(curPosition, targetPosition) / moveSpeed : 0;
+      case State::MOVE:
+        this->AimAtNextShape(moveSpeed);
         break;
-      }
       case State::BACK:
         if (p) p->MoveBack();
         break;
@@ -150,18 +117,13 @@ class CutGame : public BaseGame::Game<P, C> {
   }
 
   void UpdateGame(float dt) override {
-    BaseGame::Game<P, C>::UpdateGame(dt);
+    Paths::UpdateGame(dt);
     if (numShapes == 0) return;  // a faulty level: nothing to cut
     Pencil* p = pencil.get();
     switch (state) {
       case State::INTRO:
         if (introSequence && introSequence->isPlaying()) break;
-        if (p) {
-          p->SetActive(true);
-          p->Setup(curPosition, curForward, curUp);
-        }
-        if (HandTutorialPath* hand = tutorialPath.get()) hand->TriggerTutorial();
-        SetState(State::UP);
+        this->StartPaths();
         break;
       case State::UP:
         if (isPressing) SetState(State::DOWN);
@@ -203,15 +165,7 @@ class CutGame : public BaseGame::Game<P, C> {
   virtual void OnEnterState(State) {}
   virtual void UpdateOtherState(float) {}
 
-  // The pencil sits on the current shape's current point.
-  void FollowShape() {
-    Shape* s = CurrentShape();
-    if (!s) return;
-    curPosition = s->GetCurrentPosition();
-    curUp = s->GetCurrentUp();
-    curForward = s->GetCurrentForward();
-    if (Pencil* p = pencil.get()) p->SetTransform(curPosition, curForward, curUp);
-  }
+  using Paths::FollowShape;
 
  private:
   void UpdateCutting(float dt) {
@@ -231,25 +185,8 @@ class CutGame : public BaseGame::Game<P, C> {
   }
 
   void UpdateGlide(float dt) {
-    Pencil* p = pencil.get();
-    if (!p || p->IsUp()) {
-      moveTimer += dt;
-      if (moveTime <= moveTimer) {
-        curPosition = targetPosition;
-        curUp = targetUp;
-        curForward = targetForward;
-        if (p) p->SetTransform(curPosition, curForward, curUp);
-        SetState(State::UP);
-      } else if (p) {
-        const float t = moveTimer / moveTime;
-        p->SetTransform(platform::Vector3::Lerp(curPosition, targetPosition, t),
-                        platform::Vector3::Slerp(curForward, targetForward, t).normalized(),
-                        platform::Vector3::Slerp(curUp, targetUp, t).normalized());
-      }
-    } else {
-      // The glide starts only once the pencil has risen.
-      p->MoveUp();
-    }
+    // The glide starts only once the pencil has risen.
+    if (!this->GlideStep(dt)) pencil->MoveUp();
   }
 
   void PlayCuttingSound() {

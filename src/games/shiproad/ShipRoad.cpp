@@ -101,50 +101,22 @@ void Pencil::Touch(platform::Collider* other) {
 // ------------------------------------------------------------------ Game
 
 void Game::Fields(platform::FieldVisitor& v) {
-  ::BaseGame::Game<Game, GameItem>::Fields(v);
+  PathGame::Fields(v);
   v("tutorialPath", tutorialPath)("explosionFX", explosionFX)("endingCamera", endingCamera)("EndingFX", EndingFX)(
       "finishDistance", finishDistance)("shapes", shapes)("pencil", pencil)("starPrefab", starPrefab)(
       "starParent", starParent)("drawSpeed", drawSpeed)("moveSpeed", moveSpeed)("backSpeed", backSpeed)(
       "endingSpeed", endingSpeed);
 }
 
-DrawShape* Game::CurrentShape() const {
-  return shapeId >= 0 && shapeId < numShapes ? shapes[static_cast<size_t>(shapeId)].get() : nullptr;
-}
-
 void Game::BeginGame(bool isRefresh) {
-  ::BaseGame::Game<Game, GameItem>::BeginGame(isRefresh);
-  isPressing = false;
-  ticker = 0;
+  PathGame::BeginGame(isRefresh);
   velocity = 0;
-  canDraw = true;
-  std::erase_if(shapes, [](const platform::Ref<DrawShape>& s) { return !s; });
-  numShapes = static_cast<int>(shapes.size());
-  shapeId = 0;
-  state = State::INTRO;
-  if (numShapes == 0) {
-    platform::Log::Error("Level data is faulty: the level has no road", this);
-    return;
-  }
-  if (!pencil) platform::Log::Error("Level data is faulty: the level has no ship", this);
-  DrawShape* first = shapes[0].get();
-  curPosition = first->GetCurrentPosition();
-  curUp = first->GetCurrentUp();
-  curForward = first->GetCurrentForward();
+  DrawShape* first =
+      BeginPaths("Level data is faulty: the level has no road", "Level data is faulty: the level has no ship");
+  if (!first) return;
   // Stars stand along the first road only.
   for (Sphere* star : first->SpawnStar(starPrefab.get(), starParent.get())) AddObject(star);
   if (platform::GameObject* fx = EndingFX.get()) first->SetEndingFXPosition(fx->transform());
-}
-
-void Game::ProcessPointerDown(platform::PointerEventData* data) {
-  if (!data || data->pointerId > 0) return;
-  isPressing = true;
-  if (HandTutorialPath* hand = tutorialPath.get()) hand->Dismiss();
-}
-
-void Game::ProcessPointerUp(platform::PointerEventData* data) {
-  if (!data || data->pointerId > 0) return;
-  isPressing = false;
 }
 
 void Game::PollTouch() {
@@ -181,17 +153,9 @@ void Game::SetState(State next) {
     case State::DOWN:
       if (p) p->MoveDown();
       break;
-    case State::MOVE: {
-      shapeId += 1;
-      DrawShape* s = CurrentShape();
-      if (!s) break;
-      targetPosition = s->GetCurrentPosition();
-      targetUp = s->GetCurrentUp();
-      targetForward = s->GetCurrentForward();
-      moveTimer = 0;
-      moveTime = moveSpeed > 0 ? Vector3::Distance(curPosition, targetPosition) / moveSpeed : 0;
+    case State::MOVE:
+      AimAtNextShape(moveSpeed);
       break;
-    }
     case State::BACK:
       if (p) {
         p->MoveBack();
@@ -208,18 +172,13 @@ void Game::SetState(State next) {
 }
 
 void Game::UpdateGame(float dt) {
-  ::BaseGame::Game<Game, GameItem>::UpdateGame(dt);
+  PathGame::UpdateGame(dt);
   PollTouch();
   if (numShapes == 0) return;  // a faulty level: nothing to drive
   Pencil* p = pencil.get();
   switch (state) {
     case State::INTRO:
-      if (p) {
-        p->SetActive(true);
-        p->Setup(curPosition, curForward, curUp);
-      }
-      if (HandTutorialPath* hand = tutorialPath.get()) hand->TriggerTutorial();
-      SetState(State::UP);
+      StartPaths();
       break;
     case State::UP:
       if (isPressing) SetState(State::DOWN);
@@ -273,24 +232,10 @@ void Game::Drive(float dt) {
 }
 
 void Game::Glide(float dt) {
+  if (GlideStep(dt)) return;
+  // The glide starts only once the ship has settled.
   Pencil* p = pencil.get();
-  if (!p || p->IsUp()) {
-    moveTimer += dt;
-    if (moveTime <= moveTimer) {
-      curPosition = targetPosition;
-      curUp = targetUp;
-      curForward = targetForward;
-      if (p) p->SetTransform(curPosition, curForward, curUp);
-      SetState(State::UP);
-    } else if (p) {
-      const float t = moveTimer / moveTime;
-      p->SetTransform(Vector3::Lerp(curPosition, targetPosition, t), Vector3::Slerp(curForward, targetForward, t).normalized(),
-                      Vector3::Slerp(curUp, targetUp, t).normalized());
-    }
-  } else if (p->IsDown() || p->GetState() == Pencil::State::MOVE_DOWN) {
-    // The glide starts only once the ship has settled.
-    p->MoveUp();
-  }
+  if (p->IsDown() || p->GetState() == Pencil::State::MOVE_DOWN) p->MoveUp();
 }
 
 void Game::KnockBack(float dt) {
@@ -314,15 +259,6 @@ void Game::Finish(float dt) {
   FillProgress();
   FollowShape();
   if (s->HasFinished()) SetState(State::END);
-}
-
-void Game::FollowShape() {
-  DrawShape* s = CurrentShape();
-  if (!s) return;
-  curPosition = s->GetCurrentPosition();
-  curUp = s->GetCurrentUp();
-  curForward = s->GetCurrentForward();
-  if (Pencil* p = pencil.get()) p->SetTransform(curPosition, curForward, curUp);
 }
 
 void Game::FillProgress() {

@@ -14,9 +14,8 @@
 
 #include "foundation/pool/ParticleSystemLifeCheck.h"
 #include "games/drawpath/DrawShape.h"
+#include "games/drawpath/PathGame.h"
 #include "games/drawpath/Pencil.h"
-#include "minigame/Game.h"
-#include "minigame/helpers/HandTutorialPath.h"
 #include "platform/anim/Animator.h"
 #include "platform/physics3d/Collider.h"
 #include "platform/render/ParticleSystem.h"
@@ -90,9 +89,11 @@ class Pencil : public DrawPath::PencilT<GameItem, NoObstacle, DrawPath::RoadStyl
   void Touch(platform::Collider* other);
 };
 
-class Game : public BaseGame::Game<Game, GameItem> {
+enum class GameState : int32_t { INTRO = 0, UP = 1, DOWN = 2, MOVE = 3, BACK = 4, END = 5, OUTRO = 6 };
+
+class Game : public DrawPath::PathGame<Game, GameItem, GameState, DrawShape, Pencil> {
  public:
-  enum class State : int32_t { INTRO = 0, UP = 1, DOWN = 2, MOVE = 3, BACK = 4, END = 5, OUTRO = 6 };
+  using State = GameState;
 
   static constexpr float VEL_STEP = 0.035f;       // speed gained per frame while held
   static constexpr float FRICTION_STEP = 0.075f;  // speed lost per frame while coasting
@@ -101,13 +102,10 @@ class Game : public BaseGame::Game<Game, GameItem> {
   static constexpr int priority = 100;            // the ending camera's, at the finish
 
   // ---- authored
-  platform::Ref<HandTutorialPath> tutorialPath;
   platform::Ref<LumaFox::ParticleSystemLifeCheck> explosionFX;
   platform::Ref<platform::VirtualCamera> endingCamera;
   platform::Ref<platform::GameObject> EndingFX;
   float finishDistance = 1.0f;
-  std::vector<platform::Ref<DrawShape>> shapes;
-  platform::Ref<Pencil> pencil;
   platform::Ref<platform::Prefab> starPrefab;
   platform::Ref<platform::Transform> starParent;
   float drawSpeed = 2.5f;
@@ -116,21 +114,11 @@ class Game : public BaseGame::Game<Game, GameItem> {
   float endingSpeed = 1.0f;
 
   // ---- run state
-  State state = State::INTRO;
-  int numShapes = 0, shapeId = 0;
-  bool isPressing = false;
-  platform::Vector3 targetPosition, targetUp, targetForward;
-  platform::Vector3 curPosition, curUp, curForward;
-  float moveTime = 0, moveTimer = 0;
-  float ticker = 0;
-  bool canDraw = true;
   float velocity = 0;
 
   void Fields(platform::FieldVisitor& v) override;
   void BeginGame(bool isRefresh) override;
   void UpdateGame(float dt) override;
-  void ProcessPointerDown(platform::PointerEventData* data) override;
-  void ProcessPointerUp(platform::PointerEventData* data) override;
 
   // The ship ran into an obstacle: it blows up and is thrown back. Ignored
   // during a knock-back.
@@ -138,7 +126,6 @@ class Game : public BaseGame::Game<Game, GameItem> {
   // Ignored for the current state and while a knock-back runs.
   void SetState(State next);
 
-  DrawShape* CurrentShape() const;
   bool IsLastShape() const { return shapeId + 1 >= numShapes; }
 
  private:
@@ -147,8 +134,6 @@ class Game : public BaseGame::Game<Game, GameItem> {
   void Glide(float dt);
   void KnockBack(float dt);
   void Finish(float dt);
-  // The ship sits on the current road's current point.
-  void FollowShape();
   void FillProgress();
 };
 

@@ -4,60 +4,33 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <memory>
 
 #include "app/GameApplication.h"
 #include "games/carlift/CarLift.h"
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/net/FakeHttpTransport.h"
-#include "platform/render/Camera.h"
-#include "support/TestEngine.h"
+#include "support/SteppedLevel.h"
 
 namespace {
 
 using State = CarLift::Character::STATE;
 constexpr float kDt = 1.0f / 60.0f;
 
-platform::EngineOptions Options() {
-  platform::EngineOptions eo;
-  eo.headless = true;
-  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
-  return eo;
-}
-
-class LiftLevel {
+class LiftLevel : public testing_support::SceneLevel<CarLift::Game> {
  public:
-  explicit LiftLevel(const char* scene = "CarLift_1") : engine_(Options()) {
-    engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    engine_.Step(1, kDt);
-    game = platform::FindObjectOfType<CarLift::Game>(true);
-    game->BeginGame(false);
-    engine_.Step(1, kDt);
+  explicit LiftLevel(const char* scene = "CarLift_1") : SceneLevel(scene, kDt) {
+    Step();
     car = game->player.get();
   }
   void Tap() {
     platform::Camera* cam = platform::Camera::main();
     const platform::Vector2 c(cam->pixelWidth() * 0.5f, cam->pixelHeight() * 0.5f);
     for (auto kind : {platform::PointerSample::Kind::Down, platform::PointerSample::Kind::Up}) {
-      platform::PointerSample s;
-      s.pointerId = 0;
-      s.kind = kind;
-      s.position = c;
-      platform::Input::InjectPointer(s);
-      engine_.Step(1, kDt);
+      testing_support::InjectPointer(kind, c, 0);
+      Step();
     }
   }
-  void Step(int n) { engine_.Step(n, kDt); }
   float CabinZ() const { return car->cabin->localPosition().z; }
 
-  CarLift::Game* game = nullptr;
   CarLift::Player* car = nullptr;
-
- private:
-  testing_support::TestEngine engine_;
 };
 
 TEST(CarLift, TheFirstTapStartsTheCarAndTheSecondRaisesTheCabin) {

@@ -4,17 +4,10 @@
 // releases at board points (x, z), seen through the level's camera.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "games/cutandpaint/CutAndPaint.h"
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
-#include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/net/FakeHttpTransport.h"
-#include "platform/render/Camera.h"
-#include "support/TestEngine.h"
+#include "support/SteppedLevel.h"
 
 namespace cutandpaint_test {
 
@@ -23,33 +16,9 @@ using State = CutAndPaint::Game::State;
 
 constexpr float kDt = 0.02f;
 
-inline platform::EngineOptions Options() {
-  platform::EngineOptions eo;
-  eo.headless = true;
-  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
-  return eo;
-}
-
-class Level {
+class Level : public testing_support::SceneLevel<CutAndPaint::Game> {
  public:
-  explicit Level(const std::string& scene) : engine_(Options()) {
-    engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    engine_.Step(1, kDt);
-    game = platform::FindObjectOfType<CutAndPaint::Game>(true);
-    if (game) game->BeginGame(false);
-  }
-
-  void Step(int frames = 1) { engine_.Step(frames, kDt); }
-
-  template <class F>
-  int StepUntil(F done, int maxFrames) {
-    int n = 0;
-    while (n < maxFrames && !done()) {
-      Step();
-      ++n;
-    }
-    return n;
-  }
+  explicit Level(const std::string& scene) : SceneLevel(scene, kDt) {}
 
   void Press(float x, float z) { Inject(platform::PointerSample::Kind::Down, x, z); }
   void MoveTo(float x, float z) { Inject(platform::PointerSample::Kind::Move, x, z); }
@@ -83,21 +52,10 @@ class Level {
     }
   }
 
-  CutAndPaint::Game* game = nullptr;
-
  private:
   static void Inject(platform::PointerSample::Kind kind, float x, float z) {
-    platform::Camera* cam = platform::Camera::main();
-    if (!cam) return;
-    const Vector3 screen = cam->WorldToScreenPoint(Vector3(x, 0, z));
-    platform::PointerSample s;
-    s.pointerId = 0;
-    s.kind = kind;
-    s.position = platform::Vector2(screen.x, screen.y);
-    platform::Input::InjectPointer(s);
+    testing_support::InjectPointerAt(kind, Vector3(x, 0, z));
   }
-
-  testing_support::TestEngine engine_;
 };
 
 }  // namespace cutandpaint_test

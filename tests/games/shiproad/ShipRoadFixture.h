@@ -5,20 +5,14 @@
 // a phone.
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "games/shiproad/ShipRoad.h"
-#include "platform/core/Engine.h"
-#include "platform/core/GameObject.h"
 #include "platform/core/ProjectSettings.h"
-#include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/net/FakeHttpTransport.h"
 #include "platform/physics3d/Collider.h"
 #include "platform/physics3d/Rigidbody.h"
-#include "support/TestEngine.h"
+#include "support/SteppedLevel.h"
 
 namespace shiproad_test {
 
@@ -28,12 +22,7 @@ using platform::Vector3;
 constexpr float kDt = 1.0f / 60.0f;
 constexpr float kSpacing = 0.1f;
 
-inline platform::EngineOptions Options() {
-  platform::EngineOptions eo;
-  eo.headless = true;
-  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
-  return eo;
-}
+inline platform::EngineOptions Options() { return testing_support::HeadlessOptions(); }
 
 // Control points along +z from `start`, `spacing` apart, facing +z.
 inline void LayStraight(ShipRoadGame::DrawShape* s, int points, Vector3 start = Vector3::zero(),
@@ -71,9 +60,9 @@ struct RoadSpec {
   float upSpeed = 1.0f, downSpeed = 1.0f;
 };
 
-class Road {
+class Road : public testing_support::SteppedEngine {
  public:
-  explicit Road(const RoadSpec& spec = {}) : engine_(Options()) {
+  explicit Road(const RoadSpec& spec = {}) : SteppedEngine(kDt) {
     Vector3 start = Vector3::zero();
     for (size_t i = 0; i < spec.points.size(); ++i) {
       shapes.push_back(MakeRoad("Road " + std::to_string(i + 1), spec.points[i], start));
@@ -110,7 +99,7 @@ class Road {
     game->moveSpeed = spec.moveSpeed;
     game->backSpeed = spec.backSpeed;
     game->endingSpeed = spec.endingSpeed;
-    engine_.Step(1, kDt);
+    Step();
   }
 
   void Begin() {
@@ -118,21 +107,9 @@ class Road {
     Step();  // INTRO: the ship is set up on the road and waits
   }
 
-  void Step(int frames = 1) { engine_.Step(frames, kDt); }
-
-  template <class F>
-  int StepUntil(F done, int maxFrames) {
-    int n = 0;
-    while (n < maxFrames && !done()) {
-      Step();
-      ++n;
-    }
-    return n;
-  }
-
   // The finger goes down or up in the middle of the screen.
-  void Press() { Inject(platform::PointerSample::Kind::Down); }
-  void Release() { Inject(platform::PointerSample::Kind::Up); }
+  void Press() { testing_support::InjectPointer(platform::PointerSample::Kind::Down, Vector2(270, 480), -1); }
+  void Release() { testing_support::InjectPointer(platform::PointerSample::Kind::Up, Vector2(270, 480), -1); }
 
   // A trigger box on `layer` across road 0 at distance `z`.
   platform::GameObject* PutBlock(float z, const std::string& layer) {
@@ -151,17 +128,6 @@ class Road {
   ShipRoadGame::Pencil* pencil = nullptr;
   LumaFox::ParticleSystemLifeCheck* explosion = nullptr;
   std::vector<ShipRoadGame::DrawCurve*> shapes;
-
- private:
-  static void Inject(platform::PointerSample::Kind kind) {
-    platform::PointerSample s;
-    s.pointerId = -1;
-    s.kind = kind;
-    s.position = Vector2(270, 480);
-    platform::Input::InjectPointer(s);
-  }
-
-  testing_support::TestEngine engine_;
 };
 
 }  // namespace shiproad_test

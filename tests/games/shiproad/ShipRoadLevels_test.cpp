@@ -17,34 +17,26 @@ namespace {
 
 using platform::Vector3;
 
-class Level {
+class Level : public testing_support::SteppedEngine {
  public:
   // `wait`: frames the level stands loaded before it begins, as a slow load would.
-  explicit Level(const std::string& scene, int wait = 0) : engine_(shiproad_test::Options()) {
+  explicit Level(const std::string& scene, int wait = 0) : SteppedEngine(shiproad_test::kDt) {
     sink_ = platform::Log::AddSink([this](const platform::LogEntry& e) {
       if (e.level == platform::LogLevel::Error) errors.push_back(e.message);
     });
     engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    engine_.Step(1 + wait, shiproad_test::kDt);
+    Step(1 + wait);
     game = platform::FindObjectOfType<ShipRoadGame::Game>(true);
     if (game) game->BeginGame(false);
   }
   ~Level() { platform::Log::RemoveSink(sink_); }
 
-  void Step(int frames = 1) { engine_.Step(frames, shiproad_test::kDt); }
-  void Hold() {
-    platform::PointerSample s;
-    s.pointerId = -1;
-    s.kind = platform::PointerSample::Kind::Down;
-    s.position = platform::Vector2(270, 300);
-    platform::Input::InjectPointer(s);
-  }
+  void Hold() { testing_support::InjectPointer(platform::PointerSample::Kind::Down, platform::Vector2(270, 300), -1); }
 
   ShipRoadGame::Game* game = nullptr;
   std::vector<std::string> errors;
 
  private:
-  testing_support::TestEngine engine_;
   int sink_ = 0;
 };
 
