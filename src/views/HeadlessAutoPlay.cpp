@@ -185,7 +185,8 @@ void HeadlessAutoPlay::PlayLevel() {
     player.reset();
     playingWrongMoves = lossReported = false;
     if (firstTry) {
-      // The first try of every fourth level with wrong moves goes wrong; the
+      // The first try of every fourth level with wrong moves, from the second
+      // such level on, goes wrong; the
       // retry (the same level begun again) plays its solution.
       if (auto wrong = WrongMovesFor(level); wrong && PlaysWrongMoves(++levelsWithWrongMoves)) {
         player = std::move(wrong);

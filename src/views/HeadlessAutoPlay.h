@@ -6,8 +6,8 @@
 // update prompts, and it plays each level with its recorded solution
 // ("Replays/<Level>.solution.replay" in the resources). On the first try of
 // every fourth level of the run that has a script of wrong moves (one that
-// expects the level lost, "Replays/<Level>.<name>.replay"; so never the run's
-// first level) it plays the wrong moves instead, sees the level lost and plays
+// expects the level lost, "Replays/<Level>.<name>.replay"), from the second
+// such level on (so never the run's first level), it plays the wrong moves instead, sees the level lost and plays
 // the solution on the retry: the level starts again by itself after the lose
 // icon, and when the wrong moves leave it neither won nor lost the driver
 // presses the HUD's retry button. Every second reward
@@ -40,7 +40,8 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   // name, not the solution) that does; empty when there is none.
   static std::unique_ptr<autoplay::ScriptPlayer> WrongMovesFor(const std::string& level);
   // Whether the n-th level of a run (from 1) with wrong moves plays them first.
-  static bool PlaysWrongMoves(int nthWithWrongMoves) { return nthWithWrongMoves > 1 && nthWithWrongMoves % 4 == 0; }
+  // The second, sixth, tenth and so on.
+  static bool PlaysWrongMoves(int nthWithWrongMoves) { return nthWithWrongMoves % 4 == 2; }
 
  private:
   // Taps the view's waiting button; false when the view waits for nothing.
