@@ -1,7 +1,10 @@
 #include "views/HeadlessAutoPlay.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 #include "app/GameApplication.h"
 #include "platform/core/Engine.h"
@@ -79,15 +82,12 @@ bool HeadlessAutoPlay::Tap(LumaFox::UIView* view) {
   return true;
 }
 
-std::unique_ptr<autoplay::ScriptPlayer> HeadlessAutoPlay::SolutionFor(const std::string& level) {
-  platform::Engine* engine = platform::Engine::Current();
-  if (!engine || level.empty()) return nullptr;
-  const std::filesystem::path path = engine->resourcesDir() / "Replays" / (level + ".solution.replay");
+namespace {
+// A script from the resources' "Replays/"; empty when it cannot be read or
+// parsed (logged).
+std::unique_ptr<autoplay::ScriptPlayer> LoadScript(const std::filesystem::path& path) {
   std::ifstream in(path);
-  if (!in) {
-    platform::Log::Warning("autoplay: no solution for " + level + " (" + path.string() + ")");
-    return nullptr;
-  }
+  if (!in) return nullptr;
   std::stringstream ss;
   ss << in.rdbuf();
   autoplay::Script script;
@@ -99,20 +99,106 @@ std::unique_ptr<autoplay::ScriptPlayer> HeadlessAutoPlay::SolutionFor(const std:
   return std::make_unique<autoplay::ScriptPlayer>(std::move(script));
 }
 
+std::filesystem::path ReplaysDir() {
+  platform::Engine* engine = platform::Engine::Current();
+  return engine ? engine->resourcesDir() / "Replays" : std::filesystem::path();
+}
+
+bool ExpectsLoss(const std::unique_ptr<autoplay::ScriptPlayer>& player) {
+  return player && player->script().expect == autoplay::Outcome::Lost;
+}
+}  // namespace
+
+std::unique_ptr<autoplay::ScriptPlayer> HeadlessAutoPlay::SolutionFor(const std::string& level) {
+  const std::filesystem::path dir = ReplaysDir();
+  if (dir.empty() || level.empty()) return nullptr;
+  const std::filesystem::path path = dir / (level + ".solution.replay");
+  if (!std::filesystem::exists(path)) {
+    platform::Log::Warning("autoplay: no solution for " + level + " (" + path.string() + ")");
+    return nullptr;
+  }
+  return LoadScript(path);
+}
+
+std::unique_ptr<autoplay::ScriptPlayer> HeadlessAutoPlay::WrongMovesFor(const std::string& level) {
+  const std::filesystem::path dir = ReplaysDir();
+  if (dir.empty() || level.empty()) return nullptr;
+  const std::string prefix = level + ".";
+  const std::string suffix = ".replay";
+  if (std::filesystem::exists(dir / (prefix + "wrong" + suffix)))
+    if (auto wrong = LoadScript(dir / (prefix + "wrong" + suffix)); ExpectsLoss(wrong)) return wrong;
+  std::vector<std::string> names;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() > prefix.size() + suffix.size() && name.starts_with(prefix) && name.ends_with(suffix) &&
+        name != prefix + "solution" + suffix && name != prefix + "wrong" + suffix)
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    if (auto script = LoadScript(dir / name); ExpectsLoss(script)) return script;
+  return nullptr;
+}
+
+void HeadlessAutoPlay::AfterWrongMoves(BaseGame::BaseGame* game) {
+  if (lossReported) return;
+  GameApplication* app = GameApplication::Instance();
+  const std::string level = app ? app->GetLevelName() : lastLevel;
+  if (game->HasLost()) {
+    // The lose icon plays and the level starts again by itself.
+    Report("lost " + level + " by its wrong moves; it starts again");
+    lossReported = true;
+    return;
+  }
+  if (game->HasWon()) {
+    platform::Log::Warning("autoplay: the wrong moves of " + level + " won it");
+    lossReported = true;
+    return;
+  }
+  // Wrong moves that leave the level neither won nor lost: once the script's
+  // time is up, the player retries through the HUD.
+  if (!player || !player->Done() || frame < static_cast<long>(player->script().limitSeconds * 60.0)) return;
+  auto* view = dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND));
+  if (!view || !Press(view->ResetButton)) return;
+  Report("the retry button: " + level + " is neither won nor lost after its wrong moves");
+  lossReported = true;
+}
+
 void HeadlessAutoPlay::PlayLevel() {
   GameApplication* app = GameApplication::Instance();
   BaseGame::BaseGame* game = app ? app->GetCurrentGame() : nullptr;
   if (!game || game->runState != BaseGame::BaseGame::RunState::RUNNING) {
-    if (!game) playing = nullptr;
+    if (!game)
+      playing = nullptr;
+    else if (playingWrongMoves && playing.get() == game)
+      AfterWrongMoves(game);
     return;
   }
   if (playing.get() != game) {
-    // A level (or the same level again) has begun: its solution from the start.
+    // A level (or the same level again) has begun: its script from the start.
     playing = game;
     ++levelsBegun;
-    player = SolutionFor(app->GetLevelName());
+    const std::string level = app->GetLevelName();
+    const bool firstTry = level != lastLevel;
+    lastLevel = level;
+    player.reset();
+    playingWrongMoves = lossReported = false;
+    if (firstTry) {
+      // The first try of every fourth level with wrong moves, from the second
+      // such level on, goes wrong; the
+      // retry (the same level begun again) plays its solution.
+      if (auto wrong = WrongMovesFor(level); wrong && PlaysWrongMoves(++levelsWithWrongMoves)) {
+        player = std::move(wrong);
+        playingWrongMoves = true;
+        platform::Log::Info("autoplay: playing the wrong moves of " + level);
+      }
+    }
+    if (!player) {
+      player = SolutionFor(level);
+      if (player) platform::Log::Info("autoplay: playing the solution of " + level);
+    }
     frame = 1;  // the replayer's first frame is the one stepped with the begin
-    if (player) platform::Log::Info("autoplay: playing the solution of " + app->GetLevelName());
   }
   if (!player) return;
   // The level waits while the shop covers it (opened from the home button;
@@ -123,6 +209,7 @@ void HeadlessAutoPlay::PlayLevel() {
   if (LumaFox::UIView* overlay = TopView(LumaFox::UILayer::OVERLAY); overlay && Waits(overlay)) return;
   // A view on its way in or out still covers the screen.
   if (LumaFox::UIManager* manager = LumaFox::UIManager::Instance(); manager && !manager->IsReady()) return;
+  if (playingWrongMoves) AfterWrongMoves(game);
   std::string error;
   if (!player->Inject(frame++, error)) {
     platform::Log::Error("autoplay: " + app->GetLevelName() + ": " + error);

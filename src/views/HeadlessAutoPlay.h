@@ -4,7 +4,13 @@
 // stands in for the player then: after `tapDelay` seconds it answers the age
 // gate, takes the reward screen's continue button and closes the rating and
 // update prompts, and it plays each level with its recorded solution
-// ("Replays/<Level>.solution.replay" in the resources). Every second reward
+// ("Replays/<Level>.solution.replay" in the resources). On the first try of
+// every fourth level of the run that has a script of wrong moves (one that
+// expects the level lost, "Replays/<Level>.<name>.replay"), from the second
+// such level on (so never the run's first level), it plays the wrong moves instead, sees the level lost and plays
+// the solution on the retry: the level starts again by itself after the lose
+// icon, and when the wrong moves leave it neither won nor lost the driver
+// presses the HUD's retry button. Every second reward
 // is taken through the rewarded video, a full gift bar is opened with one,
 // and once, at the start of the second level, it visits the shop through the
 // home button, buys the first item it can afford and goes back. It does
@@ -29,14 +35,24 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   // The script that solves a level, from the resources; empty when it has none
   // or it cannot be read (logged).
   static std::unique_ptr<autoplay::ScriptPlayer> SolutionFor(const std::string& level);
+  // A script of wrong moves for a level, from the resources: "<Level>.wrong.replay"
+  // when it expects the level lost, else the first other "<Level>.*.replay" (by
+  // name, not the solution) that does; empty when there is none.
+  static std::unique_ptr<autoplay::ScriptPlayer> WrongMovesFor(const std::string& level);
+  // Whether the n-th level of a run (from 1) with wrong moves plays them first.
+  // The second, sixth, tenth and so on.
+  static bool PlaysWrongMoves(int nthWithWrongMoves) { return nthWithWrongMoves % 4 == 2; }
 
  private:
   // Taps the view's waiting button; false when the view waits for nothing.
   bool Tap(LumaFox::UIView* view);
   // Taps the view's waiting button; false when the view waits for nothing.
   bool TapReward(class ShopView* shop);
-  // Plays the current level's solution into the pointer input.
+  // Plays the current level's script into the pointer input: its solution, or
+  // on some first tries its wrong moves.
   void PlayLevel();
+  // After wrong moves: reports the loss, or retries a level they left stuck.
+  void AfterWrongMoves(BaseGame::BaseGame* game);
   // The one visit to the shop from a level; true while it is under way.
   bool VisitShop(float dt);
   int rewardScreens = 0;
@@ -46,6 +62,10 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   platform::Ref<BaseGame::BaseGame> playing;
   std::unique_ptr<autoplay::ScriptPlayer> player;
   long frame = 0;
+  std::string lastLevel;      // the level begun last, to tell a first try from a retry
+  int levelsWithWrongMoves = 0;  // first tries of levels that have wrong moves
+  bool playingWrongMoves = false;
+  bool lossReported = false;
   platform::Ref<LumaFox::UIView> waiting;
   float waitedFor = 0.0f;
 };

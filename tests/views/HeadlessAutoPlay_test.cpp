@@ -2,6 +2,8 @@
 // --autoplay the test driver answers the age gate and plays the first level's
 // recorded solution, so the run wins level 1 and goes on to level 2; without it
 // nothing is answered or played, and the run stays at the age gate over level 1.
+// Every fourth level of a run that has wrong moves, from the second, is lost by
+// them first, then won on the retry.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -68,6 +70,39 @@ TEST_F(HeadlessAutoPlayRun, WithAutoplayTheFirstLevelsAreWonByTheirSolutionsOneA
   ASSERT_NE(secondWon, std::string::npos) << out;
   EXPECT_LT(second, secondWon);
   EXPECT_TRUE(Has(out, "Set Age: ")) << "the age gate is answered\n" << out;
+  EXPECT_FALSE(Has(out, "ERROR: AddressSanitizer")) << out;
+}
+
+// From PullThePin_2 (the run's first level, never played wrong) the second level
+// with wrong moves is PullThePin_3: its first try is lost, and the level that
+// starts again is won by its solution before the run goes on. The shop visit at
+// the start of the second level comes first, as in any run.
+TEST_F(HeadlessAutoPlayRun, TheSecondLevelWithWrongMovesIsLostFirstThenWonOnTheRetry) {
+  auto [status, out] = Run({"--autoplay", "--level", "PullThePin_2", "--until", "Start Level AMAZE_1", "--timeout",
+                            std::to_string(static_cast<int>(GameProcess::kWallSeconds))});
+  ASSERT_EQ(status, 0) << out;
+  const size_t firstWon = out.find("Completed Level PullThePin_2");
+  ASSERT_NE(firstWon, std::string::npos) << out;
+  EXPECT_FALSE(Has(out, "autoplay: playing the wrong moves of PullThePin_2")) << out;
+  EXPECT_LT(out.find("autoplay: playing the solution of PullThePin_2"), firstWon) << out;
+  const size_t wrong = out.find("autoplay: playing the wrong moves of PullThePin_3");
+  const size_t lost = out.find("autoplay: lost PullThePin_3 by its wrong moves");
+  const size_t solution = out.find("autoplay: playing the solution of PullThePin_3");
+  const size_t won = out.find("Completed Level PullThePin_3");
+  const size_t next = out.find("Start Level AMAZE_1");
+  ASSERT_NE(wrong, std::string::npos) << out;
+  ASSERT_NE(lost, std::string::npos) << "the wrong moves lose the level\n" << out;
+  ASSERT_NE(solution, std::string::npos) << "the retry plays the solution\n" << out;
+  ASSERT_NE(won, std::string::npos) << out;
+  EXPECT_LT(firstWon, wrong);
+  EXPECT_LT(wrong, lost);
+  EXPECT_LT(lost, solution);
+  EXPECT_LT(solution, won);
+  EXPECT_LT(won, next);
+  EXPECT_EQ(out.find("autoplay: playing the wrong moves of ", wrong + 1), std::string::npos)
+      << "the level is lost once\n" << out;
+  EXPECT_EQ(out.find("Completed Level PullThePin_3", won + 1), std::string::npos) << out;
+  EXPECT_TRUE(Has(out, "autoplay: the shop from the home button")) << out;
   EXPECT_FALSE(Has(out, "ERROR: AddressSanitizer")) << out;
 }
 
