@@ -5,6 +5,7 @@
 // object would.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Scene.h"
 #include "support/TestEngine.h"
 
 using namespace platform;
