@@ -1,9 +1,18 @@
-// Frame cost of the engine core: hooked components per frame, and loading a
-// scene of many objects.
+// Frame cost of the engine core, each measured against a baseline in the same
+// run (the machine is shared and noisy, so only the ratios mean much):
+//   - a frame of N objects with an Update hook, against a plain loop of
+//     virtual Update calls over the same components;
+//   - destroying N objects (and the destroy point that frees them), against
+//     creating them (and the frame that starts them);
+//   - loading a scene of many objects.
+// The closing table prints the ratios.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -36,16 +45,129 @@ EngineOptions Options() {
   return o;
 }
 
-void BM_StepWithHookedObjects(benchmark::State& state) {
+std::vector<Component*> CreateSpinners(int n) {
+  std::vector<Component*> out;
+  out.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) out.push_back(GameObject::Create("o")->AddComponent<Spinner>());
+  return out;
+}
+
+void PerComponent(benchmark::State& state, int n) {
+  state.counters["ns_per_component"] = benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// ---------------------------------------------------------------- Update hooks
+
+// One whole frame: every phase, with the Update hook of each object.
+void BM_HookUpdate(benchmark::State& state) {
   Engine engine(Options());
   const int n = static_cast<int>(state.range(0));
-  for (int i = 0; i < n; ++i) GameObject::Create("o")->AddComponent<Spinner>();
+  CreateSpinners(n);
   engine.Step(0.02f);
   for (auto _ : state) engine.Step(0.02f);
-  state.counters["ns_per_component"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  PerComponent(state, n);
 }
-BENCHMARK(BM_StepWithHookedObjects)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// The same components, called by a plain loop of virtual calls.
+void BM_PlainUpdateLoop(benchmark::State& state) {
+  Engine engine(Options());
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Component*> all = CreateSpinners(n);
+  engine.Step(0.02f);
+  for (auto _ : state) {
+    for (Component* c : all) c->Update();
+    benchmark::ClobberMemory();
+  }
+  PerComponent(state, n);
+}
+BENCHMARK(BM_PlainUpdateLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A frame where one object in a hundred is switched off and one switched on:
+// the lists follow without a new pass over the hierarchy.
+void BM_HookUpdateWithToggles(benchmark::State& state) {
+  Engine engine(Options());
+  const int n = static_cast<int>(state.range(0));
+  std::vector<Component*> all = CreateSpinners(n);
+  engine.Step(0.02f);
+  size_t k = 0;
+  for (auto _ : state) {
+    for (int i = 0; i < n / 100; ++i) {
+      all[k % all.size()]->gameObject()->SetActive(false);
+      all[(k + all.size() / 2) % all.size()]->gameObject()->SetActive(true);
+      ++k;
+    }
+    engine.Step(0.02f);
+  }
+  PerComponent(state, n);
+}
+BENCHMARK(BM_HookUpdateWithToggles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- create and destroy
+
+// Creating N objects with a component, and the frame that starts them.
+void BM_CreateObjects(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Engine engine(Options());
+      engine.Step(0.02f);
+      state.ResumeTiming();
+      CreateSpinners(n);
+      engine.Step(0.02f);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  PerComponent(state, n);
+}
+BENCHMARK(BM_CreateObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Destroying the same N objects, and the frame whose destroy point frees them.
+void BM_DestroyObjects(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Engine engine(Options());
+      std::vector<Component*> all = CreateSpinners(n);
+      engine.Step(0.02f);
+      state.ResumeTiming();
+      for (Component* c : all) Destroy(c->gameObject());
+      engine.Step(0.02f);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  PerComponent(state, n);
+}
+BENCHMARK(BM_DestroyObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// Destroying N children of one parent (each on its own).
+void BM_DestroyChildren(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    state.PauseTiming();
+    {
+      Engine engine(Options());
+      GameObject* parent = GameObject::Create("parent");
+      std::vector<Component*> all = CreateSpinners(n);
+      for (Component* c : all) c->transform()->SetParent(parent->transform(), false);
+      engine.Step(0.02f);
+      state.ResumeTiming();
+      for (Component* c : all) Destroy(c->gameObject());
+      engine.Step(0.02f);
+      state.PauseTiming();
+    }
+    state.ResumeTiming();
+  }
+  PerComponent(state, n);
+}
+BENCHMARK(BM_DestroyChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// ---------------------------------------------------------------- scenes
 
 void BM_LoadSceneOf1000Objects(benchmark::State& state) {
   Engine engine(Options());
@@ -66,6 +188,65 @@ void BM_LoadSceneOf1000Objects(benchmark::State& state) {
 }
 BENCHMARK(BM_LoadSceneOf1000Objects)->Unit(benchmark::kMillisecond);
 
+// ---------------------------------------------------------------- ratios
+
+// The console output, then a table of each measurement against its baseline.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& r : runs)
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
+        seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+  }
+
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    struct Row {
+      const char* title;
+      const char* measured;
+      const char* baseline;
+      double goal;
+    };
+    const Row rows[] = {
+        {"hook Update frame / plain virtual loop", "BM_HookUpdate", "BM_PlainUpdateLoop", 1.5},
+        {"hook Update frame with 1% toggled / plain loop", "BM_HookUpdateWithToggles", "BM_PlainUpdateLoop", 0},
+        {"destroy N objects / create them", "BM_DestroyObjects", "BM_CreateObjects", 0},
+        {"destroy N children of one parent / create N", "BM_DestroyChildren", "BM_CreateObjects", 0},
+    };
+    std::printf("\nRatios against the baseline measured in this run:\n");
+    for (const Row& row : rows) {
+      std::string line;
+      for (int n : {1000, 10000, 100000}) {
+        auto m = seconds_.find(std::string(row.measured) + "/" + std::to_string(n));
+        auto b = seconds_.find(std::string(row.baseline) + "/" + std::to_string(n));
+        if (m == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "%s%.2fx at %d", line.empty() ? "" : ", ", m->second / b->second, n);
+        line += cell;
+      }
+      if (line.empty()) continue;
+      if (row.goal > 0) {
+        char goal[48];
+        std::snprintf(goal, sizeof goal, " (goal: at most %.1fx)", row.goal);
+        line += goal;
+      }
+      std::printf("  %-50s %s\n", row.title, line.c_str());
+    }
+    std::printf("  (destroy rows: linear when the ratio stays flat as N grows)\n");
+  }
+
+ private:
+  std::map<std::string, double> seconds_;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -9,7 +9,28 @@
 namespace platform {
 
 Component::Component() = default;
-Component::~Component() = default;
+
+Component::~Component() {
+  // Components leave the hook lists when they stop taking part (at the latest
+  // when they are marked for destruction); this only guards odd paths.
+  if (listed_ != 0)
+    if (Engine* e = Engine::Current()) e->ForgetHooks(this);
+}
+
+void Component::RefreshHooks() {
+  uint8_t now = 0;
+  if (started_ && !IsDestroyPending() && gameObject_ && gameObject_->activeInHierarchy() && enabledSelf())
+    now = static_cast<uint8_t>(hooks_ & kFrameHooks);
+  if (now == tickMask_) return;
+  tickMask_ = now;
+  if (Engine* e = Engine::Current()) e->HooksChanged(this);
+}
+
+void Component::DropHook(uint32_t hook) {
+  if ((hooks_ & hook) == 0) return;
+  hooks_ &= ~hook;
+  RefreshHooks();
+}
 
 Transform* Component::transform() const { return gameObject_ ? gameObject_->transform() : nullptr; }
 
@@ -52,6 +73,7 @@ void Component::StopAllCoroutines() {
 void Behaviour::SetEnabled(bool value) {
   if (enabled_ == value) return;
   enabled_ = value;
+  RefreshHooks();
   GameObject* go = gameObject();
   if (!go || !go->activeInHierarchy() || !awakened() || IsDestroyPending()) return;
   if (value && !enabledNotified_) {

@@ -3,6 +3,7 @@
 // hooks (all optional) in the frame order described in docs/platform.md.
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -39,6 +40,8 @@ class Component : public Object {
   T* GetComponentInParent() const;
 
   // Behaviours can be switched off; other components always count as enabled.
+  // The engine caches the answer: an override reports every change through
+  // RefreshHooks() (Behaviour::SetEnabled does).
   virtual bool enabledSelf() const { return true; }
   bool isActiveAndEnabled() const;
 
@@ -50,12 +53,13 @@ class Component : public Object {
   virtual void Start() {}
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
-  // Per-frame hooks: the base versions clear their bit on the first call, so
-  // components that do not override them cost nothing afterwards. Overrides
-  // must not call these base versions.
-  virtual void Update() { hookMask_ &= ~kHookUpdate; }
-  virtual void FixedUpdate() { hookMask_ &= ~kHookFixedUpdate; }
-  virtual void LateUpdate() { hookMask_ &= ~kHookLateUpdate; }
+  // Per-frame hooks. Which of them a type overrides is known when it is added
+  // (see HooksOf); for a type the engine could not inspect, the base versions
+  // clear their bit on the first call, so that it costs nothing afterwards.
+  // Overrides must not call these base versions.
+  virtual void Update() { DropHook(kHookUpdate); }
+  virtual void FixedUpdate() { DropHook(kHookFixedUpdate); }
+  virtual void LateUpdate() { DropHook(kHookLateUpdate); }
   virtual void OnApplicationPause(bool /*paused*/) {}
   virtual void OnApplicationFocus(bool /*focused*/) {}
   virtual void OnApplicationQuit() {}
@@ -81,22 +85,96 @@ class Component : public Object {
   void StopAllCoroutines();
 
   // ---- engine bookkeeping
-  static constexpr uint8_t kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4;
-  uint8_t hookMask() const { return hookMask_; }
+  // One bit per optional hook a type may override. The three frame hooks come
+  // first: the engine keeps a list per frame hook of the components that take
+  // part in it.
+  enum Hook : uint32_t {
+    kHookUpdate = 1u << 0,
+    kHookFixedUpdate = 1u << 1,
+    kHookLateUpdate = 1u << 2,
+    kHookCollisionEnter2D = 1u << 3,
+    kHookCollisionStay2D = 1u << 4,
+    kHookCollisionExit2D = 1u << 5,
+    kHookTriggerEnter2D = 1u << 6,
+    kHookTriggerStay2D = 1u << 7,
+    kHookTriggerExit2D = 1u << 8,
+    kHookCollisionEnter = 1u << 9,
+    kHookCollisionStay = 1u << 10,
+    kHookCollisionExit = 1u << 11,
+    kHookTriggerEnter = 1u << 12,
+    kHookTriggerStay = 1u << 13,
+    kHookTriggerExit = 1u << 14,
+  };
+  static constexpr uint32_t kFrameHooks = kHookUpdate | kHookFixedUpdate | kHookLateUpdate;
+  static constexpr uint32_t kContactHooks2D = kHookCollisionEnter2D | kHookCollisionStay2D | kHookCollisionExit2D |
+                                              kHookTriggerEnter2D | kHookTriggerStay2D | kHookTriggerExit2D;
+  static constexpr uint32_t kContactHooks3D = kHookCollisionEnter | kHookCollisionStay | kHookCollisionExit |
+                                              kHookTriggerEnter | kHookTriggerStay | kHookTriggerExit;
+  static constexpr uint32_t kAllHooks = kFrameHooks | kContactHooks2D | kContactHooks3D;
+  // The hooks this component's type overrides (all of them when unknown).
+  uint32_t hooks() const { return hooks_; }
+  bool HasHook(uint32_t hook) const { return (hooks_ & hook) != 0; }
+  // The frame hooks the component's type overrides.
+  uint8_t hookMask() const { return static_cast<uint8_t>(hooks_ & kFrameHooks); }
+  // The frame hooks the engine calls on it now: those it has, once started,
+  // while active and enabled and not on its way out.
+  uint8_t tickingHooks() const { return tickMask_; }
   bool awakened() const { return awakened_; }
   bool started() const { return started_; }
+  // Recomputes which frame hooks the component takes part in; called on every
+  // change of its started, enabled, active or destroyed state.
+  void RefreshHooks();
 
  private:
   friend class GameObject;
   friend class Engine;
   friend class Behaviour;
   friend class SceneBuilder;
+  template <class>
+  friend class TypeRegistrar;
+  static constexpr uint32_t kUnordered = 0xffffffffu;
+  void DropHook(uint32_t hook);
   GameObject* gameObject_ = nullptr;
-  uint8_t hookMask_ = kHookUpdate | kHookFixedUpdate | kHookLateUpdate;
+  uint32_t hooks_ = kAllHooks;
+  uint32_t hookOrder_ = kUnordered;  // position in the engine's hook order
+  uint8_t tickMask_ = 0;             // frame hooks it takes part in now
+  uint8_t listed_ = 0;               // frame-hook lists it has a live entry in
   bool awakened_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet
 };
+
+// The hooks that T overrides, worked out from its type: a hook counts unless
+// T's member is Component's own. A hook that cannot be inspected (private in
+// T, or overloaded) counts too.
+template <class T>
+constexpr uint32_t HooksOf() {
+  static_assert(std::is_base_of_v<Component, T>);
+  uint32_t m = 0;
+#define LUMAFOX_HOOK_OF(fn, bit, ...)                                                     \
+  if constexpr (requires { &T::fn; }) {                                                  \
+    if constexpr (!std::is_same_v<decltype(&T::fn), void (Component::*)(__VA_ARGS__)>) m |= bit; \
+  } else {                                                                               \
+    m |= bit;                                                                            \
+  }
+  LUMAFOX_HOOK_OF(Update, Component::kHookUpdate)
+  LUMAFOX_HOOK_OF(FixedUpdate, Component::kHookFixedUpdate)
+  LUMAFOX_HOOK_OF(LateUpdate, Component::kHookLateUpdate)
+  LUMAFOX_HOOK_OF(OnCollisionEnter2D, Component::kHookCollisionEnter2D, Collision2D&)
+  LUMAFOX_HOOK_OF(OnCollisionStay2D, Component::kHookCollisionStay2D, Collision2D&)
+  LUMAFOX_HOOK_OF(OnCollisionExit2D, Component::kHookCollisionExit2D, Collision2D&)
+  LUMAFOX_HOOK_OF(OnTriggerEnter2D, Component::kHookTriggerEnter2D, Collider2D*)
+  LUMAFOX_HOOK_OF(OnTriggerStay2D, Component::kHookTriggerStay2D, Collider2D*)
+  LUMAFOX_HOOK_OF(OnTriggerExit2D, Component::kHookTriggerExit2D, Collider2D*)
+  LUMAFOX_HOOK_OF(OnCollisionEnter, Component::kHookCollisionEnter, Collision&)
+  LUMAFOX_HOOK_OF(OnCollisionStay, Component::kHookCollisionStay, Collision&)
+  LUMAFOX_HOOK_OF(OnCollisionExit, Component::kHookCollisionExit, Collision&)
+  LUMAFOX_HOOK_OF(OnTriggerEnter, Component::kHookTriggerEnter, Collider*)
+  LUMAFOX_HOOK_OF(OnTriggerStay, Component::kHookTriggerStay, Collider*)
+  LUMAFOX_HOOK_OF(OnTriggerExit, Component::kHookTriggerExit, Collider*)
+#undef LUMAFOX_HOOK_OF
+  return m;
+}
 
 // A component with an `enabled` switch. OnEnable and OnDisable follow it while
 // the object is active.

@@ -131,7 +131,10 @@ void Engine::ScheduleDestroy(Object* obj, float delaySeconds) {
     // tree).
     auto mark = [this](auto&& self, GameObject* g) -> void {
       g->destroyPending_ = true;
-      for (auto& c : g->components()) c->destroyPending_ = true;
+      for (auto& c : g->components()) {
+        c->destroyPending_ = true;
+        c->RefreshHooks();
+      }
       destroyQueue_.push_back(g);
       for (Transform* child : g->transform()->children())
         if (!child->gameObject()->destroyPending_) self(self, child->gameObject());
@@ -140,6 +143,7 @@ void Engine::ScheduleDestroy(Object* obj, float delaySeconds) {
     return;
   }
   obj->destroyPending_ = true;
+  if (auto* c = dynamic_cast<Component*>(obj)) c->RefreshHooks();
   destroyQueue_.push_back(obj);
 }
 
@@ -173,29 +177,55 @@ void Engine::TearDown(GameObject* go) {
   for (Transform* child : children) TearDown(child->gameObject());
 }
 
-void Engine::FreeObject(GameObject* go) {
+void Engine::NotifyDestroyed(GameObject* go, std::vector<GameObject*>& freed) {
+  // Children first, the hierarchy still whole.
   auto children = go->transform_->children();
-  for (Transform* child : children) FreeObject(child->gameObject());
+  for (Transform* child : children) NotifyDestroyed(child->gameObject(), freed);
   for (auto& sys : systems_) {
     for (auto& c : go->components_) sys->OnObjectDestroyed(c.get());
     sys->OnObjectDestroyed(go);
   }
+  freed.push_back(go);
+}
+
+void Engine::DeleteTree(GameObject* go) {
+  // Children before their parent; a parent's list of children goes with it.
+  for (Transform* child : go->transform_->children_) DeleteTree(child->gameObject());
+  go->transform_->children_.clear();
+  delete go;
+}
+
+void Engine::FreeObjects(const std::vector<GameObject*>& roots) {
+  // Systems hear of every object first, with the hierarchy whole, children
+  // before their parents.
+  std::vector<GameObject*> freed;
+  for (GameObject* go : roots) NotifyDestroyed(go, freed);
   // Marked again from a hook of this destroy point (placed under a marked
   // parent from its OnDestroy): it goes here, with its tree.
-  if (!destroyQueue_.empty())
-    std::erase_if(destroyQueue_, [go](Object* o) {
-      if (o == go) return true;
+  if (!destroyQueue_.empty()) {
+    std::unordered_set<const GameObject*> gone(freed.begin(), freed.end());
+    std::erase_if(destroyQueue_, [&](Object* o) {
+      if (auto* g = dynamic_cast<GameObject*>(o)) return gone.count(g) != 0;
       auto* c = dynamic_cast<Component*>(o);
-      return c && c->gameObject_ == go;
+      return c && gone.count(c->gameObject_) != 0;
     });
-  Transform* t = go->transform_;
-  if (t->parent_) {
-    t->parent_->RemoveChild(t);
-    t->parent_ = nullptr;
-  } else if (go->scene_) {
-    std::erase(go->scene_->roots_, go);
   }
-  delete go;
+  // The roots leave their parents and scenes in one pass per list, so that
+  // destroying many siblings costs no more than creating them.
+  std::unordered_set<const void*> leaving;
+  std::unordered_set<Transform*> parents;
+  std::unordered_set<Scene*> scenes;
+  leaving.reserve(roots.size() * 2);
+  for (GameObject* go : roots) {
+    leaving.insert(go);
+    leaving.insert(go->transform_);
+    if (go->transform_->parent_) parents.insert(go->transform_->parent_);
+    else if (go->scene_) scenes.insert(go->scene_);
+  }
+  for (Transform* p : parents) std::erase_if(p->children_, [&](Transform* t) { return leaving.count(t) != 0; });
+  for (Scene* sc : scenes) std::erase_if(sc->roots_, [&](GameObject* g) { return leaving.count(g) != 0; });
+  for (GameObject* go : roots) go->transform_->parent_ = nullptr;
+  for (GameObject* go : roots) DeleteTree(go);
 }
 
 void Engine::RunDestroyPoint() {
@@ -263,22 +293,98 @@ void Engine::DestroyPointNow() {
       for (auto& sys : systems_) sys->OnObjectDestroyed(c);
       if (c->gameObject_) c->gameObject_->RemoveComponent(c);
     }
-    for (GameObject* go : objects) FreeObject(go);
-    // No walk is in progress here; drop the old order so that nothing can
-    // read a freed component from it before it is rebuilt.
-    ordered_.clear();
-    orderDirty_ = true;
+    if (!objects.empty()) FreeObjects(objects);
   }
   if (scenes_) scenes_->ReleaseUnloadedScenes();
 }
 
 // ---------------------------------------------------------------- order
 
-void Engine::RebuildOrder() {
-  ordered_.clear();
+namespace {
+constexpr int ListOf(uint32_t hook) {
+  return hook == Component::kHookUpdate ? 0 : hook == Component::kHookFixedUpdate ? 1 : hook == Component::kHookLateUpdate ? 2 : -1;
+}
+}  // namespace
+
+void Engine::HooksChanged(Component* c) {
+  for (int i = 0; i < kHookLists; ++i) {
+    const uint8_t bit = static_cast<uint8_t>(1u << i);
+    const bool want = (c->tickMask_ & bit) != 0;
+    const bool have = (c->listed_ & bit) != 0;
+    if (want == have) continue;
+    auto& list = hookLists_[i];
+    auto& entries = list.entries;
+    const uint32_t order = c->hookOrder_;
+    auto it = std::lower_bound(entries.begin(), entries.end(), order,
+                               [](const HookEntry& e, uint32_t o) { return e.order < o; });
+    const bool found = it != entries.end() && it->order == order && order != Component::kUnordered;
+    if (!want) {
+      if (found && it->component == c) {
+        it->component = nullptr;
+        ++list.holes;
+      } else if (auto p = std::find(list.pending.begin(), list.pending.end(), c); p != list.pending.end()) {
+        *p = list.pending.back();
+        list.pending.pop_back();
+      } else {
+        // Not where its order says (never expected): look for it.
+        for (auto& e : entries)
+          if (e.component == c) {
+            e.component = nullptr;
+            ++list.holes;
+          }
+      }
+      c->listed_ &= static_cast<uint8_t>(~bit);
+      continue;
+    }
+    if (order == Component::kUnordered) {
+      // Added since the order was last worked out: it is placed when it is.
+      orderDirty_ = true;
+      continue;
+    }
+    if (found) {
+      if (it->component == nullptr) --list.holes;
+      it->component = c;
+    } else if (walkingList_ == i && static_cast<size_t>(it - entries.begin()) > walkIndex_) {
+      // Ahead of the walk of this list: called in this walk.
+      entries.insert(it, HookEntry{c, order});
+    } else {
+      list.pending.push_back(c);
+    }
+    c->listed_ |= bit;
+  }
+}
+
+void Engine::ForgetHooks(Component* c) {
+  for (auto& list : hookLists_) std::erase(list.pending, c);
+  for (auto& list : hookLists_)
+    for (auto& e : list.entries)
+      if (e.component == c) {
+        e.component = nullptr;
+        ++list.holes;
+      }
+  c->listed_ = 0;
+}
+
+void Engine::RebuildHookLists() {
+  for (auto& list : hookLists_) {
+    list.entries.clear();
+    list.pending.clear();
+    list.holes = 0;
+  }
+  uint32_t next = 0;
   auto visit = [&](auto&& self, GameObject* go) -> void {
-    for (auto& c : go->components_)
-      if (c->hookMask_ != 0) ordered_.push_back(c.get());
+    for (auto& owned : go->components_) {
+      Component* c = owned.get();
+      c->hookOrder_ = next++;
+      c->listed_ = 0;
+      if (c->tickMask_ == 0) continue;
+      for (int i = 0; i < kHookLists; ++i) {
+        const uint8_t bit = static_cast<uint8_t>(1u << i);
+        if ((c->tickMask_ & bit) == 0) continue;
+        hookLists_[i].entries.push_back(HookEntry{c, c->hookOrder_});
+        c->listed_ |= bit;
+      }
+    }
     for (Transform* child : go->transform_->children_) self(self, child->gameObject());
   };
   scenes_->ForEachScene([&](Scene* s) {
@@ -287,11 +393,99 @@ void Engine::RebuildOrder() {
   orderDirty_ = false;
 }
 
-const std::vector<Component*>& Engine::OrderedComponents() {
-  // A walk in progress keeps reading the list it began with (nothing in it is
-  // freed until the walk ends); the next walk sees the new order.
-  if (orderDirty_ && walkDepth_ == 0) RebuildOrder();
-  return ordered_;
+void Engine::SyncHookLists() {
+  // A walk in progress keeps the lists it began with (nothing in them is freed
+  // until the walk ends); the next walk sees the new order.
+  if (walkDepth_ > 0) return;
+  if (orderDirty_) {
+    RebuildHookLists();
+  } else {
+    for (auto& list : hookLists_) {
+      if (!list.pending.empty()) {
+        // One pass: each newcomer's place by binary search, the runs between copied.
+        auto& in = list.pending;
+        std::sort(in.begin(), in.end(), [](Component* a, Component* b) { return a->hookOrder_ < b->hookOrder_; });
+        std::vector<HookEntry> merged;
+        merged.reserve(list.entries.size() + in.size());
+        auto from = list.entries.begin();
+        for (Component* c : in) {
+          auto at = std::lower_bound(from, list.entries.end(), c->hookOrder_,
+                                     [](const HookEntry& e, uint32_t o) { return e.order < o; });
+          merged.insert(merged.end(), from, at);
+          merged.push_back(HookEntry{c, c->hookOrder_});
+          from = at;
+        }
+        merged.insert(merged.end(), from, list.entries.end());
+        list.entries.swap(merged);
+        in.clear();
+      }
+      // Holes cost a test per walk; squeeze them out once they add up.
+      if (list.holes == 0 || list.holes * 4 < list.entries.size()) continue;
+      std::erase_if(list.entries, [](const HookEntry& e) { return e.component == nullptr; });
+      list.holes = 0;
+    }
+  }
+#ifndef NDEBUG
+  if (std::string problem = CheckHookLists(); !problem.empty()) {
+    Log::Error("The engine's hook lists went out of step: " + problem);
+    std::abort();
+  }
+#endif
+}
+
+std::vector<Component*> Engine::HookList(uint32_t hook) {
+  std::vector<Component*> out;
+  const int i = ListOf(hook);
+  if (i < 0) return out;
+  SyncHookLists();
+  for (auto& e : hookLists_[i].entries)
+    if (e.component) out.push_back(e.component);
+  return out;
+}
+
+std::string Engine::CheckHookLists() {
+  std::string problem;
+  std::vector<Component*> expected[kHookLists];
+  auto visit = [&](auto&& self, GameObject* go) -> void {
+    for (auto& owned : go->components_) {
+      Component* c = owned.get();
+      uint8_t truth = 0;
+      if (c->started_ && !c->destroyPending_ && go->activeInHierarchy_ && c->enabledSelf())
+        truth = static_cast<uint8_t>(c->hooks_ & Component::kFrameHooks);
+      if (truth != c->tickMask_ && problem.empty())
+        problem = "component " + c->TypeName() + " on '" + go->name + "' takes part in hooks " +
+                  std::to_string(c->tickMask_) + " but should in " + std::to_string(truth);
+      for (int i = 0; i < kHookLists; ++i)
+        if (truth & (1u << i)) expected[i].push_back(c);
+    }
+    for (Transform* child : go->transform_->children_) self(self, child->gameObject());
+  };
+  scenes_->ForEachScene([&](Scene* s) {
+    for (GameObject* root : s->roots_) visit(visit, root);
+  });
+  if (!problem.empty() || orderDirty_) return problem;
+  for (int i = 0; i < kHookLists; ++i) {
+    std::vector<HookEntry> all;
+    uint32_t last = 0;
+    bool first = true;
+    for (auto& e : hookLists_[i].entries) {
+      if (!first && e.order <= last) return "list " + std::to_string(i) + " is out of order";
+      first = false;
+      last = e.order;
+      if (e.component) {
+        if (e.component->hookOrder_ != e.order) return "list " + std::to_string(i) + " has a stale place";
+        all.push_back(e);
+      }
+    }
+    for (Component* c : hookLists_[i].pending) all.push_back(HookEntry{c, c->hookOrder_});
+    std::stable_sort(all.begin(), all.end(), [](const HookEntry& a, const HookEntry& b) { return a.order < b.order; });
+    std::vector<Component*> actual;
+    for (auto& e : all) actual.push_back(e.component);
+    if (actual != expected[i])
+      return "list " + std::to_string(i) + " holds " + std::to_string(actual.size()) + " components, the objects say " +
+             std::to_string(expected[i].size());
+  }
+  return problem;
 }
 
 void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool activeOnly) {
@@ -314,12 +508,22 @@ void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool ac
 
 // ---------------------------------------------------------------- frame
 
-namespace {
-inline bool CanTick(const Component* c, uint8_t bit) {
-  return (c->hookMask() & bit) && c->started() && !c->IsDestroyPending() && c->gameObject()->activeInHierarchy() &&
-         c->enabledSelf();
+template <void (Component::*Hook)()>
+void Engine::WalkHookList(int list) {
+  SyncHookLists();
+  HookWalk walk(*this);
+  const int outerList = walkingList_;
+  const size_t outerIndex = walkIndex_;
+  walkingList_ = list;
+  // Entries may be added ahead of the walk, or emptied, by the hooks it calls.
+  auto& entries = hookLists_[list].entries;
+  for (walkIndex_ = 0; walkIndex_ < entries.size(); ++walkIndex_) {
+    Component* c = entries[walkIndex_].component;
+    if (c) (c->*Hook)();
+  }
+  walkingList_ = outerList;
+  walkIndex_ = outerIndex;
 }
-}  // namespace
 
 void Engine::QueueStart(Component* c) { pendingStart_.emplace_back(c); }
 
@@ -333,6 +537,7 @@ void Engine::RunPhaseStart() {
     if (!c || c->started_ || c->destroyPending_) continue;
     if (!c->isActiveAndEnabled()) continue;  // queued again when enabled
     c->started_ = true;
+    c->RefreshHooks();
     c->Start();
   }
 }
@@ -345,12 +550,8 @@ void Engine::RunFixedSteps() {
     time_.inFixedStep = true;
     routines_.currentTime = time_.time;
     {
-      const auto& list = OrderedComponents();
+      WalkHookList<&Component::FixedUpdate>(ListOf(Component::kHookFixedUpdate));
       HookWalk walk(*this);
-      for (size_t i = 0; i < list.size(); ++i) {
-        Component* c = list[i];
-        if (CanTick(c, Component::kHookFixedUpdate)) c->FixedUpdate();
-      }
       for (auto& sys : systems_) sys->OnFixedStep(time_.fixedDeltaTime);
       for (auto& sys : systems_) sys->OnAfterFixedStep();
     }
@@ -402,14 +603,7 @@ void Engine::Step(float dt) {
   RunFixedSteps();
 
   // 5. Update.
-  {
-    const auto& list = OrderedComponents();
-    HookWalk walk(*this);
-    for (size_t i = 0; i < list.size(); ++i) {
-      Component* c = list[i];
-      if (CanTick(c, Component::kHookUpdate)) c->Update();
-    }
-  }
+  WalkHookList<&Component::Update>(ListOf(Component::kHookUpdate));
   RunDestroyPoint();
 
   // 6. Routines.
@@ -427,14 +621,7 @@ void Engine::Step(float dt) {
   RunDestroyPoint();
 
   // 8. LateUpdate.
-  {
-    const auto& list = OrderedComponents();
-    HookWalk walk(*this);
-    for (size_t i = 0; i < list.size(); ++i) {
-      Component* c = list[i];
-      if (CanTick(c, Component::kHookLateUpdate)) c->LateUpdate();
-    }
-  }
+  WalkHookList<&Component::LateUpdate>(ListOf(Component::kHookLateUpdate));
   RunDestroyPoint();
 
   // 9. Rendering.

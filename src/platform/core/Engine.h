@@ -165,11 +165,23 @@ class Engine {
    private:
     Engine& e_;
   };
-  // Every live component with a frame hook, in stable order (scenes in load
-  // order, hierarchy order within a scene).
-  const std::vector<Component*>& OrderedComponents();
   // Calls `fn` for every component in stable order, active or not.
   void ForEachComponent(const std::function<void(Component*)>& fn, bool activeOnly);
+
+  // ---- frame-hook lists
+  // For each frame hook (Update, FixedUpdate, LateUpdate) the engine keeps the
+  // components that take part in it now, in stable order. A component is
+  // entered or dropped at once when it starts, is enabled or disabled, its
+  // object is activated or deactivated, or it is marked for destruction; the
+  // order is worked out again from the hierarchy after objects are created,
+  // moved or reordered. A component that starts taking part while its list is
+  // being walked is called in that walk when its place is still ahead.
+  void HooksChanged(Component* c);
+  void ForgetHooks(Component* c);
+  // The components in the list of one frame hook (Component::kHookUpdate, ...), in call order.
+  std::vector<Component*> HookList(uint32_t hook);
+  // Compares the lists with the objects: empty when they agree, else the first difference.
+  std::string CheckHookLists();
 
   int destroyPointCount() const { return destroyPoints_; }
 
@@ -177,8 +189,13 @@ class Engine {
   void DestroyPointNow();
   void RunPhaseStart();
   void RunFixedSteps();
-  void RebuildOrder();
-  void FreeObject(GameObject* go);
+  void SyncHookLists();
+  void RebuildHookLists();
+  template <void (Component::*Hook)()>
+  void WalkHookList(int list);
+  void NotifyDestroyed(GameObject* go, std::vector<GameObject*>& freed);
+  void DeleteTree(GameObject* go);
+  void FreeObjects(const std::vector<GameObject*>& roots);
   void TearDown(GameObject* go);
   void SortSystems();
 
@@ -204,7 +221,22 @@ class Engine {
   std::vector<Object*> destroyQueue_;
   std::vector<DelayedDestroy> delayed_;
   std::vector<RefBase> pendingStart_;
-  std::vector<Component*> ordered_;
+  struct HookEntry {
+    Component* component;  // none once it stopped taking part (until the next compaction)
+    uint32_t order;        // its place in the hierarchy order when the list was built
+  };
+  struct HookListData {
+    std::vector<HookEntry> entries;  // sorted by order
+    size_t holes = 0;
+    // Entered since the last walk, not yet in place: merged in one pass when
+    // the next walk begins, so that activating many objects at once costs one
+    // pass over the list.
+    std::vector<Component*> pending;
+  };
+  static constexpr int kHookLists = 3;  // bit i of the frame hooks is list i
+  HookListData hookLists_[kHookLists];
+  int walkingList_ = -1;  // the list a frame phase is walking, if any
+  size_t walkIndex_ = 0;  // the entry it is calling
   bool orderDirty_ = true;
   bool paused_ = false;
   bool focused_ = true;

@@ -39,7 +39,7 @@ GameObject::GameObject(std::string objectName, const std::string& transformType)
   t->gameObject_ = this;
   t->awakened_ = true;
   t->started_ = true;
-  t->hookMask_ = 0;
+  t->hooks_ &= ~Component::kFrameHooks;
   components_.push_back(std::move(t));
 }
 
@@ -105,8 +105,8 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
 
 void GameObject::RemoveComponent(Component* component) {
   auto it = std::find_if(components_.begin(), components_.end(), [&](auto& p) { return p.get() == component; });
+  // The rest keep their order: the engine's hook order needs no new pass.
   if (it != components_.end()) components_.erase(it);
-  if (Engine* e = Engine::Current()) e->HierarchyChanged();
 }
 
 void GameObject::SetActive(bool value) {
@@ -124,6 +124,7 @@ void GameObject::SetActiveInHierarchy(bool value) {
   WalkIfEngine walk;
   if (value) {
     activeInHierarchy_ = true;
+    for (auto& c : components_) c->RefreshHooks();
     for (size_t i = 0; i < components_.size() && activeInHierarchy_; ++i) {
       Component* c = components_[i].get();
       if (c->IsDestroyPending()) continue;
@@ -146,6 +147,7 @@ void GameObject::SetActiveInHierarchy(bool value) {
     }
   } else {
     activeInHierarchy_ = false;
+    for (auto& c : components_) c->RefreshHooks();
     for (size_t i = 0; i < components_.size(); ++i) {
       Component* c = components_[i].get();
       if (c->enabledNotified_) {

@@ -38,6 +38,7 @@ class GameObject final : public Object {
   template <class T>
   T* AddComponent() {
     auto owned = std::make_unique<T>();
+    owned->hooks_ = HooksOf<T>();
     T* raw = owned.get();
     Attach(std::move(owned));
     return raw;

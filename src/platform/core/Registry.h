@@ -11,6 +11,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/core/Serialization.h"
 
 namespace platform {
@@ -24,6 +25,8 @@ struct TypeInfo {
   std::type_index type = typeid(void);
   bool isComponent = false;
   bool isAsset = false;
+  // Components: the hooks the type overrides (Component::kHook* bits).
+  uint32_t hooks = 0;
   std::function<std::unique_ptr<Object>()> create;
   bool (*isInstance)(const Object*) = nullptr;
 };
@@ -73,9 +76,14 @@ class TypeRegistrar {
     info.simpleName = dot == std::string::npos ? n : n.substr(dot + 1);
     info.type = typeid(T);
     info.isComponent = std::is_base_of_v<Component, T>;
+    if constexpr (std::is_base_of_v<Component, T>) info.hooks = HooksOf<T>();
     info.isInstance = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
-      info.create = [] { return std::unique_ptr<Object>(new T()); };
+      info.create = [] {
+        auto* obj = new T();
+        if constexpr (std::is_base_of_v<Component, T>) static_cast<Component*>(obj)->hooks_ = HooksOf<T>();
+        return std::unique_ptr<Object>(obj);
+      };
     }
     Registry::Get().AddType(std::move(info));
   }
