@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "platform/physics2d/Physics2D.h"
 #include "platform/physics2d/Physics2DSystem.h"
@@ -27,7 +28,12 @@ class RawWorld {
     world_->SetContinuousPhysics(from.GetContinuousPhysics());
     world_->SetAutoClearForces(true);
     world_->SetContactFilter(&filter_);
-    for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) {
+    // Box2D lists newest first: creating in reverse keeps the same order (and so
+    // the same islands and solver order).
+    std::vector<b2Body*> bodies;
+    for (b2Body* b = from.GetBodyList(); b; b = b->GetNext()) bodies.push_back(b);
+    for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
+      b2Body* b = *it;
       if (!b->GetFixtureList()) continue;
       b2BodyDef def;
       def.type = b->GetType();
@@ -42,7 +48,10 @@ class RawWorld {
       def.awake = b->IsAwake();
       def.gravityScale = b->GetGravityScale();
       b2Body* copy = world_->CreateBody(&def);
-      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      std::vector<b2Fixture*> fixtures;
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+      for (auto ft = fixtures.rbegin(); ft != fixtures.rend(); ++ft) {
+        b2Fixture* f = *ft;
         if (f->IsSensor()) continue;
         b2FixtureDef fd;
         fd.shape = f->GetShape();

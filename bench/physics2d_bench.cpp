@@ -89,16 +89,18 @@ void BM_PourDrops(benchmark::State& state) {
   PourScene scene(drops);
   auto* physics = scene.engine->GetSystem<Physics2DSystem>();
   const float dt = Time::fixedDeltaTime();
+  // The raw world starts from the same bodies and runs alongside from the
+  // first step, so both have the same history.
+  physics->Prepare();
+  bench2d::RawWorld raw(*physics);
   if (settled) {
     // Until every drop sleeps (at most a minute of play).
     for (int i = 0; i < 3000; ++i) {
       scene.Step();
+      raw.Step(dt);
       if (i > 50 && AwakeBodiesOf(*physics) == 0) break;
     }
-  } else {
-    physics->Prepare();
   }
-  bench2d::RawWorld raw(*physics);
   double engineSeconds = 0, rawSeconds = 0;
   for (auto _ : state) {
     rawSeconds += raw.TimedStep(dt);

@@ -83,6 +83,14 @@ class Component : public Object {
   // ---- engine bookkeeping
   static constexpr uint8_t kHookUpdate = 1, kHookFixedUpdate = 2, kHookLateUpdate = 4;
   uint8_t hookMask() const { return hookMask_; }
+  // The contact hooks (kContact* bits) this component's type overrides, as
+  // found when the type was registered; every bit for unregistered types.
+  static constexpr uint16_t kContactEnter2D = 1, kContactStay2D = 2, kContactExit2D = 4, kTriggerEnter2D = 8,
+                            kTriggerStay2D = 16, kTriggerExit2D = 32, kAllContactHooks = 0xffff;
+  uint16_t contactHooks() const;
+  // Components constructed so far in this process: while it stays the same,
+  // no object gained a component (caches of contactHooks() stay valid).
+  static uint64_t constructedCount() { return constructed_; }
   bool awakened() const { return awakened_; }
   bool started() const { return started_; }
 
@@ -93,6 +101,8 @@ class Component : public Object {
   friend class SceneBuilder;
   GameObject* gameObject_ = nullptr;
   uint8_t hookMask_ = kHookUpdate | kHookFixedUpdate | kHookLateUpdate;
+  mutable uint16_t contactHooks_ = 0;  // 0: not looked up yet
+  static inline uint64_t constructed_ = 0;
   bool awakened_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet
