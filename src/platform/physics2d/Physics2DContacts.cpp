@@ -188,7 +188,13 @@ void Physics2DSystem::CollectTriggers() {
   static thread_local std::vector<b2Fixture*> found;
   overlaps.clear();
   FixtureCollector collector(found);
-  for (Collider2D* t : colliders_) {
+  if (triggerCollidersDirty_) {
+    triggerColliders_.clear();
+    for (Collider2D* c : colliders_)
+      if (c->isTrigger_) triggerColliders_.push_back(c);
+    triggerCollidersDirty_ = false;
+  }
+  for (Collider2D* t : triggerColliders_) {
     if (!t->isTrigger_ || t->fixtures_.empty() || !t->body_ || !t->body_->IsEnabled()) continue;
     const int32_t tid = t->GetInstanceID();
     for (b2Fixture* f : t->fixtures_) {

@@ -199,6 +199,7 @@ void Physics2DSystem::AddCollider(Collider2D* c) {
   c->shapeDirty_ = true;
   c->selfRef_ = c;
   colliders_.push_back(c);
+  triggerCollidersDirty_ = true;
   QueueRefresh(c);
 }
 
@@ -206,6 +207,7 @@ void Physics2DSystem::RemoveCollider(Collider2D* c) {
   if (c->system_ != this) return;
   DetachCollider(c);
   std::erase(colliders_, c);
+  triggerCollidersDirty_ = true;
   if (c->queued_) std::erase(pendingColliders_, c);
   c->queued_ = false;
   c->system_ = nullptr;
@@ -446,6 +448,7 @@ void Physics2DSystem::RefreshCollider(Collider2D* c) {
 }
 
 void Physics2DSystem::DestroyFixtures(Collider2D* c) {
+  triggerCollidersDirty_ = true;
   if (c->body_)
     for (b2Fixture* f : c->fixtures_) c->body_->DestroyFixture(f);
   c->fixtures_.clear();
@@ -467,7 +470,7 @@ void Physics2DSystem::DetachCollider(Collider2D* c) {
 }
 
 void Physics2DSystem::BuildFixtures(Collider2D* c, const Affine2D& toBody) {
-  DestroyFixtures(c);
+  DestroyFixtures(c);  // marks the trigger list for remaking
   pieces_.clear();
   c->AddPieces(toBody, pieces_);
   const float friction = c->friction(), bounciness = c->bounciness();

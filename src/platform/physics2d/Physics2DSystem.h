@@ -155,6 +155,10 @@ class Physics2DSystem final : public EngineSystem {
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> colliders_;
   std::vector<Joint2D*> joints_;
+  // The colliders that were triggers when their shapes were last built (in
+  // the order of colliders_); remade when any collider is added, removed or rebuilt.
+  std::vector<Collider2D*> triggerColliders_;
+  bool triggerCollidersDirty_ = true;
   std::vector<Rigidbody2D*> pendingBodies_;
   std::vector<Collider2D*> pendingColliders_;
   std::vector<Rigidbody2D*> massDirty_;
