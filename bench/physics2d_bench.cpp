@@ -1,16 +1,23 @@
-// Cost of one fixed step with liquid drops: N dynamic circles of radius 0.1
-// poured into an open box. Each iteration is one engine frame of 0.02 s,
-// that is one physics step with its sync, contacts and hook delivery.
-// Arguments: drop count, steps run before timing (0: while pouring; 400: the
-// pile has mostly settled).
+// Cost of the engine's 2D physics step against raw Box2D: N dynamic circles
+// of radius 0.1 poured into an open box. Each iteration is one fixed step of
+// 0.02 s: the engine's (sync, world step, contacts, triggers, hook delivery)
+// and, alternately in the same run, a plain Box2D world holding the same
+// bodies with the same settings. Reported per row: `ratio` (engine time over
+// raw time, the figure to watch), `raw_ms`, and the awake bodies at the end.
+// Arguments: drop count, phase (0: timed while pouring from the first step;
+// 1: the pile has settled and sleeps).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <unistd.h>
 
+#include "RawBox2D.h"
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 #include "platform/physics2d/BoxCollider2D.h"
 #include "platform/physics2d/CircleCollider2D.h"
@@ -27,6 +34,7 @@ class DropProbe : public MonoBehaviour {
   int hits = 0;
   void OnCollisionEnter2D(Collision2D&) override { ++hits; }
 };
+const auto kRegisterProbe = Register<DropProbe>("Bench.DropProbe");
 
 GameObject* Wall(const char* name, Vector2 at, Vector2 size) {
   GameObject* go = GameObject::Create(name);
@@ -77,23 +85,51 @@ struct PourScene {
 
 void BM_PourDrops(benchmark::State& state) {
   const int drops = static_cast<int>(state.range(0));
-  const int warmup = static_cast<int>(state.range(1));
+  const bool settled = state.range(1) != 0;
   PourScene scene(drops);
-  for (int i = 0; i < warmup; ++i) scene.Step();
-  for (auto _ : state) scene.Step();
   auto* physics = scene.engine->GetSystem<Physics2DSystem>();
+  const float dt = Time::fixedDeltaTime();
+  // The raw world starts from the same bodies and runs alongside from the
+  // first step, so both have the same history.
+  physics->Prepare();
+  bench2d::RawWorld raw(*physics);
+  if (settled) {
+    // Until every drop sleeps (at most a minute of play).
+    for (int i = 0; i < 3000; ++i) {
+      scene.Step();
+      raw.Step(dt);
+      if (i > 50 && AwakeBodiesOf(*physics) == 0) break;
+    }
+  }
+  double engineSeconds = 0, rawSeconds = 0;
+  for (auto _ : state) {
+    rawSeconds += raw.TimedStep(dt);
+    const auto t0 = std::chrono::steady_clock::now();
+    physics->Step(dt);
+    physics->DeliverCallbacks();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    engineSeconds += s;
+    state.SetIterationTime(s);
+  }
+  state.counters["ratio"] = engineSeconds / rawSeconds;
+  state.counters["raw_ms"] = 1e3 * rawSeconds / static_cast<double>(state.iterations());
   state.counters["bodies"] = static_cast<double>(physics->bodyCount());
+  state.counters["awake"] = AwakeBodiesOf(*physics);
+  state.counters["raw_awake"] = raw.AwakeBodies();
 }
 
 }  // namespace
 
 BENCHMARK(BM_PourDrops)
-    ->ArgNames({"drops", "warmup"})
+    ->ArgNames({"drops", "settled"})
+    ->Args({84, 0})
+    ->Args({84, 1})
     ->Args({500, 0})
-    ->Args({500, 400})
+    ->Args({500, 1})
     ->Args({2000, 0})
-    ->Args({2000, 400})
+    ->Args({2000, 1})
     ->Iterations(300)
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

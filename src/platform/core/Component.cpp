@@ -8,7 +8,7 @@
 
 namespace platform {
 
-Component::Component() = default;
+Component::Component() { ++constructed_; }
 
 Component::~Component() {
   // Components leave the hook lists when they stop taking part (at the latest
@@ -91,6 +91,14 @@ void Behaviour::Fields(FieldVisitor& v) {
   Component::Fields(v);
   // "enabled" is read and written by the scene loader itself, so that the
   // switch is set before any hook runs.
+}
+
+uint16_t Component::contactHooks() const {
+  if (contactHooks_ == 0) {
+    const TypeInfo* info = Registry::Get().Find(std::type_index(typeid(*this)));
+    contactHooks_ = info ? info->contactHooks : kAllContactHooks;
+  }
+  return contactHooks_;
 }
 
 }  // namespace platform

@@ -119,6 +119,14 @@ class Component : public Object {
   // The frame hooks the engine calls on it now: those it has, once started,
   // while active and enabled and not on its way out.
   uint8_t tickingHooks() const { return tickMask_; }
+  // The contact hooks (kContact* bits) this component's type overrides, as
+  // found when the type was registered; every bit for unregistered types.
+  static constexpr uint16_t kContactEnter2D = 1, kContactStay2D = 2, kContactExit2D = 4, kTriggerEnter2D = 8,
+                            kTriggerStay2D = 16, kTriggerExit2D = 32, kAllContactHooks = 0xffff;
+  uint16_t contactHooks() const;
+  // Components constructed so far in this process: while it stays the same,
+  // no object gained a component (caches of contactHooks() stay valid).
+  static uint64_t constructedCount() { return constructed_; }
   bool awakened() const { return awakened_; }
   bool started() const { return started_; }
   // Recomputes which frame hooks the component takes part in; called on every
@@ -139,6 +147,8 @@ class Component : public Object {
   uint32_t hookOrder_ = kUnordered;  // position in the engine's hook order
   uint8_t tickMask_ = 0;             // frame hooks it takes part in now
   uint8_t listed_ = 0;               // frame-hook lists it has a live entry in
+  mutable uint16_t contactHooks_ = 0;  // 0: not looked up yet
+  static inline uint64_t constructed_ = 0;
   bool awakened_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet

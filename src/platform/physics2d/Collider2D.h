@@ -79,6 +79,10 @@ class Collider2D : public Behaviour {
   bool queued_ = false;  // in the system's list of colliders to refresh
   float appliedFriction_ = -1.0f, appliedBounciness_ = -1.0f;
   bool warnedDegenerate_ = false;
+  // The contact hooks handled on this collider's object and its body's object,
+  // as found at the system's hook epoch `hooksEpoch_` (Component::kContact* bits).
+  uint16_t hooks_ = 0;
+  uint64_t hooksEpoch_ = 0;
 };
 
 }  // namespace platform

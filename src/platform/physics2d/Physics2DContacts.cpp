@@ -30,7 +30,81 @@ Physics2DSystem::Event& Physics2DSystem::QueueEvent(Phase phase, bool trigger, c
   return e;
 }
 
+uint16_t Physics2DSystem::HooksOf(Collider2D* c) {
+  const uint64_t epoch = HookEpoch();
+  if (c->hooksEpoch_ == epoch) return c->hooks_;
+  uint16_t hooks = 0;
+  if (GameObject* go = c->gameObject()) {
+    for (const auto& comp : go->components()) hooks |= comp->contactHooks();
+    Rigidbody2D* rb = c->attachedRef_.get();
+    GameObject* bodyObject = rb ? rb->gameObject() : nullptr;
+    if (bodyObject && bodyObject != go)
+      for (const auto& comp : bodyObject->components()) hooks |= comp->contactHooks();
+  }
+  c->hooks_ = hooks;
+  c->hooksEpoch_ = epoch;
+  return hooks;
+}
+
+void Physics2DSystem::AddContactPoints(const b2Contact* k, bool flipped) {
+  b2WorldManifold wm;
+  k->GetWorldManifold(&wm);
+  const b2Manifold* m = k->GetManifold();
+  const Vector2 normal = flipped ? -FromB2(wm.normal) : FromB2(wm.normal);
+  for (int32 n = 0; n < m->pointCount; ++n) {
+    ContactPoint2D cp;
+    cp.point = FromB2(wm.points[n]);
+    cp.normal = normal;
+    cp.separation = wm.separations[n];
+    cp.normalImpulse = m->points[n].normalImpulse;
+    cp.tangentImpulse = m->points[n].tangentImpulse;
+    queue_.contacts.push_back(cp);
+  }
+}
+
+// No contact began or stopped touching since the last collection: the pairs
+// are those of the last step, and only the ones someone listens to cost anything.
+void Physics2DSystem::QueueStays() {
+  const uint64_t epoch = HookEpoch();
+  if (stayPairsEpoch_ != epoch) {
+    stayPairs_.clear();
+    for (size_t i = 0; i < contacts_.size(); ++i) {
+      Collider2D* ca = contacts_[i].a.get();
+      Collider2D* cb = contacts_[i].b.get();
+      if (ca && cb && ((HooksOf(ca) | HooksOf(cb)) & Component::kContactStay2D))
+        stayPairs_.push_back(static_cast<uint32_t>(i));
+    }
+    stayPairsEpoch_ = epoch;
+  }
+  for (uint32_t index : stayPairs_) {
+    const Pair& pair = contacts_[index];
+    Collider2D* ca = pair.a.get();
+    Collider2D* cb = pair.b.get();
+    if (!ca || !cb) continue;
+    Event& e = QueueEvent(Phase::Stay, false, pair, VelocityOf(cb->body_) - VelocityOf(ca->body_));
+    // A body's contact list keeps the world list's order (both newest first).
+    for (b2ContactEdge* ce = ca->body_ ? ca->body_->GetContactList() : nullptr; ce; ce = ce->next) {
+      b2Contact* k = ce->contact;
+      if (ce->other != cb->body_ || !k->IsTouching() || !k->IsEnabled()) continue;
+      const Collider2D* fa = ColliderOf(k->GetFixtureA());
+      const Collider2D* fb = ColliderOf(k->GetFixtureB());
+      if (fa == ca && fb == cb)
+        AddContactPoints(k, false);
+      else if (fa == cb && fb == ca)
+        AddContactPoints(k, true);
+    }
+    e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
+  }
+}
+
 void Physics2DSystem::CollectContacts() {
+  if (touchChanges_ == 0) {
+    QueueStays();
+    return;
+  }
+  touchChanges_ = 0;
+  stayPairs_.clear();
+  stayPairsEpoch_ = 0;
   struct Touch {
     uint64_t key;
     uint32_t order;
@@ -73,38 +147,35 @@ void Physics2DSystem::CollectContacts() {
     Collider2D* ca = ColliderOf(first->GetFixtureA());
     Collider2D* cb = ColliderOf(first->GetFixtureB());
     if (ca->GetInstanceID() > cb->GetInstanceID()) std::swap(ca, cb);
-    Pair pair{ki, ca->selfRef_, cb->selfRef_};
     const bool stays = kp == ki;
-    if (stays) ++p;
-    Vector2 rel = VelocityOf(cb->body_) - VelocityOf(ca->body_);
-    if (!stays) {
-      auto it = std::lower_bound(beginVelocities_.begin(), beginVelocities_.end(), ki,
-                                 [](const auto& x, uint64_t k) { return x.first < k; });
-      if (it != beginVelocities_.end() && it->first == ki) rel = it->second;
-    }
-    Event& e = QueueEvent(stays ? Phase::Stay : Phase::Enter, false, pair, rel);
-    for (size_t t = i; t < j; ++t) {
-      b2Contact* k = touches[t].contact;
-      const bool flipped = ColliderOf(k->GetFixtureA()) != ca;
-      b2WorldManifold wm;
-      k->GetWorldManifold(&wm);
-      const b2Manifold* m = k->GetManifold();
-      const Vector2 normal = flipped ? -FromB2(wm.normal) : FromB2(wm.normal);
-      for (int32 n = 0; n < m->pointCount; ++n) {
-        ContactPoint2D cp;
-        cp.point = FromB2(wm.points[n]);
-        cp.normal = normal;
-        cp.separation = wm.separations[n];
-        cp.normalImpulse = m->points[n].normalImpulse;
-        cp.tangentImpulse = m->points[n].tangentImpulse;
-        queue_.contacts.push_back(cp);
+    // Events and contact points only for pairs someone listens to.
+    const uint16_t hooks = HooksOf(ca) | HooksOf(cb);
+    const uint16_t wanted = stays ? Component::kContactStay2D : Component::kContactEnter2D;
+    if (!stays || (hooks & wanted)) {
+      Vector2 rel = VelocityOf(cb->body_) - VelocityOf(ca->body_);
+      if (!stays) {
+        auto it = std::lower_bound(beginVelocities_.begin(), beginVelocities_.end(), ki,
+                                   [](const auto& x, uint64_t k) { return x.first < k; });
+        if (it != beginVelocities_.end() && it->first == ki) rel = it->second;
       }
+      Event& e = QueueEvent(stays ? Phase::Stay : Phase::Enter, false, Pair{ki, ca->selfRef_, cb->selfRef_}, rel);
+      if (hooks & wanted) {
+        for (size_t t = i; t < j; ++t) {
+          b2Contact* k = touches[t].contact;
+          AddContactPoints(k, ColliderOf(k->GetFixtureA()) != ca);
+        }
+      }
+      e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
     }
-    e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
-    current.push_back(std::move(pair));
+    if (hooks & Component::kContactStay2D) stayPairs_.push_back(static_cast<uint32_t>(current.size()));
+    if (stays)
+      current.push_back(std::move(contacts_[p++]));
+    else
+      current.push_back(Pair{ki, ca->selfRef_, cb->selfRef_});
     i = j;
   }
   contacts_.swap(current);
+  stayPairsEpoch_ = HookEpoch();
 }
 
 void Physics2DSystem::CollectTriggers() {
@@ -117,7 +188,13 @@ void Physics2DSystem::CollectTriggers() {
   static thread_local std::vector<b2Fixture*> found;
   overlaps.clear();
   FixtureCollector collector(found);
-  for (Collider2D* t : colliders_) {
+  if (triggerCollidersDirty_) {
+    triggerColliders_.clear();
+    for (Collider2D* c : colliders_)
+      if (c->isTrigger_) triggerColliders_.push_back(c);
+    triggerCollidersDirty_ = false;
+  }
+  for (Collider2D* t : triggerColliders_) {
     if (!t->isTrigger_ || t->fixtures_.empty() || !t->body_ || !t->body_->IsEnabled()) continue;
     const int32_t tid = t->GetInstanceID();
     for (b2Fixture* f : t->fixtures_) {
@@ -162,8 +239,9 @@ void Physics2DSystem::CollectTriggers() {
     Pair pair{ki, o.a->selfRef_, o.b->selfRef_};
     const bool stays = kp == ki;
     if (stays) ++p;
-    QueueEvent(stays ? Phase::Stay : Phase::Enter, true, pair,
-               VelocityOf(o.b->body_) - VelocityOf(o.a->body_));
+    if (!stays || ((HooksOf(o.a) | HooksOf(o.b)) & Component::kTriggerStay2D))
+      QueueEvent(stays ? Phase::Stay : Phase::Enter, true, pair,
+                 VelocityOf(o.b->body_) - VelocityOf(o.a->body_));
     current.push_back(std::move(pair));
   }
   triggers_.swap(current);
@@ -184,6 +262,8 @@ void Physics2DSystem::EndPairsOf(std::vector<Pair>& pairs, bool trigger) {
 
 void Physics2DSystem::ProcessRemovals() {
   if (removed_.empty()) return;
+  ++touchChanges_;
+  stayPairsEpoch_ = 0;
   EndPairsOf(contacts_, false);
   EndPairsOf(triggers_, true);
   removed_.clear();
@@ -219,6 +299,11 @@ void Physics2DSystem::ForgetPair(uint64_t key, bool trigger) {
   std::vector<Pair>& pairs = trigger ? triggers_ : contacts_;
   auto it = std::lower_bound(pairs.begin(), pairs.end(), key, [](const Pair& p, uint64_t k) { return p.key < k; });
   if (it != pairs.end() && it->key == key) pairs.erase(it);
+  // The pairs no longer match the world's contacts: the next step looks at them all.
+  if (!trigger) {
+    ++touchChanges_;
+    stayPairsEpoch_ = 0;
+  }
 }
 
 void Physics2DSystem::Deliver(const Event& e, const std::vector<ContactPoint2D>& contacts, bool sideA) {
@@ -231,11 +316,19 @@ void Physics2DSystem::Deliver(const Event& e, const std::vector<ContactPoint2D>&
   if (!go || go->IsDestroyPending() || !go->activeInHierarchy()) return;
   Rigidbody2D* selfBody = (sideA ? e.bodyA : e.bodyB).get();
 
+  // Only the components whose type handles this hook hear it.
+  static constexpr uint16_t kBits[2][3] = {
+      {Component::kContactEnter2D, Component::kContactStay2D, Component::kContactExit2D},
+      {Component::kTriggerEnter2D, Component::kTriggerStay2D, Component::kTriggerExit2D}};
+  const uint16_t bit = kBits[e.trigger ? 1 : 0][static_cast<int>(e.phase)];
   receivers_.clear();
-  for (const auto& comp : go->components()) receivers_.push_back(comp.get());
+  for (const auto& comp : go->components())
+    if (comp->contactHooks() & bit) receivers_.push_back(comp.get());
   GameObject* bodyObject = selfBody ? selfBody->gameObject() : nullptr;
   if (bodyObject && bodyObject != go && !bodyObject->IsDestroyPending() && bodyObject->activeInHierarchy())
-    for (const auto& comp : bodyObject->components()) receivers_.push_back(comp.get());
+    for (const auto& comp : bodyObject->components())
+      if (comp->contactHooks() & bit) receivers_.push_back(comp.get());
+  if (receivers_.empty()) return;
 
   if (!e.trigger) {
     collision_.collider_ = sideA ? e.b : e.a;

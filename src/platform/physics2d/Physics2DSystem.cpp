@@ -44,6 +44,7 @@ struct Physics2DSystem::Listener final : b2ContactListener, b2ContactFilter, b2D
   }
 
   void BeginContact(b2Contact* contact) override {
+    ++sys->touchChanges_;
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
     const Collider2D* a = ColliderOf(fa);
@@ -53,6 +54,9 @@ struct Physics2DSystem::Listener final : b2ContactListener, b2ContactFilter, b2D
     if (a->GetInstanceID() > b->GetInstanceID()) rel = -rel;
     sys->beginVelocities_.emplace_back(PairKey(a->GetInstanceID(), b->GetInstanceID()), rel);
   }
+
+  // Also called for a touching contact that is destroyed (fixtures, bodies, filtering).
+  void EndContact(b2Contact*) override { ++sys->touchChanges_; }
 
   void SayGoodbye(b2Joint* joint) override {
     if (auto* j = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer)) {
@@ -195,6 +199,7 @@ void Physics2DSystem::AddCollider(Collider2D* c) {
   c->shapeDirty_ = true;
   c->selfRef_ = c;
   colliders_.push_back(c);
+  triggerCollidersDirty_ = true;
   QueueRefresh(c);
 }
 
@@ -202,6 +207,7 @@ void Physics2DSystem::RemoveCollider(Collider2D* c) {
   if (c->system_ != this) return;
   DetachCollider(c);
   std::erase(colliders_, c);
+  triggerCollidersDirty_ = true;
   if (c->queued_) std::erase(pendingColliders_, c);
   c->queued_ = false;
   c->system_ = nullptr;
@@ -297,6 +303,7 @@ void Physics2DSystem::DestroyBody(Rigidbody2D* rb) {
     c->body_ = nullptr;
     c->attached_ = nullptr;
     c->attachedRef_ = nullptr;
+    ++hookEpoch_;
     QueueRefresh(c);  // to the next body up, or static
   }
   rb->colliders_.clear();
@@ -400,6 +407,7 @@ void Physics2DSystem::RefreshCollider(Collider2D* c) {
     DetachCollider(c);
     c->attached_ = rb;
     c->attachedRef_ = rb;
+    ++hookEpoch_;
     if (rb) rb->colliders_.push_back(c);
     c->shapeDirty_ = true;
   }
@@ -440,6 +448,7 @@ void Physics2DSystem::RefreshCollider(Collider2D* c) {
 }
 
 void Physics2DSystem::DestroyFixtures(Collider2D* c) {
+  triggerCollidersDirty_ = true;
   if (c->body_)
     for (b2Fixture* f : c->fixtures_) c->body_->DestroyFixture(f);
   c->fixtures_.clear();
@@ -452,6 +461,7 @@ void Physics2DSystem::DetachCollider(Collider2D* c) {
   c->ownsBody_ = false;
   c->body_ = nullptr;
   if (c->attached_) {
+    ++hookEpoch_;
     std::erase(c->attached_->colliders_, c);
     MarkMassDirty(c->attached_);
     c->attached_ = nullptr;
@@ -460,7 +470,7 @@ void Physics2DSystem::DetachCollider(Collider2D* c) {
 }
 
 void Physics2DSystem::BuildFixtures(Collider2D* c, const Affine2D& toBody) {
-  DestroyFixtures(c);
+  DestroyFixtures(c);  // marks the trigger list for remaking
   pieces_.clear();
   c->AddPieces(toBody, pieces_);
   const float friction = c->friction(), bounciness = c->bounciness();

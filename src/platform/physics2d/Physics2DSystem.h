@@ -9,12 +9,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/core/Component.h"
 #include "platform/core/Engine.h"
 #include "platform/physics2d/Collision2D.h"
 #include "platform/physics2d/Physics2D.h"
 #include "platform/physics2d/Shape2D.h"
 
 class b2Body;
+class b2Contact;
 class b2Fixture;
 class b2World;
 
@@ -139,6 +141,10 @@ class Physics2DSystem final : public EngineSystem {
   void Deliver(const Event& e, const std::vector<ContactPoint2D>& contacts, bool sideA);
   void ForgetPair(uint64_t key, bool trigger);
   bool Accepts(const Collider2D* c, uint32_t mask) const;
+  // The contact hooks that the receivers of `c`'s events handle (once per step).
+  uint16_t HooksOf(Collider2D* c);
+  void AddContactPoints(const b2Contact* k, bool flipped);
+  void QueueStays();
 
   Engine& engine_;
   std::unique_ptr<Listener> listener_;
@@ -149,6 +155,10 @@ class Physics2DSystem final : public EngineSystem {
   std::vector<Rigidbody2D*> bodies_;
   std::vector<Collider2D*> colliders_;
   std::vector<Joint2D*> joints_;
+  // The colliders that were triggers when their shapes were last built (in
+  // the order of colliders_); remade when any collider is added, removed or rebuilt.
+  std::vector<Collider2D*> triggerColliders_;
+  bool triggerCollidersDirty_ = true;
   std::vector<Rigidbody2D*> pendingBodies_;
   std::vector<Collider2D*> pendingColliders_;
   std::vector<Rigidbody2D*> massDirty_;
@@ -163,6 +173,22 @@ class Physics2DSystem final : public EngineSystem {
   EventQueue queue_, delivering_;
   Collision2D collision_;  // reused for every collision hook
   std::vector<Component*> receivers_;
+  // Changes when a component is made anywhere or a collider changes body:
+  // the hooks cached on colliders (and the list below) are then stale.
+  uint64_t HookEpoch() {
+    if (Component::constructedCount() != seenConstructed_) {
+      seenConstructed_ = Component::constructedCount();
+      ++hookEpoch_;
+    }
+    return hookEpoch_;
+  }
+  uint64_t hookEpoch_ = 1, seenConstructed_ = 0;
+  // Indices into contacts_ of the pairs whose receivers handle Stay, valid
+  // while contacts_ is unchanged and the hook epoch is `stayPairsEpoch_`.
+  std::vector<uint32_t> stayPairs_;
+  uint64_t stayPairsEpoch_ = 0;
+  // Contacts that began or stopped touching since the pairs were last collected.
+  uint64_t touchChanges_ = 1;
   bool stepping_ = false;
   bool delivering_now_ = false;
 

@@ -1,0 +1,248 @@
+// A flood: a pin level whose four spawners pour 500 drops each (2,000 in
+// all), played frame by frame on the null renderer with one fixed step per
+// frame. Timed is the engine's 2D simulation of each frame (the physics
+// subsystem's step and its hook delivery, measured around it inside the
+// frame), against a plain Box2D world that mirrors the level's bodies and is
+// stepped with the same settings right after. The mirror gains each drop
+// when the engine's world does and loses it when the drop dies.
+//
+// Rows: the frames while the drops pour (0-500), while they spread and
+// settle (500-1000), and the settled level (1000-1500). `ratio` is the
+// engine's time over the raw world's; `raw_ms` the raw world's per frame.
+//   bench_flood_bench --scene=LiquidsBench
+#include <benchmark/benchmark.h>
+
+#include <box2d/box2d.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "RawBox2D.h"
+#include "games/pullthepin/liquids/LiquidSpawner.h"
+#include "minigame/BaseGame.h"
+#include "platform/core/Engine.h"
+#include "platform/core/GameObject.h"
+#include "platform/core/SceneLoader.h"
+#include "platform/core/Time.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr float kFrameTime = 0.02f;  // one fixed step per frame
+constexpr int kDropsPerSpawner = 500;
+std::string g_scene = "LiquidsBench";
+
+// Times the physics subsystem inside the engine's frame: it runs just before
+// and just after the physics systems (order 10) in both fixed-step phases.
+double g_physicsSeconds = 0;
+int g_fixedSteps = 0;
+std::chrono::steady_clock::time_point g_start;
+
+class StopwatchBefore final : public EngineSystem {
+ public:
+  const char* SystemName() const override { return "bench.before"; }
+  int order() const override { return 9; }
+  void OnFixedStep(float) override { g_start = std::chrono::steady_clock::now(); }
+  void OnAfterFixedStep() override { g_start = std::chrono::steady_clock::now(); }
+};
+class StopwatchAfter final : public EngineSystem {
+ public:
+  const char* SystemName() const override { return "bench.after"; }
+  int order() const override { return 11; }
+  void OnFixedStep(float) override {
+    g_physicsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+    ++g_fixedSteps;
+  }
+  void OnAfterFixedStep() override {
+    g_physicsSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - g_start).count();
+  }
+};
+const bool kStopwatches =
+    (EngineSystems::Add("bench.before", [](Engine&) -> std::unique_ptr<EngineSystem> { return std::make_unique<StopwatchBefore>(); }),
+     EngineSystems::Add("bench.after", [](Engine&) -> std::unique_ptr<EngineSystem> { return std::make_unique<StopwatchAfter>(); }),
+     true);
+
+// A raw world kept holding the same bodies as the engine's: bodies that
+// appeared are copied as they stand, bodies that went are removed.
+class Mirror {
+ public:
+  explicit Mirror(Physics2DSystem& sys) : sys_(sys), raw_(sys) {
+    // The first copy took every body the engine had.
+    b2Body* r = raw_.world().GetBodyList();
+    std::vector<b2Body*> ours;
+    for (b2Body* b = sys.world().GetBodyList(); b; b = b->GetNext())
+      if (b->GetFixtureList()) ours.push_back(b);
+    for (b2Body* b : ours) {
+      map_[b] = r;
+      r = r ? r->GetNext() : nullptr;
+    }
+  }
+  void Update() {
+    std::unordered_set<b2Body*> seen;
+    std::vector<b2Body*> added;
+    for (b2Body* b = sys_.world().GetBodyList(); b; b = b->GetNext()) {
+      if (!b->GetFixtureList()) continue;
+      seen.insert(b);
+      if (!map_.count(b)) added.push_back(b);
+    }
+    for (auto it = map_.begin(); it != map_.end();) {
+      if (!seen.count(it->first)) {
+        raw_.world().DestroyBody(it->second);
+        it = map_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Newest first in the list: copy oldest first, as they were made.
+    for (auto it = added.rbegin(); it != added.rend(); ++it) map_[*it] = Copy(*it);
+  }
+  bench2d::RawWorld& raw() { return raw_; }
+
+ private:
+  b2Body* Copy(b2Body* b) {
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.linearVelocity = b->GetLinearVelocity();
+    def.angularVelocity = b->GetAngularVelocity();
+    def.linearDamping = b->GetLinearDamping();
+    def.angularDamping = b->GetAngularDamping();
+    def.fixedRotation = b->IsFixedRotation();
+    def.bullet = b->IsBullet();
+    def.gravityScale = b->GetGravityScale();
+    b2Body* copy = raw_.world().CreateBody(&def);
+    std::vector<b2Fixture*> fixtures;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+    for (auto it = fixtures.rbegin(); it != fixtures.rend(); ++it) {
+      b2Fixture* f = *it;
+      if (f->IsSensor()) continue;
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.filter = f->GetFilterData();
+      auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
+      fd.userData.pointer = static_cast<uintptr_t>(c && c->gameObject() ? c->gameObject()->layer : 0);
+      copy->CreateFixture(&fd);
+    }
+    if (b->GetType() == b2_dynamicBody) {
+      b2MassData md;
+      b->GetMassData(&md);
+      copy->SetMassData(&md);
+    }
+    return copy;
+  }
+
+  Physics2DSystem& sys_;
+  bench2d::RawWorld raw_;
+  std::unordered_map<b2Body*, b2Body*> map_;
+};
+
+struct Flood {
+  std::filesystem::path dir;
+  std::unique_ptr<Engine> engine;
+  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
+  Physics2DSystem* physics = nullptr;
+  std::unique_ptr<Mirror> mirror;
+  int frame = 0;
+  double engineSeconds = 0, rawSeconds = 0;
+  bool ok = false;
+
+  Flood() {
+    dir = std::filesystem::temp_directory_path() / ("lumafox-bench-flood-" + std::to_string(::getpid()));
+    EngineOptions o;
+    o.headless = true;
+    o.inMemoryPreferences = true;
+    o.dataDir = dir;
+    o.clock = clock;
+    o.randomSeed = 7;
+    engine = std::make_unique<Engine>(o);
+    if (!engine->scenes().LoadNow(g_scene, LoadSceneMode::Single)) return;
+    int spawners = 0;
+    for (auto* s : FindObjectsOfType<PullThePinGame::Water2D::LiquidSpawner>()) {
+      s->DropCount = kDropsPerSpawner;
+      ++spawners;
+    }
+    physics = engine->GetSystem<Physics2DSystem>();
+    if (!spawners || !physics) return;
+    Frame();
+    Frame();
+    for (BaseGame::BaseGame* game : FindObjectsOfType<BaseGame::BaseGame>())
+      if (game->runState == BaseGame::BaseGame::RunState::IDLE) game->BeginGame(false);
+    mirror = std::make_unique<Mirror>(*physics);
+    ok = true;
+  }
+  ~Flood() {
+    mirror.reset();
+    engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  void Frame() {
+    clock->Advance(kFrameTime);
+    g_physicsSeconds = 0;
+    g_fixedSteps = 0;
+    engine->Step(kFrameTime);
+    ++frame;
+    if (!mirror) return;
+    engineSeconds += g_physicsSeconds;
+    mirror->Update();
+    for (int i = 0; i < g_fixedSteps; ++i) rawSeconds += mirror->raw().TimedStep(kFrameTime);
+  }
+};
+
+void BM_Flood(benchmark::State& state) {
+  const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Flood flood;
+    if (!flood.ok) {
+      state.SkipWithError(("no pin level with spawners in scene " + g_scene).c_str());
+      break;
+    }
+    while (flood.frame < from) flood.Frame();
+    flood.engineSeconds = flood.rawSeconds = 0;
+    const int frames = to - from;
+    while (flood.frame < to) flood.Frame();
+    state.counters["ratio"] = flood.engineSeconds / flood.rawSeconds;
+    state.counters["engine_ms"] = 1e3 * flood.engineSeconds / frames;
+    state.counters["raw_ms"] = 1e3 * flood.rawSeconds / frames;
+    state.counters["bodies"] = static_cast<double>(flood.physics->bodyCount());
+    state.counters["awake"] = AwakeBodiesOf(*flood.physics);
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strncmp(argv[i], "--scene=", 8) == 0)
+      g_scene = argv[i] + 8;
+    else
+      rest.push_back(argv[i]);
+  }
+  int restCount = static_cast<int>(rest.size());
+  for (auto [from, to] : {std::pair{0, 500}, std::pair{500, 1000}, std::pair{1000, 1500}})
+    benchmark::RegisterBenchmark("BM_Flood", BM_Flood)
+        ->ArgNames({"from", "to"})
+        ->Args({from, to})
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
+  benchmark::Initialize(&restCount, rest.data());
+  if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}
