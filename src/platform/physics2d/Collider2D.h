@@ -81,7 +81,7 @@ class Collider2D : public Behaviour {
   bool warnedDegenerate_ = false;
   // The contact hooks handled on this collider's object and its body's object,
   // as found at the system's hook epoch `hooksEpoch_` (Component::kContact* bits).
-  uint16_t hooks_ = 0;
+  uint16_t pairHooks_ = 0;
   uint64_t hooksEpoch_ = 0;
 };
 

@@ -32,7 +32,7 @@ Physics2DSystem::Event& Physics2DSystem::QueueEvent(Phase phase, bool trigger, c
 
 uint16_t Physics2DSystem::HooksOf(Collider2D* c) {
   const uint64_t epoch = HookEpoch();
-  if (c->hooksEpoch_ == epoch) return c->hooks_;
+  if (c->hooksEpoch_ == epoch) return c->pairHooks_;
   uint16_t hooks = 0;
   if (GameObject* go = c->gameObject()) {
     for (const auto& comp : go->components()) hooks |= comp->contactHooks();
@@ -41,7 +41,7 @@ uint16_t Physics2DSystem::HooksOf(Collider2D* c) {
     if (bodyObject && bodyObject != go)
       for (const auto& comp : bodyObject->components()) hooks |= comp->contactHooks();
   }
-  c->hooks_ = hooks;
+  c->pairHooks_ = hooks;
   c->hooksEpoch_ = epoch;
   return hooks;
 }
