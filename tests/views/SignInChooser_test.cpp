@@ -62,6 +62,9 @@ class SignInChooserTest : public AccountsFixture {
 };
 
 TEST_F(SignInChooserTest, TheAccountChosenIsTheOneTheProviderReturns) {
+#ifndef LUMAFOX_DEBUG_BUILD
+  GTEST_SKIP() << "the chooser comes with debug builds only";
+#endif
   app->EnableDebugMode();
   ASSERT_TRUE(cloud::SignInProviders::HasAccountChooser());
 
