@@ -35,41 +35,47 @@ class RawWorld {
     for (auto it = bodies.rbegin(); it != bodies.rend(); ++it) {
       b2Body* b = *it;
       if (!b->GetFixtureList()) continue;
-      b2BodyDef def;
-      def.type = b->GetType();
-      def.position = b->GetPosition();
-      def.angle = b->GetAngle();
-      def.linearVelocity = b->GetLinearVelocity();
-      def.angularVelocity = b->GetAngularVelocity();
-      def.linearDamping = b->GetLinearDamping();
-      def.angularDamping = b->GetAngularDamping();
-      def.fixedRotation = b->IsFixedRotation();
-      def.bullet = b->IsBullet();
-      def.awake = b->IsAwake();
-      def.gravityScale = b->GetGravityScale();
-      b2Body* copy = world_->CreateBody(&def);
-      std::vector<b2Fixture*> fixtures;
-      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-      for (auto ft = fixtures.rbegin(); ft != fixtures.rend(); ++ft) {
-        b2Fixture* f = *ft;
-        if (f->IsSensor()) continue;
-        b2FixtureDef fd;
-        fd.shape = f->GetShape();
-        fd.density = f->GetDensity();
-        fd.friction = f->GetFriction();
-        fd.restitution = f->GetRestitution();
-        fd.filter = f->GetFilterData();
-        // The layer of the engine's collider, for the filter.
-        fd.userData.pointer = static_cast<uintptr_t>(LayerOf(f));
-        copy->CreateFixture(&fd);
-      }
-      if (b->GetType() == b2_dynamicBody) {
-        b2MassData md;
-        b->GetMassData(&md);
-        copy->SetMassData(&md);
-      }
-      if (!def.awake) copy->SetAwake(false);
+      Copy(b);
     }
+  }
+
+  // A copy of an engine body, with its solid fixtures and mass, in this world.
+  b2Body* Copy(b2Body* b) {
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    def.linearVelocity = b->GetLinearVelocity();
+    def.angularVelocity = b->GetAngularVelocity();
+    def.linearDamping = b->GetLinearDamping();
+    def.angularDamping = b->GetAngularDamping();
+    def.fixedRotation = b->IsFixedRotation();
+    def.bullet = b->IsBullet();
+    def.awake = b->IsAwake();
+    def.gravityScale = b->GetGravityScale();
+    b2Body* copy = world_->CreateBody(&def);
+    std::vector<b2Fixture*> fixtures;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
+    for (auto ft = fixtures.rbegin(); ft != fixtures.rend(); ++ft) {
+      b2Fixture* f = *ft;
+      if (f->IsSensor()) continue;
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.filter = f->GetFilterData();
+      // The layer of the engine's collider, for the filter.
+      fd.userData.pointer = static_cast<uintptr_t>(LayerOf(f));
+      copy->CreateFixture(&fd);
+    }
+    if (b->GetType() == b2_dynamicBody) {
+      b2MassData md;
+      b->GetMassData(&md);
+      copy->SetMassData(&md);
+    }
+    if (!def.awake) copy->SetAwake(false);
+    return copy;
   }
 
   void Step(float dt) {

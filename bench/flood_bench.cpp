@@ -102,47 +102,11 @@ class Mirror {
       }
     }
     // Newest first in the list: copy oldest first, as they were made.
-    for (auto it = added.rbegin(); it != added.rend(); ++it) map_[*it] = Copy(*it);
+    for (auto it = added.rbegin(); it != added.rend(); ++it) map_[*it] = raw_.Copy(*it);
   }
   bench2d::RawWorld& raw() { return raw_; }
 
  private:
-  b2Body* Copy(b2Body* b) {
-    b2BodyDef def;
-    def.type = b->GetType();
-    def.position = b->GetPosition();
-    def.angle = b->GetAngle();
-    def.linearVelocity = b->GetLinearVelocity();
-    def.angularVelocity = b->GetAngularVelocity();
-    def.linearDamping = b->GetLinearDamping();
-    def.angularDamping = b->GetAngularDamping();
-    def.fixedRotation = b->IsFixedRotation();
-    def.bullet = b->IsBullet();
-    def.gravityScale = b->GetGravityScale();
-    b2Body* copy = raw_.world().CreateBody(&def);
-    std::vector<b2Fixture*> fixtures;
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
-    for (auto it = fixtures.rbegin(); it != fixtures.rend(); ++it) {
-      b2Fixture* f = *it;
-      if (f->IsSensor()) continue;
-      b2FixtureDef fd;
-      fd.shape = f->GetShape();
-      fd.density = f->GetDensity();
-      fd.friction = f->GetFriction();
-      fd.restitution = f->GetRestitution();
-      fd.filter = f->GetFilterData();
-      auto* c = reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
-      fd.userData.pointer = static_cast<uintptr_t>(c && c->gameObject() ? c->gameObject()->layer : 0);
-      copy->CreateFixture(&fd);
-    }
-    if (b->GetType() == b2_dynamicBody) {
-      b2MassData md;
-      b->GetMassData(&md);
-      copy->SetMassData(&md);
-    }
-    return copy;
-  }
-
   Physics2DSystem& sys_;
   bench2d::RawWorld raw_;
   std::unordered_map<b2Body*, b2Body*> map_;
