@@ -124,6 +124,11 @@ class Component : public Object {
   static constexpr uint16_t kContactEnter2D = 1, kContactStay2D = 2, kContactExit2D = 4, kTriggerEnter2D = 8,
                             kTriggerStay2D = 16, kTriggerExit2D = 32, kAllContactHooks = 0xffff;
   uint16_t contactHooks() const;
+  // The kContact* bits of a hook mask (kHook* bits); bits not tracked stay on.
+  static constexpr uint16_t ContactBitsOf(uint32_t hooks) {
+    static_assert(kHookTriggerExit2D >> 3 == 32 && kHookCollisionEnter2D >> 3 == 1);
+    return static_cast<uint16_t>(((hooks & kContactHooks2D) >> 3) | 0xffc0);
+  }
   // Components constructed so far in this process: while it stays the same,
   // no object gained a component (caches of contactHooks() stay valid).
   static uint64_t constructedCount() { return constructed_; }

@@ -18,8 +18,6 @@ namespace platform {
 
 class Component;
 class GameObject;
-class Collision2D;
-class Collider2D;
 
 struct TypeInfo {
   std::string name;        // "PullThePinGame.Game"
@@ -81,7 +79,7 @@ class TypeRegistrar {
     info.type = typeid(T);
     info.isComponent = std::is_base_of_v<Component, T>;
     if constexpr (std::is_base_of_v<Component, T>) info.hooks = HooksOf<T>();
-    if constexpr (std::is_base_of_v<Component, T>) info.contactHooks = ContactHooksOf();
+    if constexpr (std::is_base_of_v<Component, T>) info.contactHooks = Component::ContactBitsOf(info.hooks);
     info.isInstance = [](const Object* o) { return dynamic_cast<const T*>(o) != nullptr; };
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
       info.create = [] {
@@ -119,26 +117,6 @@ class TypeRegistrar {
   }
 
  private:
-  // A hook counts as handled unless T is seen to inherit Component's own
-  // (a hook T hides from us counts as handled).
-  static constexpr uint16_t ContactHooksOf() {
-    uint16_t m = 0;
-#define LUMAFOX_CONTACT_HOOK(hook, Arg, bit)                                                 \
-  if constexpr (requires { &T::hook; }) {                                                    \
-    if constexpr (!std::is_same_v<decltype(&T::hook), void (Component::*)(Arg)>) m |= (bit); \
-  } else {                                                                                   \
-    m |= (bit);                                                                              \
-  }
-    LUMAFOX_CONTACT_HOOK(OnCollisionEnter2D, Collision2D&, 1)
-    LUMAFOX_CONTACT_HOOK(OnCollisionStay2D, Collision2D&, 2)
-    LUMAFOX_CONTACT_HOOK(OnCollisionExit2D, Collision2D&, 4)
-    LUMAFOX_CONTACT_HOOK(OnTriggerEnter2D, Collider2D*, 8)
-    LUMAFOX_CONTACT_HOOK(OnTriggerStay2D, Collider2D*, 16)
-    LUMAFOX_CONTACT_HOOK(OnTriggerExit2D, Collider2D*, 32)
-#undef LUMAFOX_CONTACT_HOOK
-    return static_cast<uint16_t>(m | 0xffc0);  // bits not tracked here stay on
-  }
-
   void Add(const char* name, std::function<void(Object*, const MethodArg&)> call) {
     MethodInfo m;
     m.name = name;
