@@ -6,15 +6,21 @@
 // stepped with the same settings right after. The mirror gains each drop
 // when the engine's world does and loses it when the drop dies.
 //
-// Rows: the frames while the drops pour (0-500), while they spread and
-// settle (500-1000), and the settled level (1000-1500). `ratio` is the
-// engine's time over the raw world's; `raw_ms` the raw world's per frame.
+// One level is played through once; each row times a window of its frames:
+// while the drops pour, once all have poured and spread, and later when they
+// have settled. A step of 2,000 drops costs tens of milliseconds in each
+// world, so the windows are short and the raw world is not stepped outside
+// them: it is copied afresh from the engine's world a few frames before each
+// window (those frames untimed, so both have contacts and warm starts again).
+// `ratio` is the engine's time over the raw world's; `raw_ms` the raw world's
+// per frame; after the table, one `ratio:` line per row (see bench/README.md).
 //   bench_flood_bench --scene=LiquidsBench
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -39,6 +45,16 @@ namespace {
 constexpr float kFrameTime = 0.02f;  // one fixed step per frame
 constexpr int kDropsPerSpawner = 500;
 std::string g_scene = "LiquidsBench";
+std::vector<std::string> g_ratioLines;
+
+// The timed windows: frames [from, to) of the level, after kWarmFrames with
+// a fresh raw copy.
+struct Window {
+  const char* phase;
+  int from, to;
+};
+constexpr Window kWindows[] = {{"pouring", 300, 320}, {"spread", 560, 580}, {"settled", 760, 780}};
+constexpr int kWarmFrames = 5;
 
 // Times the physics subsystem inside the engine's frame: it runs just before
 // and just after the physics systems (order 10) in both fixed-step phases.
@@ -143,7 +159,6 @@ struct Flood {
     Frame();
     for (BaseGame::BaseGame* game : FindObjectsOfType<BaseGame::BaseGame>())
       if (game->runState == BaseGame::BaseGame::RunState::IDLE) game->BeginGame(false);
-    mirror = std::make_unique<Mirror>(*physics);
     ok = true;
   }
   ~Flood() {
@@ -165,24 +180,38 @@ struct Flood {
   }
 };
 
-void BM_Flood(benchmark::State& state) {
-  const int from = static_cast<int>(state.range(0)), to = static_cast<int>(state.range(1));
+// The level played so far, shared by the rows (which run in frame order).
+std::unique_ptr<Flood> g_flood;
+
+void BM_Flood(benchmark::State& state, Window window) {
   for (auto _ : state) {
     state.PauseTiming();
-    Flood flood;
+    if (!g_flood || g_flood->frame > window.from - kWarmFrames) g_flood = std::make_unique<Flood>();
+    Flood& flood = *g_flood;
     if (!flood.ok) {
       state.SkipWithError(("no pin level with spawners in scene " + g_scene).c_str());
       break;
     }
-    while (flood.frame < from) flood.Frame();
+    while (flood.frame < window.from - kWarmFrames) flood.Frame();
+    flood.mirror = std::make_unique<Mirror>(*flood.physics);
+    while (flood.frame < window.from) flood.Frame();
     flood.engineSeconds = flood.rawSeconds = 0;
-    const int frames = to - from;
-    while (flood.frame < to) flood.Frame();
-    state.counters["ratio"] = flood.engineSeconds / flood.rawSeconds;
+    const int frames = window.to - window.from;
+    while (flood.frame < window.to) flood.Frame();
+    flood.mirror.reset();
+    const double ratio = flood.engineSeconds / flood.rawSeconds;
+    const int awake = AwakeBodiesOf(*flood.physics);
+    const int drops = static_cast<int>(flood.physics->bodyCount());
+    state.counters["ratio"] = ratio;
     state.counters["engine_ms"] = 1e3 * flood.engineSeconds / frames;
     state.counters["raw_ms"] = 1e3 * flood.rawSeconds / frames;
-    state.counters["bodies"] = static_cast<double>(flood.physics->bodyCount());
-    state.counters["awake"] = AwakeBodiesOf(*flood.physics);
+    state.counters["bodies"] = static_cast<double>(drops);
+    state.counters["awake"] = awake;
+    char line[320];
+    std::snprintf(line, sizeof line,
+                  "ratio: flood level simulation, engine / raw Box2D, %s: %.2fx (goal <= 1.1x; frames %d-%d, %d bodies, %d awake; raw %.1f ms a frame)",
+                  window.phase, ratio, window.from, window.to, drops, awake, 1e3 * flood.rawSeconds / frames);
+    g_ratioLines.push_back(line);
     state.ResumeTiming();
   }
 }
@@ -198,15 +227,15 @@ int main(int argc, char** argv) {
       rest.push_back(argv[i]);
   }
   int restCount = static_cast<int>(rest.size());
-  for (auto [from, to] : {std::pair{0, 500}, std::pair{500, 1000}, std::pair{1000, 1500}})
-    benchmark::RegisterBenchmark("BM_Flood", BM_Flood)
-        ->ArgNames({"from", "to"})
-        ->Args({from, to})
+  for (const Window& w : kWindows)
+    benchmark::RegisterBenchmark((std::string("BM_Flood/") + w.phase).c_str(), BM_Flood, w)
         ->Iterations(1)
         ->Unit(benchmark::kMillisecond);
   benchmark::Initialize(&restCount, rest.data());
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  g_flood.reset();
+  for (const std::string& line : g_ratioLines) std::printf("%s\n", line.c_str());
   return 0;
 }

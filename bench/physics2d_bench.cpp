@@ -3,15 +3,20 @@
 // 0.02 s: the engine's (sync, world step, contacts, triggers, hook delivery)
 // and, alternately in the same run, a plain Box2D world holding the same
 // bodies with the same settings. Reported per row: `ratio` (engine time over
-// raw time, the figure to watch), `raw_ms`, and the awake bodies at the end.
+// raw time, the figure to watch), `raw_ms`, and the awake bodies at the end;
+// after the table, one `ratio:` line per row (see bench/README.md).
 // Arguments: drop count, phase (0: timed while pouring from the first step;
-// 1: the pile has settled and sleeps).
+// 1: after the pile has settled, asleep where it gets there within the
+// settling time, which is shorter for the largest pile to keep the run short).
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "RawBox2D.h"
 
@@ -27,6 +32,8 @@
 using namespace platform;
 
 namespace {
+
+std::vector<std::string> gRatioLines;
 
 // Stands for a drop's game logic: it listens to collisions.
 class DropProbe : public MonoBehaviour {
@@ -94,8 +101,10 @@ void BM_PourDrops(benchmark::State& state) {
   physics->Prepare();
   bench2d::RawWorld raw(*physics);
   if (settled) {
-    // Until every drop sleeps (at most a minute of play).
-    for (int i = 0; i < 3000; ++i) {
+    // Until every drop sleeps: at most a minute of play, 8 s for the largest
+    // pile (which is still sliding then, and would be after a minute too).
+    const int settleSteps = drops > 500 ? 400 : 3000;
+    for (int i = 0; i < settleSteps; ++i) {
       scene.Step();
       raw.Step(dt);
       if (i > 50 && AwakeBodiesOf(*physics) == 0) break;
@@ -116,6 +125,15 @@ void BM_PourDrops(benchmark::State& state) {
   state.counters["bodies"] = static_cast<double>(physics->bodyCount());
   state.counters["awake"] = AwakeBodiesOf(*physics);
   state.counters["raw_awake"] = raw.AwakeBodies();
+  const int awake = AwakeBodiesOf(*physics);
+  char line[320];
+  std::snprintf(line, sizeof line,
+                "ratio: 2D physics step, engine / raw Box2D, %s drops %s: %.2fx (goal <= 1.1x; %d of %d awake at the end; raw %.3f ms a step)",
+                drops >= 1000 ? (std::to_string(drops / 1000) + "," + std::to_string(drops % 1000 + 1000).substr(1)).c_str()
+                              : std::to_string(drops).c_str(),
+                settled ? (awake == 0 ? "asleep" : "settling") : "pouring", engineSeconds / rawSeconds, awake, drops,
+                1e3 * rawSeconds / static_cast<double>(state.iterations()));
+  gRatioLines.push_back(line);
 }
 
 }  // namespace
@@ -126,10 +144,23 @@ BENCHMARK(BM_PourDrops)
     ->Args({84, 1})
     ->Args({500, 0})
     ->Args({500, 1})
-    ->Args({2000, 0})
-    ->Args({2000, 1})
     ->Iterations(300)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// A step of the largest pile costs about 40 ms for both worlds together.
+BENCHMARK(BM_PourDrops)
+    ->ArgNames({"drops", "settled"})
+    ->Args({2000, 0})
+    ->Args({2000, 1})
+    ->Iterations(150)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const std::string& line : gRatioLines) std::printf("%s\n", line.c_str());
+  return 0;
+}

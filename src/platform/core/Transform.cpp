@@ -19,17 +19,13 @@ Transform::~Transform() = default;
 
 void Transform::MarkDirty() {
   hasChanged = true;
-  if (!worldDirty_) {
-    worldDirty_ = true;
-    ++poseVersion_;
-  }
+  worldDirty_ = true;
+  // Every change counts, so readers need not bring the world pose up to date.
+  ++poseVersion_;
   for (Transform* c : children_) c->MarkDirty();
 }
 
-uint64_t Transform::poseVersion() const {
-  UpdateWorld();
-  return poseVersion_;
-}
+uint64_t Transform::poseVersion() const { return poseVersion_; }
 
 void Transform::UpdateWorld() const {
   if (!worldDirty_) return;

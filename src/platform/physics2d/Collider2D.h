@@ -70,6 +70,7 @@ class Collider2D : public Behaviour {
   Ref<Collider2D> selfRef_;
   Ref<Rigidbody2D> attachedRef_;
   b2Body* body_ = nullptr;  // the attached body's, or a static one of its own
+  Transform* xf_ = nullptr;  // this object's transform, kept while in a world
   bool ownsBody_ = false;
   std::vector<b2Fixture*> fixtures_;
   Affine2D toBody_;  // the map the fixtures were built with

@@ -62,6 +62,40 @@ void Physics2DSystem::AddContactPoints(const b2Contact* k, bool flipped) {
   }
 }
 
+void Physics2DSystem::NoteTouch(b2Contact* contact) {
+  // Outside the world step (fixtures or bodies going, bodies switched off) the
+  // change is not noted pair by pair: the next collection looks at everything.
+  const Collider2D* a = ColliderOf(contact->GetFixtureA());
+  const Collider2D* b = ColliderOf(contact->GetFixtureB());
+  if (!worldStepping_ || !a || !b) {
+    rescanContacts_ = true;
+    return;
+  }
+  if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
+  touchChanged_.push_back(
+      {PairKey(a->GetInstanceID(), b->GetInstanceID()), const_cast<Collider2D*>(a), const_cast<Collider2D*>(b)});
+}
+
+// A stay event, with its contact points, for a pair that touched before and still does.
+void Physics2DSystem::QueueStay(const Pair& pair) {
+  Collider2D* ca = pair.a.get();
+  Collider2D* cb = pair.b.get();
+  if (!ca || !cb) return;
+  Event& e = QueueEvent(Phase::Stay, false, pair, VelocityOf(cb->body_) - VelocityOf(ca->body_));
+  // A body's contact list keeps the world list's order (both newest first).
+  for (b2ContactEdge* ce = ca->body_ ? ca->body_->GetContactList() : nullptr; ce; ce = ce->next) {
+    b2Contact* k = ce->contact;
+    if (ce->other != cb->body_ || !k->IsTouching() || !k->IsEnabled()) continue;
+    const Collider2D* fa = ColliderOf(k->GetFixtureA());
+    const Collider2D* fb = ColliderOf(k->GetFixtureB());
+    if (fa == ca && fb == cb)
+      AddContactPoints(k, false);
+    else if (fa == cb && fb == ca)
+      AddContactPoints(k, true);
+  }
+  e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
+}
+
 // No contact began or stopped touching since the last collection: the pairs
 // are those of the last step, and only the ones someone listens to cost anything.
 void Physics2DSystem::QueueStays() {
@@ -76,33 +110,112 @@ void Physics2DSystem::QueueStays() {
     }
     stayPairsEpoch_ = epoch;
   }
-  for (uint32_t index : stayPairs_) {
-    const Pair& pair = contacts_[index];
-    Collider2D* ca = pair.a.get();
-    Collider2D* cb = pair.b.get();
-    if (!ca || !cb) continue;
-    Event& e = QueueEvent(Phase::Stay, false, pair, VelocityOf(cb->body_) - VelocityOf(ca->body_));
+  for (uint32_t index : stayPairs_) QueueStay(contacts_[index]);
+}
+
+// Only the pairs noted during the world step can have begun or ended: the
+// others carry over (with their stay events), and those are looked up again
+// from their bodies' contacts. The events come in pair order, as from a full
+// collection.
+void Physics2DSystem::UpdateChangedPairs() {
+  std::sort(touchChanged_.begin(), touchChanged_.end(),
+            [](const TouchChange& x, const TouchChange& y) { return x.key < y.key; });
+  touchChanged_.erase(std::unique(touchChanged_.begin(), touchChanged_.end(),
+                                  [](const TouchChange& x, const TouchChange& y) { return x.key == y.key; }),
+                      touchChanged_.end());
+  std::sort(beginVelocities_.begin(), beginVelocities_.end(),
+            [](const auto& x, const auto& y) { return x.first < y.first; });
+  const uint64_t epoch = HookEpoch();
+  if (stayPairsEpoch_ != epoch) {
+    stayPairs_.clear();
+    for (size_t i = 0; i < contacts_.size(); ++i) {
+      Collider2D* ca = contacts_[i].a.get();
+      Collider2D* cb = contacts_[i].b.get();
+      if (ca && cb && ((HooksOf(ca) | HooksOf(cb)) & Component::kContactStay2D))
+        stayPairs_.push_back(static_cast<uint32_t>(i));
+    }
+  }
+  std::vector<Pair>& current = pairScratch_;
+  current.clear();
+  current.reserve(contacts_.size() + touchChanged_.size());
+  std::vector<uint32_t>& stays = stayScratch_;
+  stays.clear();
+  static thread_local std::vector<b2Contact*> touching;
+  size_t p = 0, s = 0;
+  // The pairs up to (not including) `key` carry over.
+  auto carryUntil = [&](uint64_t key) {
+    while (p < contacts_.size() && contacts_[p].key < key) {
+      if (s < stayPairs_.size() && stayPairs_[s] == p) {
+        QueueStay(contacts_[p]);
+        stays.push_back(static_cast<uint32_t>(current.size()));
+        ++s;
+      }
+      current.push_back(std::move(contacts_[p++]));
+    }
+  };
+  for (const TouchChange& ch : touchChanged_) {
+    carryUntil(ch.key);
+    const bool was = p < contacts_.size() && contacts_[p].key == ch.key;
+    if (was && s < stayPairs_.size() && stayPairs_[s] == p) ++s;
+    Collider2D* ca = ch.a;
+    Collider2D* cb = ch.b;
     // A body's contact list keeps the world list's order (both newest first).
+    touching.clear();
     for (b2ContactEdge* ce = ca->body_ ? ca->body_->GetContactList() : nullptr; ce; ce = ce->next) {
       b2Contact* k = ce->contact;
       if (ce->other != cb->body_ || !k->IsTouching() || !k->IsEnabled()) continue;
       const Collider2D* fa = ColliderOf(k->GetFixtureA());
       const Collider2D* fb = ColliderOf(k->GetFixtureB());
-      if (fa == ca && fb == cb)
-        AddContactPoints(k, false);
-      else if (fa == cb && fb == ca)
-        AddContactPoints(k, true);
+      if ((fa == ca && fb == cb) || (fa == cb && fb == ca)) touching.push_back(k);
     }
-    e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
+    if (touching.empty()) {
+      if (was) {
+        // Came apart during this step.
+        const Pair& gone = contacts_[p++];
+        Collider2D* a = gone.a.get();
+        Collider2D* b = gone.b.get();
+        QueueEvent(Phase::Exit, false, gone, a && b ? VelocityOf(b->body_) - VelocityOf(a->body_) : Vector2());
+      }
+      continue;
+    }
+    const uint16_t hooks = HooksOf(ca) | HooksOf(cb);
+    const uint16_t wanted = was ? Component::kContactStay2D : Component::kContactEnter2D;
+    if (!was || (hooks & wanted)) {
+      Vector2 rel = VelocityOf(cb->body_) - VelocityOf(ca->body_);
+      if (!was) {
+        auto it = std::lower_bound(beginVelocities_.begin(), beginVelocities_.end(), ch.key,
+                                   [](const auto& x, uint64_t k) { return x.first < k; });
+        if (it != beginVelocities_.end() && it->first == ch.key) rel = it->second;
+      }
+      Event& e = QueueEvent(was ? Phase::Stay : Phase::Enter, false, Pair{ch.key, ca->selfRef_, cb->selfRef_}, rel);
+      if (hooks & wanted)
+        for (b2Contact* k : touching) AddContactPoints(k, ColliderOf(k->GetFixtureA()) != ca);
+      e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
+    }
+    if (hooks & Component::kContactStay2D) stays.push_back(static_cast<uint32_t>(current.size()));
+    if (was)
+      current.push_back(std::move(contacts_[p++]));
+    else
+      current.push_back(Pair{ch.key, ca->selfRef_, cb->selfRef_});
   }
+  carryUntil(std::numeric_limits<uint64_t>::max());
+  contacts_.swap(current);
+  current.clear();
+  stayPairs_.swap(stays);
+  stayPairsEpoch_ = epoch;
+  touchChanged_.clear();
 }
 
 void Physics2DSystem::CollectContacts() {
-  if (touchChanges_ == 0) {
-    QueueStays();
+  if (!rescanContacts_) {
+    if (touchChanged_.empty())
+      QueueStays();
+    else
+      UpdateChangedPairs();
     return;
   }
-  touchChanges_ = 0;
+  rescanContacts_ = false;
+  touchChanged_.clear();
   stayPairs_.clear();
   stayPairsEpoch_ = 0;
   struct Touch {
@@ -125,7 +238,8 @@ void Physics2DSystem::CollectContacts() {
   std::sort(beginVelocities_.begin(), beginVelocities_.end(),
             [](const auto& x, const auto& y) { return x.first < y.first; });
 
-  std::vector<Pair> current;
+  std::vector<Pair>& current = pairScratch_;
+  current.clear();
   current.reserve(touches.size());
   size_t i = 0, p = 0;
   const uint64_t kNone = std::numeric_limits<uint64_t>::max();
@@ -175,6 +289,7 @@ void Physics2DSystem::CollectContacts() {
     i = j;
   }
   contacts_.swap(current);
+  current.clear();
   stayPairsEpoch_ = HookEpoch();
 }
 
@@ -221,7 +336,8 @@ void Physics2DSystem::CollectTriggers() {
                              [](const Overlap& x, const Overlap& y) { return x.key == y.key; }),
                  overlaps.end());
 
-  std::vector<Pair> current;
+  std::vector<Pair>& current = pairScratch_;
+  current.clear();
   current.reserve(overlaps.size());
   size_t i = 0, p = 0;
   const uint64_t kNone = std::numeric_limits<uint64_t>::max();
@@ -245,6 +361,7 @@ void Physics2DSystem::CollectTriggers() {
     current.push_back(std::move(pair));
   }
   triggers_.swap(current);
+  current.clear();
 }
 
 void Physics2DSystem::EndPairsOf(std::vector<Pair>& pairs, bool trigger) {
@@ -262,7 +379,7 @@ void Physics2DSystem::EndPairsOf(std::vector<Pair>& pairs, bool trigger) {
 
 void Physics2DSystem::ProcessRemovals() {
   if (removed_.empty()) return;
-  ++touchChanges_;
+  rescanContacts_ = true;
   stayPairsEpoch_ = 0;
   EndPairsOf(contacts_, false);
   EndPairsOf(triggers_, true);
@@ -301,7 +418,7 @@ void Physics2DSystem::ForgetPair(uint64_t key, bool trigger) {
   if (it != pairs.end() && it->key == key) pairs.erase(it);
   // The pairs no longer match the world's contacts: the next step looks at them all.
   if (!trigger) {
-    ++touchChanges_;
+    rescanContacts_ = true;
     stayPairsEpoch_ = 0;
   }
 }

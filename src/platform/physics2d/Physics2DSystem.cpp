@@ -44,7 +44,7 @@ struct Physics2DSystem::Listener final : b2ContactListener, b2ContactFilter, b2D
   }
 
   void BeginContact(b2Contact* contact) override {
-    ++sys->touchChanges_;
+    sys->NoteTouch(contact);
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
     const Collider2D* a = ColliderOf(fa);
@@ -56,7 +56,7 @@ struct Physics2DSystem::Listener final : b2ContactListener, b2ContactFilter, b2D
   }
 
   // Also called for a touching contact that is destroyed (fixtures, bodies, filtering).
-  void EndContact(b2Contact*) override { ++sys->touchChanges_; }
+  void EndContact(b2Contact* contact) override { sys->NoteTouch(contact); }
 
   void SayGoodbye(b2Joint* joint) override {
     if (auto* j = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer)) {
@@ -179,6 +179,8 @@ void Physics2DSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
 void Physics2DSystem::AddBody(Rigidbody2D* rb) {
   if (rb->system_ == this) return;
   rb->system_ = this;
+  rb->xf_ = rb->transform();
+  rb->checkPose_ = true;
   bodies_.push_back(rb);
   pendingBodies_.push_back(rb);
 }
@@ -196,6 +198,7 @@ void Physics2DSystem::RemoveBody(Rigidbody2D* rb) {
 void Physics2DSystem::AddCollider(Collider2D* c) {
   if (c->system_ == this) return;
   c->system_ = this;
+  c->xf_ = c->transform();
   c->shapeDirty_ = true;
   c->selfRef_ = c;
   colliders_.push_back(c);
@@ -374,7 +377,7 @@ void Physics2DSystem::WriteBodyToTransform(Rigidbody2D* rb) {
   rb->readRotation_ = t->rotation();
   rb->poseVersion_ = t->poseVersion();
   // Its colliders moved with it; their pose relative to the body did not.
-  for (Collider2D* c : rb->colliders_) c->poseVersion_ = c->transform()->poseVersion();
+  for (Collider2D* c : rb->colliders_) c->poseVersion_ = c->xf_->poseVersion();
 }
 
 // ---------------------------------------------------------------- colliders
@@ -387,9 +390,9 @@ Rigidbody2D* Physics2DSystem::FindBodyFor(Collider2D* c) const {
   return nullptr;
 }
 
-bool Physics2DSystem::NeedsRefresh(Collider2D* c) const {
+inline bool Physics2DSystem::NeedsRefresh(Collider2D* c) const {
   if (c->shapeDirty_ || c->gameObject()->layer != c->layer_) return true;
-  if (c->transform()->poseVersion() != c->poseVersion_) return true;
+  if (c->xf_->poseVersion() != c->poseVersion_) return true;
   if (c->material_.WasAssigned() || (c->attached_ && c->attached_->material_.WasAssigned()))
     return c->friction() != c->appliedFriction_ || c->bounciness() != c->appliedBounciness_;
   return false;
@@ -629,10 +632,15 @@ void Physics2DSystem::Prepare() {
   }
 }
 
-void Physics2DSystem::SyncTransforms() {
+bool Physics2DSystem::SyncFromObjects() {
   Prepare();
-  for (Rigidbody2D* rb : bodies_)
-    if (rb->body_) SyncBodyFromTransform(rb);
+  // Only transforms changed since the system last read or wrote them cost more than a look.
+  bool moves = false;
+  for (Rigidbody2D* rb : bodies_) {
+    if (!rb->body_) continue;
+    moves |= rb->hasMove_ | rb->hasMoveRotation_;
+    if (rb->xf_->poseVersion() != rb->poseVersion_) SyncBodyFromTransform(rb);
+  }
   for (Collider2D* c : colliders_)
     if (NeedsRefresh(c)) RefreshCollider(c);
   if (!massDirty_.empty()) {
@@ -643,12 +651,16 @@ void Physics2DSystem::SyncTransforms() {
       ApplyMass(rb);
     }
   }
+  return moves;
 }
 
+void Physics2DSystem::SyncTransforms() { SyncFromObjects(); }
+
 void Physics2DSystem::PreStep(float dt) {
-  SyncTransforms();
+  const bool moves = SyncFromObjects();
   for (Joint2D* j : joints_)
     if (j->isActiveAndEnabled()) SyncJoint(j);
+  if (!moves) return;
   // MovePosition and MoveRotation: the velocity that arrives in one step.
   for (Rigidbody2D* rb : bodies_) {
     b2Body* b = rb->body_;
@@ -657,6 +669,7 @@ void Physics2DSystem::PreStep(float dt) {
       b->SetTransform(rb->hasMove_ ? ToB2(rb->moveTarget_) : b->GetPosition(),
                       rb->hasMoveRotation_ ? rb->moveAngle_ : b->GetAngle());
       rb->hasMove_ = rb->hasMoveRotation_ = false;
+      rb->checkPose_ = true;
       continue;
     }
     rb->velocityBeforeMove_ = FromB2(b->GetLinearVelocity());
@@ -669,9 +682,15 @@ void Physics2DSystem::PreStep(float dt) {
 }
 
 void Physics2DSystem::PostStep() {
+  constexpr auto kFreezePosition = static_cast<int32_t>(RigidbodyConstraints2D::FreezePositionX) |
+                                   static_cast<int32_t>(RigidbodyConstraints2D::FreezePositionY);
   for (Rigidbody2D* rb : bodies_) {
     b2Body* b = rb->body_;
     if (!b) continue;
+    // Slept through the step where it was last written back: nothing moved it.
+    if (!b->IsAwake() && !rb->checkPose_ && !rb->moving_ &&
+        (static_cast<int32_t>(rb->constraints_) & kFreezePosition) == 0)
+      continue;
     if (rb->moving_) {
       // Kinematic moves end exactly on target; the body's own velocity comes back.
       if (b->GetType() == b2_kinematicBody)
@@ -697,6 +716,7 @@ void Physics2DSystem::PostStep() {
       b->SetLinearVelocity(v);
     }
     WriteBodyToTransform(rb);
+    rb->checkPose_ = b->IsAwake();
   }
 }
 
@@ -706,7 +726,9 @@ void Physics2DSystem::Step(float dt) {
   ProcessRemovals();
   PreStep(dt);
   beginVelocities_.clear();
+  worldStepping_ = true;
   world_->Step(dt, Physics2D::kVelocityIterations, Physics2D::kPositionIterations);
+  worldStepping_ = false;
   PostStep();
   CollectContacts();
   CollectTriggers();

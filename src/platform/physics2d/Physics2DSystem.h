@@ -118,6 +118,9 @@ class Physics2DSystem final : public EngineSystem {
     }
   };
 
+  // Prepare, then brings bodies and colliders to their objects' poses; true
+  // when some body has a move queued for the next step.
+  bool SyncFromObjects();
   void PreStep(float dt);
   void PostStep();
   void CreateBody(Rigidbody2D* rb);
@@ -144,7 +147,10 @@ class Physics2DSystem final : public EngineSystem {
   // The contact hooks that the receivers of `c`'s events handle (once per step).
   uint16_t HooksOf(Collider2D* c);
   void AddContactPoints(const b2Contact* k, bool flipped);
+  void QueueStay(const Pair& pair);
   void QueueStays();
+  void UpdateChangedPairs();
+  void NoteTouch(b2Contact* contact);
 
   Engine& engine_;
   std::unique_ptr<Listener> listener_;
@@ -166,6 +172,7 @@ class Physics2DSystem final : public EngineSystem {
 
   // Pairs at the end of the last step, sorted by key.
   std::vector<Pair> contacts_, triggers_;
+  std::vector<Pair> pairScratch_;  // the next step's pairs while they are found
   std::unordered_set<int32_t> removed_;  // colliders that went away since pairs were last updated
   // Relative velocities of pairs that began touching during the running step.
   std::vector<std::pair<uint64_t, Vector2>> beginVelocities_;
@@ -187,8 +194,19 @@ class Physics2DSystem final : public EngineSystem {
   // while contacts_ is unchanged and the hook epoch is `stayPairsEpoch_`.
   std::vector<uint32_t> stayPairs_;
   uint64_t stayPairsEpoch_ = 0;
-  // Contacts that began or stopped touching since the pairs were last collected.
-  uint64_t touchChanges_ = 1;
+  // The pairs no longer follow from the last step's and the touches noted
+  // since: the next collection looks at every contact of the world.
+  bool rescanContacts_ = true;
+  // Pairs of which some contact began or stopped touching during the world
+  // step (lower id first), to be looked at again after it.
+  struct TouchChange {
+    uint64_t key;
+    Collider2D* a;
+    Collider2D* b;
+  };
+  std::vector<TouchChange> touchChanged_;
+  std::vector<uint32_t> stayScratch_;
+  bool worldStepping_ = false;
   bool stepping_ = false;
   bool delivering_now_ = false;
 

@@ -148,6 +148,7 @@ Vector2 Rigidbody2D::position() const {
 
 void Rigidbody2D::SetPosition(Vector2 p) {
   if (body_) {
+    checkPose_ = true;
     body_->SetTransform(b2Vec2(p.x, p.y), body_->GetAngle());
     if (body_->GetType() != b2_staticBody) body_->SetAwake(true);
   } else if (transform()) {
@@ -162,6 +163,7 @@ float Rigidbody2D::rotation() const {
 
 void Rigidbody2D::SetRotation(float degrees) {
   if (body_) {
+    checkPose_ = true;
     body_->SetTransform(body_->GetPosition(), degrees * Mathf::Deg2Rad);
     if (body_->GetType() != b2_staticBody) body_->SetAwake(true);
   } else if (transform()) {
@@ -257,7 +259,9 @@ void Rigidbody2D::WakeUp() {
 }
 
 void Rigidbody2D::Sleep() {
-  if (body_) body_->SetAwake(false);
+  if (!body_) return;
+  checkPose_ = true;  // it may have been moved since the last step
+  body_->SetAwake(false);
 }
 
 }  // namespace platform

@@ -108,6 +108,11 @@ class Rigidbody2D : public Component {
   // ---- world state, owned by the system
   Physics2DSystem* system_ = nullptr;
   b2Body* body_ = nullptr;
+  Transform* xf_ = nullptr;  // this object's transform, kept while in a world
+  // The body may stand where its transform does not show it yet: it was awake
+  // after the last step, or was placed or put to sleep since. A body that
+  // slept through a step with this clear has not moved.
+  bool checkPose_ = true;
   std::vector<Collider2D*> colliders_;
   uint64_t poseVersion_ = ~0ull;  // transform version last seen by the system
   Vector3 readPosition_;          // transform world position right after the last sync
