@@ -6,12 +6,13 @@
 // stepped with the same settings right after. The mirror gains each drop
 // when the engine's world does and loses it when the drop dies.
 //
-// One level is played through once; each row times a window of its frames:
-// while the drops pour, once all have poured and spread, and later when they
-// have settled. A step of 2,000 drops costs tens of milliseconds in each
-// world, so the windows are short and the raw world is not stepped outside
-// them: it is copied afresh from the engine's world a few frames before each
-// window (those frames untimed, so both have contacts and warm starts again).
+// One level is played through once, the raw world alongside from the first
+// frame (so both have the same history: a fresh copy of a running world
+// steps markedly cheaper than the world it was copied from, its broad-phase
+// boxes being tight again). Each row times a short window of its frames:
+// while the drops pour, and once all 2,000 have poured and spread. A frame
+// of 2,000 drops costs tens of milliseconds in each world, which keeps the
+// play short: it ends before the pile settles.
 // `ratio` is the engine's time over the raw world's; `raw_ms` the raw world's
 // per frame; after the table, one `ratio:` line per row (see bench/README.md).
 //   bench_flood_bench --scene=LiquidsBench
@@ -47,14 +48,12 @@ constexpr int kDropsPerSpawner = 500;
 std::string g_scene = "LiquidsBench";
 std::vector<std::string> g_ratioLines;
 
-// The timed windows: frames [from, to) of the level, after kWarmFrames with
-// a fresh raw copy.
+// The timed windows: frames [from, to) of the level (the pour ends near frame 500).
 struct Window {
   const char* phase;
   int from, to;
 };
-constexpr Window kWindows[] = {{"pouring", 300, 320}, {"spread", 560, 580}, {"settled", 760, 780}};
-constexpr int kWarmFrames = 5;
+constexpr Window kWindows[] = {{"pouring", 240, 270}, {"spreading", 502, 510}};
 
 // Times the physics subsystem inside the engine's frame: it runs just before
 // and just after the physics systems (order 10) in both fixed-step phases.
@@ -159,6 +158,7 @@ struct Flood {
     Frame();
     for (BaseGame::BaseGame* game : FindObjectsOfType<BaseGame::BaseGame>())
       if (game->runState == BaseGame::BaseGame::RunState::IDLE) game->BeginGame(false);
+    mirror = std::make_unique<Mirror>(*physics);
     ok = true;
   }
   ~Flood() {
@@ -186,19 +186,16 @@ std::unique_ptr<Flood> g_flood;
 void BM_Flood(benchmark::State& state, Window window) {
   for (auto _ : state) {
     state.PauseTiming();
-    if (!g_flood || g_flood->frame > window.from - kWarmFrames) g_flood = std::make_unique<Flood>();
+    if (!g_flood || g_flood->frame > window.from) g_flood = std::make_unique<Flood>();
     Flood& flood = *g_flood;
     if (!flood.ok) {
       state.SkipWithError(("no pin level with spawners in scene " + g_scene).c_str());
       break;
     }
-    while (flood.frame < window.from - kWarmFrames) flood.Frame();
-    flood.mirror = std::make_unique<Mirror>(*flood.physics);
     while (flood.frame < window.from) flood.Frame();
     flood.engineSeconds = flood.rawSeconds = 0;
     const int frames = window.to - window.from;
     while (flood.frame < window.to) flood.Frame();
-    flood.mirror.reset();
     const double ratio = flood.engineSeconds / flood.rawSeconds;
     const int awake = AwakeBodiesOf(*flood.physics);
     const int drops = static_cast<int>(flood.physics->bodyCount());

@@ -83,7 +83,8 @@ class Collider2D : public Behaviour {
   // The contact hooks handled on this collider's object and its body's object,
   // as found at the system's hook epoch `hooksEpoch_` (Component::kContact* bits).
   uint16_t pairHooks_ = 0;
-  uint64_t hooksEpoch_ = 0;
+  uint64_t hooksEpoch_ = 0;  // the system's owner epoch
+  uint32_t hooksOwnCount_ = 0, hooksBodyCount_ = 0;  // components of the two objects then
 };
 
 }  // namespace platform

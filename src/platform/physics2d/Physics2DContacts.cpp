@@ -31,18 +31,26 @@ Physics2DSystem::Event& Physics2DSystem::QueueEvent(Phase phase, bool trigger, c
 }
 
 uint16_t Physics2DSystem::HooksOf(Collider2D* c) {
-  const uint64_t epoch = HookEpoch();
-  if (c->hooksEpoch_ == epoch) return c->pairHooks_;
+  // Hooks are a type's: they change only with the components of the two objects.
+  GameObject* go = c->gameObject();
+  // The body, if any, is still there: it leaves its colliders when it goes.
+  Rigidbody2D* rb = c->attached_;
+  GameObject* bodyObject = rb ? rb->gameObject() : nullptr;
+  if (bodyObject == go) bodyObject = nullptr;
+  const auto ownCount = static_cast<uint32_t>(go ? go->components().size() : 0);
+  const auto bodyCount = static_cast<uint32_t>(bodyObject ? bodyObject->components().size() : 0);
+  if (c->hooksEpoch_ == ownerEpoch_ && c->hooksOwnCount_ == ownCount && c->hooksBodyCount_ == bodyCount)
+    return c->pairHooks_;
   uint16_t hooks = 0;
-  if (GameObject* go = c->gameObject()) {
+  if (go) {
     for (const auto& comp : go->components()) hooks |= comp->contactHooks();
-    Rigidbody2D* rb = c->attachedRef_.get();
-    GameObject* bodyObject = rb ? rb->gameObject() : nullptr;
-    if (bodyObject && bodyObject != go)
+    if (bodyObject)
       for (const auto& comp : bodyObject->components()) hooks |= comp->contactHooks();
   }
   c->pairHooks_ = hooks;
-  c->hooksEpoch_ = epoch;
+  c->hooksEpoch_ = ownerEpoch_;
+  c->hooksOwnCount_ = ownCount;
+  c->hooksBodyCount_ = bodyCount;
   return hooks;
 }
 
@@ -61,6 +69,17 @@ void Physics2DSystem::AddContactPoints(const b2Contact* k, bool flipped) {
     queue_.contacts.push_back(cp);
   }
 }
+
+namespace {
+
+// The body whose contact list to walk for the contacts between two colliders:
+// a moving body's, as a static one (floors, walls) may touch hundreds.
+std::pair<b2Body*, b2Body*> WalkFrom(b2Body* a, b2Body* b) {
+  if (a && b && a->GetType() != b2_dynamicBody && b->GetType() == b2_dynamicBody) return {b, a};
+  return {a, b};
+}
+
+}  // namespace
 
 void Physics2DSystem::NoteTouch(b2Contact* contact) {
   // Outside the world step (fixtures or bodies going, bodies switched off) the
@@ -83,9 +102,10 @@ void Physics2DSystem::QueueStay(const Pair& pair) {
   if (!ca || !cb) return;
   Event& e = QueueEvent(Phase::Stay, false, pair, VelocityOf(cb->body_) - VelocityOf(ca->body_));
   // A body's contact list keeps the world list's order (both newest first).
-  for (b2ContactEdge* ce = ca->body_ ? ca->body_->GetContactList() : nullptr; ce; ce = ce->next) {
+  const auto [walked, other] = WalkFrom(ca->body_, cb->body_);
+  for (b2ContactEdge* ce = walked ? walked->GetContactList() : nullptr; ce; ce = ce->next) {
     b2Contact* k = ce->contact;
-    if (ce->other != cb->body_ || !k->IsTouching() || !k->IsEnabled()) continue;
+    if (ce->other != other || !k->IsTouching() || !k->IsEnabled()) continue;
     const Collider2D* fa = ColliderOf(k->GetFixtureA());
     const Collider2D* fb = ColliderOf(k->GetFixtureB());
     if (fa == ca && fb == cb)
@@ -161,9 +181,10 @@ void Physics2DSystem::UpdateChangedPairs() {
     Collider2D* cb = ch.b;
     // A body's contact list keeps the world list's order (both newest first).
     touching.clear();
-    for (b2ContactEdge* ce = ca->body_ ? ca->body_->GetContactList() : nullptr; ce; ce = ce->next) {
+    const auto [walked, other] = WalkFrom(ca->body_, cb->body_);
+    for (b2ContactEdge* ce = walked ? walked->GetContactList() : nullptr; ce; ce = ce->next) {
       b2Contact* k = ce->contact;
-      if (ce->other != cb->body_ || !k->IsTouching() || !k->IsEnabled()) continue;
+      if (ce->other != other || !k->IsTouching() || !k->IsEnabled()) continue;
       const Collider2D* fa = ColliderOf(k->GetFixtureA());
       const Collider2D* fb = ColliderOf(k->GetFixtureB());
       if ((fa == ca && fb == cb) || (fa == cb && fb == ca)) touching.push_back(k);

@@ -120,6 +120,8 @@ void Physics2DSystem::OnFixedStep(float dt) {
 void Physics2DSystem::OnAfterFixedStep() { DeliverCallbacks(); }
 
 void Physics2DSystem::OnObjectDestroyed(Object* obj) {
+  // A component leaves its object: the hooks found for colliders are looked at again.
+  if (dynamic_cast<Component*>(obj)) ++ownerEpoch_;
   if (auto* c = dynamic_cast<Collider2D*>(obj)) {
     if (c->system_ == this) RemoveCollider(c);
   } else if (auto* rb = dynamic_cast<Rigidbody2D*>(obj)) {
@@ -306,7 +308,7 @@ void Physics2DSystem::DestroyBody(Rigidbody2D* rb) {
     c->body_ = nullptr;
     c->attached_ = nullptr;
     c->attachedRef_ = nullptr;
-    ++hookEpoch_;
+    HooksMoved();
     QueueRefresh(c);  // to the next body up, or static
   }
   rb->colliders_.clear();
@@ -410,7 +412,7 @@ void Physics2DSystem::RefreshCollider(Collider2D* c) {
     DetachCollider(c);
     c->attached_ = rb;
     c->attachedRef_ = rb;
-    ++hookEpoch_;
+    HooksMoved();
     if (rb) rb->colliders_.push_back(c);
     c->shapeDirty_ = true;
   }
@@ -464,7 +466,7 @@ void Physics2DSystem::DetachCollider(Collider2D* c) {
   c->ownsBody_ = false;
   c->body_ = nullptr;
   if (c->attached_) {
-    ++hookEpoch_;
+    HooksMoved();
     std::erase(c->attached_->colliders_, c);
     MarkMassDirty(c->attached_);
     c->attached_ = nullptr;

@@ -190,6 +190,14 @@ class Physics2DSystem final : public EngineSystem {
     return hookEpoch_;
   }
   uint64_t hookEpoch_ = 1, seenConstructed_ = 0;
+  // Changes when a collider changes body or a component goes: with the
+  // component counts of its objects, tells whether a collider's cached hooks
+  // still hold (a component made elsewhere does not touch them).
+  uint64_t ownerEpoch_ = 1;
+  void HooksMoved() {
+    ++hookEpoch_;
+    ++ownerEpoch_;
+  }
   // Indices into contacts_ of the pairs whose receivers handle Stay, valid
   // while contacts_ is unchanged and the hook epoch is `stayPairsEpoch_`.
   std::vector<uint32_t> stayPairs_;

@@ -1,0 +1,188 @@
+// What the step keeps in line with the objects even where it saves work:
+// sleeping bodies are not written back, yet every way of moving one while it
+// sleeps still reaches its transform; only the pairs that began or stopped
+// touching are looked at again, yet every pair hears exactly what it did; the
+// hooks of a collider are cached, yet listeners that come and go are heard.
+#include <gtest/gtest.h>
+
+#include <box2d/box2d.h>
+
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+
+#include "Physics2DTestUtil.h"
+#include "platform/physics2d/Physics2DSystem.h"
+#include "support/TestEngine.h"
+
+using namespace platform;
+using namespace physics2d_test;
+
+namespace {
+
+class StayListener : public MonoBehaviour {
+ public:
+  int stays = 0;
+  void OnCollisionStay2D(Collision2D&) override { ++stays; }
+};
+class EnterListener : public MonoBehaviour {
+ public:
+  int enters = 0;
+  void OnCollisionEnter2D(Collision2D&) override { ++enters; }
+};
+const auto kRegistered = (Register<StayListener>("Test.Physics2D.StepSync.StayListener"),
+                          Register<EnterListener>("Test.Physics2D.StepSync.EnterListener"), true);
+
+bool Near(Vector3 a, Vector2 b) { return std::abs(a.x - b.x) < 1e-5f && std::abs(a.y - b.y) < 1e-5f; }
+
+}  // namespace
+
+TEST(StepSync2D, PosesSetOnSleepingBodiesReachTheirTransforms) {
+  struct Case {
+    const char* name;
+    RigidbodyType2D type;
+    std::function<void(Rigidbody2D*)> move;
+    Vector2 expected;
+    float expectedDegrees;
+  };
+  const Case cases[] = {
+      {"placed, then put back to sleep", RigidbodyType2D::Dynamic,
+       [](Rigidbody2D* rb) {
+         rb->SetPosition(Vector2(3.0f, 2.0f));
+         rb->Sleep();
+       },
+       Vector2(3.0f, 2.0f), 0.0f},
+      {"turned, then put back to sleep", RigidbodyType2D::Dynamic,
+       [](Rigidbody2D* rb) {
+         rb->SetRotation(30.0f);
+         rb->Sleep();
+       },
+       Vector2(0.0f, 5.0f), 30.0f},
+      {"placed while awake", RigidbodyType2D::Dynamic, [](Rigidbody2D* rb) { rb->SetPosition(Vector2(-2.0f, 5.0f)); },
+       Vector2(-2.0f, 5.0f), 0.0f},
+      {"static body placed", RigidbodyType2D::Static, [](Rigidbody2D* rb) { rb->SetPosition(Vector2(1.0f, 1.0f)); },
+       Vector2(1.0f, 1.0f), 0.0f},
+      {"static body moved", RigidbodyType2D::Static, [](Rigidbody2D* rb) { rb->MovePosition(Vector2(4.0f, 6.0f)); },
+       Vector2(4.0f, 6.0f), 0.0f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TestEngine t;
+    GameObject* go = Make("Body", Vector2(0.0f, 5.0f));
+    Rigidbody2D* rb = AddBody(go, c.type);
+    rb->SetGravityScale(0.0f);
+    AddBox(go, Vector2(1.0f, 1.0f));
+    t.Step(2);
+    rb->Sleep();
+    t.Step(3);
+    ASSERT_TRUE(rb->IsSleeping());
+    c.move(rb);
+    t.Step();
+    EXPECT_TRUE(Near(go->transform()->position(), c.expected)) << go->transform()->position().x << ", "
+                                                              << go->transform()->position().y;
+    EXPECT_NEAR(go->transform()->eulerAngles().z, c.expectedDegrees, 1e-3f);
+    // And it stays where it was put over later quiet steps.
+    t.Step(3);
+    EXPECT_TRUE(Near(go->transform()->position(), c.expected));
+  }
+}
+
+TEST(StepSync2D, EveryPairHearsWhatItDidWhileOthersCarryOver) {
+  // Boxes resting on the floor (their pairs carry over from step to step)
+  // while balls rain on them and roll off: each step, each box hears one
+  // event per pair it is in, an enter exactly when the pair began and an exit
+  // exactly when it ended, as Box2D's own contacts tell.
+  testing_support::TestEngine t;
+  GameObject* floor = MakeFloor(0.0f);
+  std::vector<GameObject*> boxes;
+  std::map<GameObject*, HookRecorder*> recorders;
+  for (int i = 0; i < 6; ++i) {
+    GameObject* box = Make("Box" + std::to_string(i), Vector2(-5.0f + 2.0f * static_cast<float>(i), 0.5f));
+    AddBody(box);
+    AddBox(box, Vector2(1.0f, 1.0f));
+    recorders[box] = box->AddComponent<HookRecorder>();
+    boxes.push_back(box);
+  }
+  std::vector<GameObject*> balls;
+  for (int i = 0; i < 5; ++i) {
+    GameObject* ball = Make("Ball" + std::to_string(i), Vector2(-5.2f + 2.1f * static_cast<float>(i), 2.0f + i));
+    AddBody(ball)->SetVelocity(Vector2(i % 2 ? 2.0f : -1.5f, 0.0f));
+    AddCircle(ball, 0.3f);
+    balls.push_back(ball);
+  }
+  auto* sys = t.engine().GetSystem<Physics2DSystem>();
+  ASSERT_NE(sys, nullptr);
+  // The names of the objects touching `box` in Box2D's world right now.
+  auto touching = [&](GameObject* box) {
+    std::set<std::string> names;
+    b2Body* body = nullptr;
+    for (b2Body* b = sys->world().GetBodyList(); b; b = b->GetNext())
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+        if (reinterpret_cast<Collider2D*>(f->GetUserData().pointer)->gameObject() == box) body = b;
+    if (!body) return names;
+    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
+      if (!ce->contact->IsTouching()) continue;
+      b2Fixture* f = ce->other == ce->contact->GetFixtureA()->GetBody() ? ce->contact->GetFixtureA()
+                                                                          : ce->contact->GetFixtureB();
+      names.insert(reinterpret_cast<Collider2D*>(f->GetUserData().pointer)->gameObject()->name);
+    }
+    return names;
+  };
+  std::map<GameObject*, std::set<std::string>> before;
+  int enters = 0, exits = 0;
+  for (int step = 0; step < 200; ++step) {
+    for (auto& [box, rec] : recorders) rec->log.clear();
+    t.Step();
+    for (GameObject* box : boxes) {
+      SCOPED_TRACE(box->name + " at step " + std::to_string(step));
+      const std::set<std::string> now = touching(box);
+      std::multiset<std::string> expected;
+      for (const std::string& name : now) expected.insert((before[box].count(name) ? "CStay:" : "CEnter:") + name);
+      for (const std::string& name : before[box])
+        if (!now.count(name)) expected.insert("CExit:" + name);
+      const std::multiset<std::string> heard(recorders[box]->log.begin(), recorders[box]->log.end());
+      EXPECT_EQ(heard, expected);
+      for (const std::string& e : recorders[box]->log) {
+        enters += e.rfind("CEnter:Ball", 0) == 0;
+        exits += e.rfind("CExit:Ball", 0) == 0;
+      }
+      before[box] = now;
+    }
+  }
+  // The rain did what it is for: balls landed and rolled or fell off.
+  EXPECT_GT(enters, 3);
+  EXPECT_GT(exits, 1);
+  (void)floor;
+}
+
+TEST(StepSync2D, ListenersAddedOrSwappedOnAnObjectAreHeard) {
+  struct Case {
+    const char* name;
+    // A listener of enters only goes and a listener of stays comes before the
+    // next step: the object keeps its number of components.
+    bool swapInOneFrame;
+  };
+  const Case cases[] = {{"added", false}, {"swapped within a frame", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TestEngine t;
+    MakeFloor(0.0f);
+    GameObject* box = Make("Box", Vector2(0.0f, 0.5f));
+    AddBody(box);
+    AddBox(box, Vector2(1.0f, 1.0f));
+    t.Step(5);
+    // A listener made elsewhere changes nothing for the resting pair.
+    Make("Elsewhere", Vector2(20.0f, 20.0f))->AddComponent<StayListener>();
+    t.Step(2);
+    if (c.swapInOneFrame) {
+      auto* first = box->AddComponent<EnterListener>();
+      t.Step(2);
+      ASSERT_EQ(first->enters, 0);  // the pair began before it came
+      Destroy(first);
+    }
+    auto* listener = box->AddComponent<StayListener>();
+    t.Step(3);
+    EXPECT_EQ(listener->stays, 3);
+  }
+}
