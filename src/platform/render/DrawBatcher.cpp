@@ -79,6 +79,18 @@ void CoverBox::Grow(const CoverBox& o) {
 
 void DrawBatcher::Reset() { batches_.clear(); }
 
+bool DrawBatcher::Blocks(size_t j, const CoverBox& box, bool depthDecides) const {
+  const Batch& b = batches_[j];
+  const bool byDepth = depthDecides && b.depthDecides;
+  auto stands = [&](const CoverBox& c) { return c.Overlaps(box) && !(byDepth && c.DepthApart(box)); };
+  if (!stands(b.box)) return false;
+  // The group's box is the union of its members': a draw may lie in a gap between them.
+  if (b.count == 1) return true;
+  for (const CoverBox& m : boxes_[j])
+    if (stands(m)) return true;
+  return false;
+}
+
 size_t DrawBatcher::Add(uint32_t index, const void* material, const void* texture, int variant, bool joinable,
                         bool multiPass, const CoverBox& box, bool depthDecides) {
   if (joinable) {
@@ -101,7 +113,7 @@ size_t DrawBatcher::Add(uint32_t index, const void* material, const void* textur
           return j;
         }
       }
-      if (b.box.Overlaps(box) && !(depthDecides && b.depthDecides && b.box.DepthApart(box))) break;
+      if (Blocks(j, box, depthDecides)) break;
     }
   }
   const size_t j = batches_.size();
