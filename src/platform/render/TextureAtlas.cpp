@@ -35,7 +35,7 @@ bool TextureAtlas::Allocate(Page& p, int w, int h, int& x, int& y) {
 
 void TextureAtlas::Copy(const Texture2D& t, Entry& e) {
   Texture2D& page = *pages_[e.page].texture;
-  std::vector<Color32> px = page.GetPixels32();
+  std::vector<Color32> px = page.pixelData();
   const std::vector<Color32>& src = t.pixelData();
   // The image and its edge texels repeated around it, as clamping reads them.
   for (int y = -kPadding; y < e.h + kPadding; ++y) {
@@ -63,13 +63,10 @@ TextureAtlas::Place TextureAtlas::Find(const Texture* t) {
     Entry& e = it->second;
     if (e.page < 0) return {};
     if (e.version == t2.gpuVersion()) return e.place;
-    // New pixels or sampling: the same size and filter are copied into the same place.
-    if (e.w != t2.width() || e.h != t2.height() || pages_[e.page].filter != t2.filterMode()) {
-      e.page = -1;
-      return {};
-    }
-    Copy(t2, e);
-    return e.place;
+    // New pixels or sampling: a texture that changes draws on its own from then
+    // on (copying it again at every change would cost a page upload a frame).
+    e.page = -1;
+    return {};
   }
   Entry e;
   e.id = t->GetInstanceID();

@@ -5,8 +5,8 @@
 // file, or a plain colour), it is small, clamps at its edges and has no
 // mipmaps. Around each image its edge texels repeat for `kPadding` texels,
 // so bilinear lookups at any coordinate in 0..1 read what the texture alone
-// reads. Pages never move what they hold; a texture whose pixels change is
-// copied again into its place.
+// reads. Pages never move what they hold; a texture whose pixels or sampling
+// change after it was packed draws on its own from then on.
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
