@@ -146,6 +146,23 @@ TEST(DrawBatcher, EachDrawOfAGroupStandsInTheWayOnItsOwn) {
   }
 }
 
+TEST(DrawBatcher, AGroupOfVeryManyDrawsStandsInTheWayByItsWholeBox) {
+  // State 0, then a group of state 1 (draws 2 apart), then state 0 in a gap
+  // between two of them: it passes a group of 64 draws, not one of 65.
+  static const int states[2] = {};
+  for (int many : {64, 65}) {
+    SCOPED_TRACE(many);
+    DrawBatcher b;
+    b.Reset();
+    uint32_t n = 0;
+    b.Add(n++, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 1, 1));
+    for (int i = 0; i < many; ++i)
+      b.Add(n++, &states[1], nullptr, 0, true, false, CoverBox::Of(10.0f + 2 * i, 0, 10.5f + 2 * i, 1));
+    const size_t group = b.Add(n++, &states[0], nullptr, 0, true, false, CoverBox::Of(11, 0, 11.5f, 1));
+    EXPECT_EQ(group == 0, many == 64);
+  }
+}
+
 TEST(DrawBatcher, LooksBackOnlySoFar) {
   // A draw of state 0, then as many draws of other states as are looked back
   // over (all apart), then state 0 again: one more in between and it starts anew.
