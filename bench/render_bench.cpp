@@ -5,7 +5,9 @@
 // screen of 540 x 960.
 //
 //   BM_DrawCalls    draw calls of one frame of the level with its HUD, once the
-//                   start-up is over; draw_calls_vs_goal is against 40.
+//                   start-up is over; draw_calls_vs_goal is against 40, also
+//                   printed as a ratio line per level (PullThePin_3, _5, _28
+//                   and _30, or the --level given).
 //   BM_FrameTime    frames of the level while it is played (drops pouring),
 //                   each timed to the GPU's finish: frame_* is the whole frame
 //                   (simulation, UI, rendering), render_* one more rendering of
@@ -37,6 +39,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/net/FakeHttpTransport.h"
+#include "platform/render/ImageIO.h"
 #include "platform/render/RenderSystem.h"
 #include "views/HeadlessAutoPlay.h"
 
@@ -52,7 +55,12 @@ constexpr int kSettleFrames = 330;
 constexpr int kTimedFrames = 240;
 
 std::string gLevel = "PullThePin_5";
+// The levels whose draw calls are counted when no --level is given.
+const char* const kDrawCallLevels[] = {"PullThePin_3", "PullThePin_5", "PullThePin_28", "PullThePin_30"};
 bool gDump = false;
+// --screenshot=PATH: a PNG of the counted frame (for comparing pictures between builds).
+std::string gScreenshot;
+std::vector<std::string> gRatioLines;
 
 struct GameRun {
   std::filesystem::path dir;
@@ -123,25 +131,33 @@ void DumpRecorded(const GraphicsDevice& device) {
   for (auto& [tag, n] : byTag) std::printf("  %s: %d\n", tag.c_str(), n);
 }
 
-void BM_DrawCalls(benchmark::State& state) {
+void BM_DrawCalls(benchmark::State& state, const std::string& level) {
   for (auto _ : state) {
     state.PauseTiming();
-    GameRun run(gLevel, !gDump);
+    GameRun run(level, !gDump);
     if (!run.error.empty()) {
       state.SkipWithError(run.error.c_str());
       break;
     }
     for (int f = 0; f < kSettleFrames; ++f) run.Step();
     if (!run.InLevel()) {
-      state.SkipWithError(("no level running: " + gLevel).c_str());
+      state.SkipWithError(("no level running: " + level).c_str());
       break;
     }
     if (gDump) run.render->device().ClearRecorded();
     run.Step();
     const int calls = run.render->device().drawCallsThisFrame();
+    if (!gScreenshot.empty() && !gDump) {
+      ImageData shot;
+      if (run.render->ReadScreen(shot)) WritePngFile(gScreenshot, shot);
+    }
     if (gDump) DumpRecorded(run.render->device());
     state.counters["draw_calls"] = calls;
     state.counters["draw_calls_vs_goal"] = calls / kDrawCallGoal;
+    char line[256];
+    std::snprintf(line, sizeof line, "ratio: draw calls of %s with its HUD / goal of %.0f: %.3fx (%d draws; goal <= 1x)",
+                  level.c_str(), kDrawCallGoal, calls / kDrawCallGoal, calls);
+    gRatioLines.push_back(line);
     state.ResumeTiming();
   }
 }
@@ -194,16 +210,24 @@ void BM_FrameTime(benchmark::State& state) {
 int main(int argc, char** argv) {
   // Our own flags first: the rest goes to Google Benchmark.
   std::vector<char*> rest;
+  bool levelGiven = false;
   for (int i = 0; i < argc; ++i) {
     const char* a = argv[i];
-    if (std::strncmp(a, "--level=", 8) == 0) gLevel = a + 8;
+    if (std::strncmp(a, "--level=", 8) == 0) {
+      gLevel = a + 8;
+      levelGiven = true;
+    }
     else if (std::strcmp(a, "--dump") == 0) gDump = true;
+    else if (std::strncmp(a, "--screenshot=", 13) == 0) gScreenshot = a + 13;
     else rest.push_back(argv[i]);
   }
   int restCount = static_cast<int>(rest.size());
-  benchmark::RegisterBenchmark(("BM_DrawCalls/" + gLevel).c_str(), BM_DrawCalls)
-      ->Iterations(1)
-      ->Unit(benchmark::kMillisecond);
+  std::vector<std::string> drawCallLevels(std::begin(kDrawCallLevels), std::end(kDrawCallLevels));
+  if (levelGiven) drawCallLevels.assign(1, gLevel);
+  for (const std::string& level : drawCallLevels)
+    benchmark::RegisterBenchmark(("BM_DrawCalls/" + level).c_str(), BM_DrawCalls, level)
+        ->Iterations(1)
+        ->Unit(benchmark::kMillisecond);
   if (!gDump)
     benchmark::RegisterBenchmark(("BM_FrameTime/" + gLevel).c_str(), BM_FrameTime)
         ->Iterations(1)
@@ -212,5 +236,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const std::string& line : gRatioLines) std::printf("%s\n", line.c_str());
   return 0;
 }

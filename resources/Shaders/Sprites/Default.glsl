@@ -1,5 +1,6 @@
 // Sprites, lines and trails: texture times vertex colour times tint, alpha blended, both faces.
 // @queue 3000
+// @atlas
 // @blend SrcAlpha OneMinusSrcAlpha
 // @zwrite off
 // @cull off

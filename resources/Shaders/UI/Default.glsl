@@ -1,5 +1,6 @@
 // The overlay's default: texture times vertex colour, alpha blended, no depth.
 // @queue 3000
+// @atlas
 // @blend SrcAlpha OneMinusSrcAlpha
 // @ztest Always
 // @zwrite off

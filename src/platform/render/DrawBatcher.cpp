@@ -9,6 +9,9 @@ namespace platform {
 namespace {
 
 constexpr float kNearW = 1e-6f;
+// Groups of more draws than this stand in the way by their whole box (keeps
+// the cost of a draw's look back bounded).
+constexpr size_t kMembersLookedAt = 64;
 
 // Widens `box` by a point through the clip matrix; false at or behind the eye.
 struct Span {
@@ -79,6 +82,18 @@ void CoverBox::Grow(const CoverBox& o) {
 
 void DrawBatcher::Reset() { batches_.clear(); }
 
+bool DrawBatcher::Blocks(size_t j, const CoverBox& box, bool depthDecides) const {
+  const Batch& b = batches_[j];
+  const bool byDepth = depthDecides && b.depthDecides;
+  auto stands = [&](const CoverBox& c) { return c.Overlaps(box) && !(byDepth && c.DepthApart(box)); };
+  if (!stands(b.box)) return false;
+  // The group's box is the union of its members': a draw may lie in a gap between them.
+  if (b.count == 1 || boxes_[j].size() > kMembersLookedAt) return true;
+  for (const CoverBox& m : boxes_[j])
+    if (stands(m)) return true;
+  return false;
+}
+
 size_t DrawBatcher::Add(uint32_t index, const void* material, const void* texture, int variant, bool joinable,
                         bool multiPass, const CoverBox& box, bool depthDecides) {
   if (joinable) {
@@ -101,7 +116,7 @@ size_t DrawBatcher::Add(uint32_t index, const void* material, const void* textur
           return j;
         }
       }
-      if (b.box.Overlaps(box) && !(depthDecides && b.depthDecides && b.box.DepthApart(box))) break;
+      if (Blocks(j, box, depthDecides)) break;
     }
   }
   const size_t j = batches_.size();

@@ -2,7 +2,7 @@
 // Groups sorted draws into as few draw calls as the picture allows. Draws come
 // in their drawing order; one joins an earlier group with the same state
 // (material, texture, variant) when no group drawn after that one covers any
-// of its pixels, judged by conservative screen boxes. Draws that do not cover
+// of its pixels, judged by conservative screen boxes (one per member draw). Draws that do not cover
 // the same pixels give the same picture in either order, so the result is the
 // sorted order's. A group of a multi-pass material takes only draws that cover
 // none of its members' pixels, as its passes run one after the other over
@@ -90,6 +90,9 @@ class DrawBatcher {
   const std::vector<uint32_t>& members(const Batch& b) const { return members_[&b - batches_.data()]; }
 
  private:
+  // Whether group `j` covers some pixel of `box` where the order decides what shows.
+  bool Blocks(size_t j, const CoverBox& box, bool depthDecides) const;
+
   std::vector<Batch> batches_;
   // Per group; kept across frames for their storage.
   std::vector<std::vector<uint32_t>> members_;

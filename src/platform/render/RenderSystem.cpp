@@ -137,6 +137,14 @@ bool MaterialColor(const Material& m, int id, Vector4& out) {
   return true;
 }
 
+// Whether every texture coordinate lies in 0..1 (where an atlas page reads as the texture alone).
+template <typename V>
+bool UVsInUnit(const V* v, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (!(v[i].uv.x >= 0.0f && v[i].uv.x <= 1.0f && v[i].uv.y >= 0.0f && v[i].uv.y <= 1.0f)) return false;
+  return true;
+}
+
 bool SameColor(const Vector4& a, const Vector4& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
 
 // Appends a sub-mesh moved into the world (a mirrored matrix turns the
@@ -360,6 +368,7 @@ void RenderSystem::OnObjectDestroyed(Object* obj) {
   else if (auto* c = dynamic_cast<Camera*>(obj)) RemoveCamera(c);
   else if (auto* b = dynamic_cast<CameraBrain*>(obj)) RemoveBrain(b);
   else if (auto* v = dynamic_cast<VirtualCamera*>(obj)) RemoveVirtualCamera(v);
+  else if (dynamic_cast<Texture*>(obj)) atlas_.Forget(obj);
 }
 
 std::vector<Camera*> RenderSystem::SortedCameras() const {
@@ -421,6 +430,7 @@ Texture2D* RenderSystem::PlainTexture(int which) {
     auto t = std::make_unique<Texture2D>(4, 4);
     t->SetPixels32(std::vector<Color32>(16, colours[which]));
     t->name = names[which];
+    t->packable = true;
     plain_[which] = Adopt(std::move(t));
   }
   return plain_[which];
@@ -492,6 +502,7 @@ void RenderSystem::DrawOverlay() {
   struct Resolved {
     Texture* texture;
     const Material* material;
+    TextureAtlas::Place place;  // where small textures share a page
   };
   std::vector<Resolved> resolved(overlayScratch_.size());
   std::vector<const UIDrawCommand*> clips;  // one per distinct clip; the variant is its position + 1
@@ -503,7 +514,11 @@ void RenderSystem::DrawOverlay() {
     const Material* mat = cmd.material.get() ? cmd.material.get() : uiDefault;
     Texture* tex = cmd.texture.get();
     if (!tex && !mat->GetTexture("_MainTex")) tex = PlainTexture(0);
-    resolved[i] = {tex, mat};
+    const Shader* s = mat->shader();
+    resolved[i] = {tex, mat, {}};
+    if (tex && s && s->atlasable() && UVsInUnit(cmd.vertices.data(), cmd.vertices.size()))
+      resolved[i].place = atlas_.Find(tex);
+    const Texture* texKey = resolved[i].place.page ? resolved[i].place.page : tex;
     int variant = 0;
     if (cmd.scissor) {
       size_t c = 0;
@@ -518,14 +533,15 @@ void RenderSystem::DrawOverlay() {
       x1 = std::max(x1, v.position.x);
       y1 = std::max(y1, v.position.y);
     }
-    const Shader* s = mat->shader();
-    batcher_.Add(i, mat, tex, variant, true, s && s->passCount() > 1, CoverBox::Of(x0 - 2, y0 - 2, x1 + 2, y1 + 2));
+    batcher_.Add(i, mat, texKey, variant, true, s && s->passCount() > 1, CoverBox::Of(x0 - 2, y0 - 2, x1 + 2, y1 + 2));
   }
 
   PropertyTable overrides;
   for (const DrawBatcher::Batch& batch : batcher_.batches()) {
     const std::vector<uint32_t>& members = batcher_.members(batch);
     const UIDrawCommand& first = overlayScratch_[members[0]];
+    // A group of one draws its own texture; a group on an atlas page reads the page.
+    const bool atlased = batch.count > 1 && resolved[members[0]].place.page;
     batchVerts_.clear();
     batchIdx_.clear();
     for (uint32_t k : members) {
@@ -535,7 +551,7 @@ void RenderSystem::DrawOverlay() {
         GpuVertex g;
         g.position = {v.position.x, v.position.y, 0};
         g.normal = {0, 0, -1};
-        g.uv = v.uv;
+        g.uv = atlased ? resolved[k].place.Map(v.uv) : v.uv;
         g.color = v.color;
         batchVerts_.push_back(g);
       }
@@ -543,7 +559,8 @@ void RenderSystem::DrawOverlay() {
     }
     const Resolved& r = resolved[members[0]];
     overrides.Clear();
-    if (r.texture) overrides.At(mainTex, ShaderProperty::Type::Texture).texture = r.texture;
+    if (atlased) overrides.At(mainTex, ShaderProperty::Type::Texture).texture = r.place.page;
+    else if (r.texture) overrides.At(mainTex, ShaderProperty::Type::Texture).texture = r.texture;
     DrawCall call;
     call.vertices = batchVerts_.data();
     call.vertexCount = batchVerts_.size();
@@ -762,6 +779,7 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
   const float marginY = 4.0f / static_cast<float>(std::max(port.height, 1));
   batcher_.Reset();
   itemKeys_.assign(items.size(), nullptr);
+  itemPlaces_.assign(items.size(), {});
   itemColors_.resize(items.size());
   colorPeers_.clear();
   colorPeers_.reserve(items.size());  // their addresses are keys
@@ -794,13 +812,16 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     } else if (it.batchable) {
       joinable = true;
       box = CoverBox::OfPoints(vp, b.vertices.data() + it.firstVertex, it.vertexCount, marginX, marginY);
+      if (it.mainTexture && shader && shader->atlasable() &&
+          UVsInUnit(b.vertices.data() + it.firstVertex, it.vertexCount))
+        itemPlaces_[i] = atlas_.Find(it.mainTexture);
     } else {
       box = CoverBox::Everywhere();
     }
     const bool depthDecides = shader && DepthDecides(*shader);
     const bool multiPass = shader && shader->passCount() > 1 && !depthDecides;
-    batcher_.Add(i, itemKeys_[i], it.mainTexture, static_cast<int>(it.topology), joinable, multiPass, box,
-                 depthDecides);
+    const void* texKey = itemPlaces_[i].page ? itemPlaces_[i].page : it.mainTexture;
+    batcher_.Add(i, itemKeys_[i], texKey, static_cast<int>(it.topology), joinable, multiPass, box, depthDecides);
   }
 
   const int mainTex = Shader::PropertyToID("_MainTex");
@@ -815,6 +836,9 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     const RenderItem& it = items[members[0]];
     // Materials that differ in colour alone: each vertex names its colour in the draw's palette.
     const bool tinted = batch.count > 1 && itemKeys_[members[0]] != it.material;
+    // A group of one draws its own texture; a group on an atlas page reads the page.
+    const bool atlased = batch.count > 1 && itemPlaces_[members[0]].page;
+    const Texture* texture = atlased ? itemPlaces_[members[0]].page : it.mainTexture;
     DrawCall call;
     call.view = view;
     call.projection = proj;
@@ -824,8 +848,8 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     call.topology = it.topology;
     auto draw = [&] {
       overrides.Clear();
-      if (it.mainTexture) {
-        overrides.At(mainTex, ShaderProperty::Type::Texture).texture = it.mainTexture;
+      if (texture) {
+        overrides.At(mainTex, ShaderProperty::Type::Texture).texture = texture;
         call.overrides = &overrides;
       }
       if (tinted) {
@@ -894,6 +918,8 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
         uint32_t base = static_cast<uint32_t>(batchVerts_.size());
         batchVerts_.insert(batchVerts_.end(), b.vertices.begin() + r.firstVertex,
                            b.vertices.begin() + r.firstVertex + r.vertexCount);
+        if (atlased)
+          for (size_t q = base; q < batchVerts_.size(); ++q) batchVerts_[q].uv = itemPlaces_[k].Map(batchVerts_[q].uv);
         for (uint32_t q = 0; q < r.indexCount; ++q) batchIdx_.push_back(base + b.indices[r.firstIndex + q]);
       }
     }

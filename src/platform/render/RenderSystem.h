@@ -17,6 +17,7 @@
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Material.h"
 #include "platform/render/Texture.h"
+#include "platform/render/TextureAtlas.h"
 #include "platform/render/UIDraw.h"
 
 namespace platform {
@@ -226,6 +227,9 @@ class RenderSystem : public EngineSystem {
   PixelRect viewportForBatching_{0, 0, 1, 1};
   // Per sorted draw: what it batches by, and its material's colour (batches of colours).
   std::vector<const void*> itemKeys_;
+  // Small textures packed together, and where each item's texture sits there.
+  TextureAtlas atlas_;
+  std::vector<TextureAtlas::Place> itemPlaces_;
   std::vector<Vector4> itemColors_;
   std::vector<const Material*> colorPeers_;
   int frame_ = 0;

@@ -238,6 +238,7 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
   batchGrowProperty_ = -1;
   batchGrowDefault_ = 0.0f;
   batchColorProperty_ = -1;
+  atlasable_ = false;
   batchNormalsByInverse_ = false;
   compiledState = 0;
   // First pass over the directives: the pass count, so that per-pass lines can apply.
@@ -287,6 +288,8 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
           ok = false;
         }
       }
+    } else if (key == "atlas") {
+      atlasable_ = true;
     } else if (key == "batchcolor") {
       std::string name;
       if (words >> name) batchColorProperty_ = PropertyToID(name);

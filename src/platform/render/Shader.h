@@ -20,6 +20,9 @@
 //                           vertices instead (a_Color, used when the renderer sets
 //                           "_VertexColor" to 1), so materials that differ in it
 //                           alone share a draw; its default must be white
+//   // @atlas               _MainTex is sampled at the vertex texture coordinate
+//                           alone (no _ST, no _TexelSize, no derived coordinates):
+//                           small packable textures may come from an atlas page
 //   #ifdef VERTEX ... #endif  #ifdef FRAGMENT ... #endif
 #include <cstdint>
 #include <string>
@@ -97,6 +100,9 @@ class Shader final : public Object {
   bool batchNormalsByInverse() const { return batchNormalsByInverse_; }
   // "@batchcolor": the colour property that may come with the vertices (-1: none).
   int batchColorProperty() const { return batchColorProperty_; }
+  // "@atlas": _MainTex is read at the vertex texture coordinate alone, so its
+  // images may come from an atlas page.
+  bool atlasable() const { return atlasable_; }
 
   // Set by the GPU backend after compiling (false: a pass failed).
   mutable int compiledState = 0;  // 0 untried, 1 ok, -1 failed
@@ -111,6 +117,7 @@ class Shader final : public Object {
   int batchGrowProperty_ = -1;
   float batchGrowDefault_ = 0.0f;
   int batchColorProperty_ = -1;
+  bool atlasable_ = false;
   bool batchNormalsByInverse_ = false;
   uint64_t serial_;
 };

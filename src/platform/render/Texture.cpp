@@ -66,6 +66,7 @@ std::unique_ptr<Object> LoadTextureFile(const std::filesystem::path& file, const
   }
   auto t = std::make_unique<Texture2D>();
   t->AdoptPixels(px);
+  t->packable = true;
   // Loaded textures are readable unless their import settings say otherwise.
   if (auto j = ReadSidecar(file, ".texture.json")) ApplyImportSettings(*t, *j);
   if (auto j = ReadSidecar(file, ".sprite.json")) ApplyImportSettings(*t, *j);

@@ -73,6 +73,9 @@ class Texture2D final : public Texture {
 
   TextureFormat format() const { return format_; }
   bool isReadable() const { return readable_; }
+  // Pixels of an asset (an image file, a plain colour) rather than ones drawn
+  // at run time: the renderer may copy them into a shared atlas page.
+  bool packable = false;
   void SetReadable(bool r) { readable_ = r; }
 
   // CPU pixel access (readable textures only; otherwise an error is logged

@@ -11,7 +11,7 @@ Texture2D* GlyphAtlas::PageTexture(int page) {
   if (!p.texture) {
     Texture2D* t = Texture2D::Create(p.size, p.size, TextureFormat::Alpha8, false);
     if (!t) return nullptr;
-    t->name = face_.familyName() + " " + std::to_string(pixelSize_) + "px";
+    t->name = face_.familyName() + " glyphs " + std::to_string(page);
     t->SetFilterMode(FilterMode::Bilinear);
     p.texture = t;
     p.dirty = true;

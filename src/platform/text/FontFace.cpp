@@ -168,13 +168,14 @@ bool FontFace::isItalic() const {
 GlyphAtlas& FontFace::Atlas(int pixelSize, uint8_t style) {
   auto key = std::make_pair(pixelSize, style);
   auto& slot = atlases_[key];
-  if (!slot) slot = std::make_unique<GlyphAtlas>(*this, pixelSize, style);
+  if (!slot) slot = std::make_unique<GlyphAtlas>(*this, glyphPages_, pixelSize, style);
   return *slot;
 }
 
 // ---------------------------------------------------------------- atlas
 
-GlyphAtlas::GlyphAtlas(FontFace& face, int pixelSize, uint8_t style) : face_(face), pixelSize_(pixelSize), style_(style) {}
+GlyphAtlas::GlyphAtlas(FontFace& face, Pages& pages, int pixelSize, uint8_t style)
+    : face_(face), pixelSize_(pixelSize), style_(style), pages_(pages) {}
 GlyphAtlas::~GlyphAtlas() = default;
 
 bool GlyphAtlas::Place(int w, int h, int& pageIndex, int& x, int& y) {

@@ -31,22 +31,29 @@ struct AtlasGlyph {
   int left = 0, top = 0;      // bitmap offset from the pen position: right and up
 };
 
-// The glyph images of one face at one pixel size and style. A full page
-// starts a new one (256, then 512, then 1024 pixels square), so the uv of
-// placed glyphs never change and small texts keep small textures.
+// The glyph images of one face at one pixel size and style. Every size and
+// style of a face places its glyphs on the face's shared pages, so texts of
+// one face in several sizes draw from one texture. A full page starts a new
+// one (256, then 512, then 1024 pixels square), so the uv of placed glyphs
+// never change and small texts keep small textures.
 class GlyphAtlas {
  public:
+  struct Page;
+  // The pages of a face, shared by all its atlases.
+  using Pages = std::vector<std::unique_ptr<Page>>;
+
   static constexpr int kPageSize = 1024;  // the largest page
   static constexpr int kFirstPageSize = 256;
   static constexpr int kPadding = 2;
 
-  GlyphAtlas(class FontFace& face, int pixelSize, uint8_t style);
+  GlyphAtlas(class FontFace& face, Pages& pages, int pixelSize, uint8_t style);
   ~GlyphAtlas();
 
   // Renders the glyph on first use; none when the face cannot render it.
   const AtlasGlyph* Get(uint32_t glyphIndex);
   int pixelSize() const { return pixelSize_; }
   uint8_t style() const { return style_; }
+  // Pages of the face (shared with its other sizes and styles).
   int pageCount() const { return static_cast<int>(pages_.size()); }
   int pageSize(int page) const { return pages_[page]->size; }
   // The page as a texture, uploaded when glyphs were added since the last call
@@ -57,6 +64,8 @@ class GlyphAtlas {
 
  private:
   friend struct AtlasUpload;
+
+ public:
   struct Page {
     int size = kFirstPageSize;
     std::vector<uint8_t> alpha;
@@ -64,11 +73,13 @@ class GlyphAtlas {
     bool dirty = true;
     Ref<Texture2D> texture;
   };
+
+ private:
   bool Place(int w, int h, int& page, int& x, int& y);
   FontFace& face_;
   int pixelSize_;
   uint8_t style_;
-  std::vector<std::unique_ptr<Page>> pages_;
+  Pages& pages_;
   std::unordered_map<uint32_t, AtlasGlyph> glyphs_;
   std::unordered_map<uint32_t, bool> failed_;
 };
@@ -130,6 +141,8 @@ class FontFace {
   mutable FT_FaceRec_* ft_ = nullptr;
   mutable hb_font_t* hb_ = nullptr;
   mutable float upem_ = 1000, ascender_ = 800, descender_ = -200, lineGap_ = 0;
+  // Declared before the atlases that place glyphs on them.
+  GlyphAtlas::Pages glyphPages_;
   std::map<std::pair<int, uint8_t>, std::unique_ptr<GlyphAtlas>> atlases_;
 };
 

@@ -62,6 +62,9 @@ TEST(DrawBatcher, JoinsAcrossDrawsThatCoverNothingOfIt) {
       {"touching counts as covering", {{0, 0, 1}, {1, 2, 3}, {0, 3, 4}}, {{0}, {1}, {2}}},
       {"stops at the first covering draw", {{0, 0, 1}, {1, 5, 6}, {0, 2, 3}, {2, 5, 7}, {0, 6, 7}},
        {{0, 2}, {1}, {3}, {4}}},
+      {"in a gap between a group's draws: it passes",
+       {{0, 0, 1}, {1, 2, 3}, {1, 6, 7}, {0, 4, 5}},
+       {{0, 3}, {1, 2}}},
       {"to the nearest group of its state",
        {{0, 0, 1}, {1, 2, 3}, {0, 4, 5}, {1, 6, 7}},
        {{0, 2}, {1, 3}}},
@@ -106,6 +109,57 @@ TEST(DrawBatcher, DepthTestedDrawsPassEachOtherWhereTheirDepthsLieApart) {
     batcher.Add(1, &b, nullptr, 0, true, false, box(c.middleZ0, c.middleZ1), c.middleDecides);
     batcher.Add(2, &a, nullptr, 0, true, false, box(0.1f, 0.3f), true);
     EXPECT_EQ(batcher.batches().size(), c.groups);
+  }
+}
+
+TEST(DrawBatcher, EachDrawOfAGroupStandsInTheWayOnItsOwn) {
+  // A group of two depth-tested draws far apart in depth; a later draw of
+  // another state passes it where its depth lies apart from the draw it covers.
+  static const int a = 0, b = 0;
+  auto box = [](float x0, float x1, float z0, float z1) {
+    CoverBox c = CoverBox::Of(x0, 0, x1, 1);
+    c.z0 = z0;
+    c.z1 = z1;
+    return c;
+  };
+  struct Case {
+    const char* what;
+    CoverBox last;
+    size_t group;  // where the last draw goes
+  };
+  const Case cases[] = {
+      {"covers the near draw only, behind it", box(0, 1, 0.5f, 0.6f), 0},
+      {"covers the near draw at its depth", box(0, 1, 0.1f, 0.2f), 2},
+      {"covers the far draw at its depth", box(4, 5, 0.85f, 0.95f), 2},
+      {"covers both, between their depths", box(0, 5, 0.5f, 0.6f), 0},
+      {"covers both, at the depths of both", box(0, 5, 0.15f, 0.85f), 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawBatcher batcher;
+    batcher.Reset();
+    batcher.Add(0, &a, nullptr, 0, true, false, box(10, 11, 0.5f, 0.6f), true);
+    batcher.Add(1, &b, nullptr, 0, true, false, box(0, 1, 0.1f, 0.2f), true);
+    batcher.Add(2, &b, nullptr, 0, true, false, box(4, 5, 0.8f, 0.9f), true);
+    ASSERT_EQ(batcher.batches().size(), 2u);
+    EXPECT_EQ(batcher.Add(3, &a, nullptr, 0, true, false, c.last, true), c.group);
+  }
+}
+
+TEST(DrawBatcher, AGroupOfVeryManyDrawsStandsInTheWayByItsWholeBox) {
+  // State 0, then a group of state 1 (draws 2 apart), then state 0 in a gap
+  // between two of them: it passes a group of 64 draws, not one of 65.
+  static const int states[2] = {};
+  for (int many : {64, 65}) {
+    SCOPED_TRACE(many);
+    DrawBatcher b;
+    b.Reset();
+    uint32_t n = 0;
+    b.Add(n++, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 1, 1));
+    for (int i = 0; i < many; ++i)
+      b.Add(n++, &states[1], nullptr, 0, true, false, CoverBox::Of(10.0f + 2 * i, 0, 10.5f + 2 * i, 1));
+    const size_t group = b.Add(n++, &states[0], nullptr, 0, true, false, CoverBox::Of(11, 0, 11.5f, 1));
+    EXPECT_EQ(group == 0, many == 64);
   }
 }
 

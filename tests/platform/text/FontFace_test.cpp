@@ -95,6 +95,31 @@ TEST(FontFace, ALanguageBundleReadsItsFilesAtItsFirstTextAndTheEngineGivesThemBa
   EXPECT_EQ(FontFace::BytesInMemory(), before);
 }
 
+TEST(FontFace, AllSizesAndStylesOfAFaceShareGlyphPages) {
+  testing_support::TestEngine engine;
+  std::shared_ptr<FontFace> face = FontFace::Open(kDejaVu);
+  ASSERT_NE(face, nullptr);
+  const uint32_t glyph = face->GlyphIndex(U'A');
+  ASSERT_NE(glyph, 0u);
+  struct Case {
+    int size;
+    uint8_t style;
+  };
+  const Case cases[] = {{20, kGlyphRegular}, {43, kGlyphRegular}, {23, kGlyphBold}, {28, kGlyphItalic}};
+  std::vector<Rect> placed;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.size);
+    GlyphAtlas& atlas = face->Atlas(c.size, c.style);
+    const AtlasGlyph* g = atlas.Get(glyph);
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->page, 0);
+    EXPECT_EQ(atlas.PageTexture(g->page), face->Atlas(20, kGlyphRegular).PageTexture(0)) << "one texture";
+    for (const Rect& r : placed) EXPECT_FALSE(r.Overlaps(g->uv)) << "each glyph image has its own place";
+    placed.push_back(g->uv);
+  }
+  EXPECT_EQ(face->Atlas(43, kGlyphRegular).Get(glyph)->uv, placed[1]) << "a glyph is placed once per size";
+}
+
 TEST(FontFace, FilesThatCannotBeFacesAreRefusedOrDrawNothing) {
   testing_support::TestEngine engine;
   const std::filesystem::path dir = engine.dir();
