@@ -53,6 +53,7 @@ constexpr int kTimedFrames = 240;
 
 std::string gLevel = "PullThePin_5";
 bool gDump = false;
+std::vector<std::string> gRatioLines;
 
 struct GameRun {
   std::filesystem::path dir;
@@ -185,6 +186,12 @@ void BM_FrameTime(benchmark::State& state) {
     state.counters["frame_vs_budget"] = fm / kBudgetMs;
     state.counters["render_median_ms"] = rm;
     state.counters["render_vs_budget"] = rm / kBudgetMs;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "ratio: rendered frame of %s on the software rasteriser (540x960) / the 16.7 ms budget: %.2fx "
+                  "(goal <= 1x; median %.1f ms, whole frame %.1f ms)",
+                  gLevel.c_str(), rm / kBudgetMs, rm, fm);
+    gRatioLines.push_back(line);
     state.ResumeTiming();
   }
 }
@@ -212,5 +219,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(restCount, rest.data())) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const std::string& line : gRatioLines) std::printf("%s\n", line.c_str());
   return 0;
 }
