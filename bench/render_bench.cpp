@@ -11,7 +11,8 @@
 //                   (simulation, UI, rendering), render_* one more rendering of
 //                   the same frame alone; *_vs_budget is against 16.7 ms.
 //
-// Other levels: bench_render_bench --level=PullThePin_12. --dump prints the
+// The level is the heaviest pin level to render (the most geometry and
+// liquid on screen); others: bench_render_bench --level=PullThePin_5. --dump prints the
 // draws of the counted frame (from the recording backend, which draws the
 // same calls).
 #include <benchmark/benchmark.h>
@@ -51,7 +52,7 @@ constexpr double kDrawCallGoal = 40.0;
 constexpr int kSettleFrames = 330;
 constexpr int kTimedFrames = 240;
 
-std::string gLevel = "PullThePin_5";
+std::string gLevel = "PullThePin_12";
 bool gDump = false;
 std::vector<std::string> gRatioLines;
 
