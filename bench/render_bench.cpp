@@ -13,7 +13,8 @@
 //                   (simulation, UI, rendering), render_* one more rendering of
 //                   the same frame alone; *_vs_budget is against 16.7 ms.
 //
-// Other levels: bench_render_bench --level=PullThePin_12. --dump prints the
+// The level is the heaviest pin level to render (the most geometry and
+// liquid on screen); others: bench_render_bench --level=PullThePin_5. --dump prints the
 // draws of the counted frame (from the recording backend, which draws the
 // same calls).
 #include <benchmark/benchmark.h>
@@ -54,7 +55,8 @@ constexpr double kDrawCallGoal = 40.0;
 constexpr int kSettleFrames = 330;
 constexpr int kTimedFrames = 240;
 
-std::string gLevel = "PullThePin_5";
+// The level whose frames are timed (the heaviest pin level), unless --level says another.
+std::string gLevel = "PullThePin_12";
 // The levels whose draw calls are counted when no --level is given.
 const char* const kDrawCallLevels[] = {"PullThePin_3", "PullThePin_5", "PullThePin_28", "PullThePin_30"};
 bool gDump = false;
@@ -201,6 +203,12 @@ void BM_FrameTime(benchmark::State& state) {
     state.counters["frame_vs_budget"] = fm / kBudgetMs;
     state.counters["render_median_ms"] = rm;
     state.counters["render_vs_budget"] = rm / kBudgetMs;
+    char line[256];
+    std::snprintf(line, sizeof line,
+                  "ratio: rendered frame of %s on the software rasteriser (540x960) / the 16.7 ms budget: %.2fx "
+                  "(goal <= 1x; median %.1f ms, whole frame %.1f ms)",
+                  gLevel.c_str(), rm / kBudgetMs, rm, fm);
+    gRatioLines.push_back(line);
     state.ResumeTiming();
   }
 }

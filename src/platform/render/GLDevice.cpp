@@ -3,6 +3,7 @@
 // when its content version changes, and all of them are deleted with the device.
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <set>
@@ -116,8 +117,8 @@ class GLDevice final : public GraphicsDevice {
     surface_->MakeCurrent();
     glGenVertexArrays(1, &vao_);
     glBindVertexArray(vao_);
-    glGenBuffers(1, &streamVbo_);
-    glGenBuffers(1, &streamIbo_);
+    glGenBuffers(1, &streamVertices_.id);
+    glGenBuffers(1, &streamIndices_.id);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
   }
@@ -131,8 +132,8 @@ class GLDevice final : public GraphicsDevice {
     if (screenFbo_) glDeleteFramebuffers(1, &screenFbo_);
     if (screenColor_) glDeleteRenderbuffers(1, &screenColor_);
     if (screenDepth_) glDeleteRenderbuffers(1, &screenDepth_);
-    glDeleteBuffers(1, &streamVbo_);
-    glDeleteBuffers(1, &streamIbo_);
+    glDeleteBuffers(1, &streamVertices_.id);
+    glDeleteBuffers(1, &streamIndices_.id);
     glDeleteVertexArrays(1, &vao_);
     glFinish();
     surface_.reset();
@@ -237,14 +238,12 @@ class GLDevice final : public GraphicsDevice {
                      reinterpret_cast<const void*>(first * sizeof(uint32_t)));
     } else {
       if (!call.vertices || !call.indices || call.indexCount == 0) return;
-      glBindBuffer(GL_ARRAY_BUFFER, streamVbo_);
-      glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.vertexCount * sizeof(GpuVertex)), call.vertices,
-                   GL_STREAM_DRAW);
-      glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, streamIbo_);
-      glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(call.indexCount * sizeof(uint32_t)), call.indices,
-                   GL_STREAM_DRAW);
-      BindLayout();
-      glDrawElements(mode, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT, nullptr);
+      const size_t vertexOffset = streamVertices_.Append(GL_ARRAY_BUFFER, call.vertices, call.vertexCount * sizeof(GpuVertex));
+      const size_t indexOffset =
+          streamIndices_.Append(GL_ELEMENT_ARRAY_BUFFER, call.indices, call.indexCount * sizeof(uint32_t));
+      BindLayout(vertexOffset);
+      glDrawElements(mode, static_cast<GLsizei>(call.indexCount), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(indexOffset));
     }
   }
 
@@ -268,6 +267,16 @@ class GLDevice final : public GraphicsDevice {
   }
 
   void CreateRenderTexture(RenderTexture& rt) override { EnsureRenderTexture(rt); }
+
+  bool CopyPixels(RenderTexture& source, int atX, int atY) override {
+    TextureEntry& e = EnsureRenderTexture(source);
+    if (!e.fbo || e.fbo == currentFbo_) return false;
+    glDisable(GL_SCISSOR_TEST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, e.fbo);
+    glBlitFramebuffer(0, 0, e.w, e.h, atX, atY, atX + e.w, atY + e.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo_);
+    return true;
+  }
 
   void ReleaseTexture(uint32_t id) override {
     auto it = textures_.find(id);
@@ -323,6 +332,42 @@ class GLDevice final : public GraphicsDevice {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
+
+  // New contents for the bound buffer. Fresh storage first: a software
+  // rasteriser would otherwise wait for the draws still reading the old
+  // contents (it does for a same-sized glBufferData with data).
+  static void Refill(GLenum target, const void* data, size_t bytes) {
+    glBufferData(target, static_cast<GLsizeiptr>(bytes), nullptr, GL_STATIC_DRAW);
+    if (bytes) glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+  }
+
+  // Geometry of transient draws: appended to one buffer, which gets fresh
+  // storage when full, so writing never waits for draws in flight.
+  struct StreamBuffer {
+    GLuint id = 0;
+    size_t capacity = 0, used = 0;
+    // Binds the buffer to `target`, copies the bytes in and gives their offset.
+    size_t Append(GLenum target, const void* data, size_t bytes) {
+      glBindBuffer(target, id);
+      constexpr size_t kAlign = 64, kMinCapacity = size_t{1} << 20;
+      size_t at = (used + kAlign - 1) / kAlign * kAlign;
+      if (at + bytes > capacity || capacity == 0) {
+        capacity = std::max(capacity, std::max(kMinCapacity, bytes * 2));
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+        at = 0;
+      }
+      void* dst = glMapBufferRange(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes),
+                                   GL_MAP_WRITE_BIT | GL_MAP_UNSYNCHRONIZED_BIT | GL_MAP_INVALIDATE_RANGE_BIT);
+      if (dst) {
+        std::memcpy(dst, data, bytes);
+        glUnmapBuffer(target);
+      } else {
+        glBufferSubData(target, static_cast<GLintptr>(at), static_cast<GLsizeiptr>(bytes), data);
+      }
+      used = at + bytes;
+      return at;
+    }
+  };
 
   void ReportOnce(const std::string& text) {
     if (reported_.insert(text).second) Log::Error(text);
@@ -462,25 +507,25 @@ class GLDevice final : public GraphicsDevice {
       idx.insert(idx.end(), sub.begin(), sub.end());
     }
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(GpuVertex)), verts.data(),
-                 GL_STATIC_DRAW);
+    Refill(GL_ARRAY_BUFFER, verts.data(), verts.size() * sizeof(GpuVertex));
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(),
-                 GL_STATIC_DRAW);
+    Refill(GL_ELEMENT_ARRAY_BUFFER, idx.data(), idx.size() * sizeof(uint32_t));
     m.version = mesh.version();
     return m;
   }
 
-  void BindLayout() {
+  // The vertex layout of the bound array buffer, vertices from byte `base` on.
+  void BindLayout(size_t base = 0) {
     const GLsizei stride = sizeof(GpuVertex);
+    auto at = [base](size_t field) { return reinterpret_cast<void*>(base + field); };
     glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, position)));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, normal)));
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, uv)));
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(GpuVertex, color)));
+    glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(GpuVertex, color)));
   }
 
   void ApplyState(const PassState& s, bool flip) {
@@ -495,8 +540,14 @@ class GLDevice final : public GraphicsDevice {
     } else {
       glDisable(GL_BLEND);
     }
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(CompareOf(s.ztest));
+    // A test that always passes and writes nothing is no test: off, so the
+    // rasteriser does not touch the depth buffer at all (full-screen blits).
+    if (s.ztest == CompareFunction::Always && !s.zwrite) {
+      glDisable(GL_DEPTH_TEST);
+    } else {
+      glEnable(GL_DEPTH_TEST);
+      glDepthFunc(CompareOf(s.ztest));
+    }
     glDepthMask(s.zwrite ? GL_TRUE : GL_FALSE);
     if (s.cull == CullMode::Off) {
       glDisable(GL_CULL_FACE);
@@ -720,7 +771,8 @@ class GLDevice final : public GraphicsDevice {
   }
 
   std::unique_ptr<GLSurface> surface_;
-  GLuint vao_ = 0, streamVbo_ = 0, streamIbo_ = 0;
+  GLuint vao_ = 0;
+  StreamBuffer streamVertices_, streamIndices_;
   GLuint screenFbo_ = 0, screenColor_ = 0, screenDepth_ = 0;
   int screenFboW_ = 0, screenFboH_ = 0;
   int screenW_ = 1, screenH_ = 1, targetW_ = 1, targetH_ = 1;

@@ -117,6 +117,10 @@ class GraphicsDevice {
   virtual bool PrepareShader(const Shader& shader) = 0;
   // Makes the GPU side of a render texture now.
   virtual void CreateRenderTexture(RenderTexture& rt) = 0;
+  // Copies every pixel of `source` unchanged onto the current target with its
+  // lower left corner at `at` (the pixels a plain copy blit of the same size
+  // writes), without drawing; false when the backend cannot, and the caller draws.
+  virtual bool CopyPixels(RenderTexture& /*source*/, int /*atX*/, int /*atY*/) { return false; }
 
   // Freed resources (called from texture, mesh and shader destructors).
   virtual void ReleaseTexture(uint32_t id) = 0;

@@ -364,11 +364,79 @@ void RenderSystem::AddVirtualCamera(VirtualCamera* v) {
 void RenderSystem::RemoveVirtualCamera(VirtualCamera* v) { std::erase(vcams_, v); }
 
 void RenderSystem::OnObjectDestroyed(Object* obj) {
+  std::erase(coveringEffects_, obj);
   if (auto* r = dynamic_cast<Renderer*>(obj)) RemoveRenderer(r);
   else if (auto* c = dynamic_cast<Camera*>(obj)) RemoveCamera(c);
   else if (auto* b = dynamic_cast<CameraBrain*>(obj)) RemoveBrain(b);
   else if (auto* v = dynamic_cast<VirtualCamera*>(obj)) RemoveVirtualCamera(v);
   else if (dynamic_cast<Texture*>(obj)) atlas_.Forget(obj);
+}
+
+void RenderSystem::SetEffectCoversOutput(const Component* effect, bool covers) {
+  if (!effect) return;
+  std::erase(coveringEffects_, effect);
+  if (covers) coveringEffects_.push_back(effect);
+}
+
+namespace {
+
+// The components of a camera's object that take part in its rendering as effects, in order.
+void EffectsOf(Camera* cam, std::vector<Component*>& out) {
+  out.clear();
+  for (auto& c : cam->gameObject()->components())
+    if (c.get() != cam && c->wantsRenderImage && c->isActiveAndEnabled()) out.push_back(c.get());
+}
+
+PixelRect ViewportOf(const Camera* cam) {
+  Rect pr = cam->pixelRect();
+  return {static_cast<int>(std::lround(pr.x)), static_cast<int>(std::lround(pr.y)),
+          static_cast<int>(std::lround(pr.width)), static_cast<int>(std::lround(pr.height))};
+}
+
+bool Contains(const PixelRect& outer, const PixelRect& inner) {
+  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+         inner.y + inner.height <= outer.y + outer.height;
+}
+
+}  // namespace
+
+std::vector<bool> RenderSystem::HiddenCameras(const std::vector<Camera*>& sorted) const {
+  // A screen camera without effects is hidden when a later screen camera
+  // replaces every pixel of its viewport, colour and depth: by clearing both
+  // (no effects, so the clear is on the screen), or through a last effect that
+  // covers its output when the screen camera right after that one clears the
+  // depth there. Cameras with a target or effects always render.
+  std::vector<bool> hidden(sorted.size(), false);
+  std::vector<Component*> effects;
+  // Viewports wholly replaced by the cameras after the current one.
+  std::vector<PixelRect> covers;
+  bool haveNext = false, nextClearsDepth = false;  // the next screen camera in render order
+  PixelRect nextViewport;
+  for (size_t i = sorted.size(); i-- > 0;) {
+    Camera* cam = sorted[i];
+    if (!cam || !cam->gameObject() || cam->targetTexture.get()) continue;
+    const PixelRect vp = ViewportOf(cam);
+    if (vp.width <= 0 || vp.height <= 0) continue;
+    EffectsOf(cam, effects);
+    if (effects.empty())
+      for (const PixelRect& c : covers)
+        if (Contains(c, vp)) hidden[i] = true;
+    const bool clearsColor =
+        cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox;
+    bool replaces = false;
+    if (effects.empty())
+      replaces = clearsColor;
+    else
+      replaces = std::find(coveringEffects_.begin(), coveringEffects_.end(), effects.back()) !=
+                     coveringEffects_.end() &&
+                 haveNext && nextClearsDepth && Contains(nextViewport, vp);
+    if (replaces) covers.push_back(vp);
+    // With effects the camera's own clear goes to a temporary, not the screen.
+    haveNext = true;
+    nextClearsDepth = effects.empty() && (clearsColor || cam->clearFlags == CameraClearFlags::Depth);
+    nextViewport = vp;
+  }
+  return hidden;
 }
 
 std::vector<Camera*> RenderSystem::SortedCameras() const {
@@ -623,7 +691,9 @@ void RenderSystem::RenderFrame() {
     if (!cam->targetTexture.get()) screenCamera = true;
   // With no camera drawing to the screen it shows black.
   if (!screenCamera) device_->Clear(true, true, Color::black());
-  for (Camera* cam : SortedCameras()) RenderCamera(cam);
+  const std::vector<Camera*> cameras = SortedCameras();
+  const std::vector<bool> hidden = HiddenCameras(cameras);
+  for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(cameras[i], hidden[i]);
   SetActiveTarget(nullptr);
   DrawOverlay();
   if (!screenshotPath_.empty()) {
@@ -660,16 +730,15 @@ void RenderSystem::SetActiveTarget(RenderTexture* rt) {
   device_->SetRenderTarget(rt);
 }
 
-void RenderSystem::RenderCamera(Camera* cam) {
+void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
   if (!cam || !cam->gameObject()) return;
   Camera* previousCamera = current_;
   current_ = cam;
-  GameObject* go = cam->gameObject();
 
   // Camera effects: components of the camera's object that asked for OnRenderImage.
   std::vector<Component*> effects;
-  for (auto& c : go->components())
-    if (c.get() != cam && c->wantsRenderImage && c->isActiveAndEnabled()) effects.push_back(c.get());
+  EffectsOf(cam, effects);
+  if (!effects.empty()) hidden = false;
 
   RenderTexture* finalTarget = cam->targetTexture.get();
   Rect pr = cam->pixelRect();
@@ -689,7 +758,7 @@ void RenderSystem::RenderCamera(Camera* cam) {
   SetActiveTarget(sceneTarget);
   PixelRect sceneViewport = sceneTemp ? PixelRect{0, 0, viewport.width, viewport.height} : viewport;
   device_->SetViewport(sceneViewport);
-  switch (cam->clearFlags) {
+  if (!hidden) switch (cam->clearFlags) {
     case CameraClearFlags::Skybox:
     case CameraClearFlags::SolidColor: device_->Clear(true, true, cam->backgroundColor); break;
     case CameraClearFlags::Depth: device_->Clear(false, true, cam->backgroundColor); break;
@@ -726,7 +795,7 @@ void RenderSystem::RenderCamera(Camera* cam) {
     if (builder_.items.size() != before) builder_.items.back().layer = q.layer;
   }
   viewportForBatching_ = sceneViewport;
-  DrawItems(builder_.items, builder_, view, proj, false);
+  if (!hidden) DrawItems(builder_.items, builder_, view, proj, false);
 
   if (!effects.empty()) {
     // Each effect reads the previous image and writes the next; the last one
@@ -934,9 +1003,16 @@ void RenderSystem::Blit(Texture* source, RenderTexture* dest, Material* material
   if (intoCameraOutput) dest = cameraOutput_;
   activeSet_ = false;
   SetActiveTarget(dest);
-  if (dest) device_->SetViewport({0, 0, dest->width(), dest->height()});
-  else if (intoCameraOutput) device_->SetViewport(cameraViewport_);
-  else device_->SetViewport({0, 0, screenWidth_, screenHeight_});
+  PixelRect port = dest                ? PixelRect{0, 0, dest->width(), dest->height()}
+                   : intoCameraOutput ? cameraViewport_
+                                      : PixelRect{0, 0, screenWidth_, screenHeight_};
+  device_->SetViewport(port);
+  // A plain copy of a render texture the size of the viewport is its pixels
+  // as they are: the backend may copy them without drawing.
+  if (!material && !extra && pass <= 0 && source && source->isRenderTexture() &&
+      source->width() == port.width && source->height() == port.height &&
+      device_->CopyPixels(*static_cast<RenderTexture*>(source), port.x, port.y))
+    return;
 
   static const GpuVertex quad[4] = {
       {{-1, -1, 0}, {0, 0, -1}, {0, 0}, {255, 255, 255, 255}},

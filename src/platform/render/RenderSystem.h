@@ -150,7 +150,14 @@ class RenderSystem : public EngineSystem {
   void SetActiveTarget(RenderTexture* rt);
   RenderTexture* activeTarget() const { return active_.get(); }
   bool activeIsScreen() const { return !activeSet_ || !active_; }
-  void RenderCamera(Camera* cam);
+  // `hidden`: a later camera covers this one's pixels on the screen; everything
+  // but the clear and the draws still happens (culling, visibility).
+  void RenderCamera(Camera* cam, bool hidden = false);
+  // A camera effect whose output writes every pixel of its camera's viewport
+  // without blending says so here: screen cameras rendered before it under that
+  // viewport are then not drawn, as nothing of them would show. Forgotten when
+  // the effect is destroyed.
+  void SetEffectCoversOutput(const Component* effect, bool covers);
 
   // ---- per-engine render state
   PropertyTable& globals() { return globals_; }
@@ -191,6 +198,8 @@ class RenderSystem : public EngineSystem {
   void DrawOverlay();
   void SweepOwned();
   void LoadSortingLayers();
+  // For each of the sorted cameras, whether a later one hides all it would draw.
+  std::vector<bool> HiddenCameras(const std::vector<Camera*>& sorted) const;
 
   Engine& engine_;
   std::unique_ptr<GraphicsDevice> device_;
@@ -216,6 +225,7 @@ class RenderSystem : public EngineSystem {
   std::map<std::string, Material*> defaultMaterials_;
   Texture2D* plain_[4] = {};
   std::vector<RenderTexture*> temporaries_;
+  std::vector<const Object*> coveringEffects_;
   std::map<int, OverlayProvider> overlay_;
   int nextOverlayToken_ = 1;
   std::vector<UIDrawCommand> overlayScratch_;

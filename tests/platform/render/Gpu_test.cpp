@@ -189,3 +189,48 @@ TEST(Gpu, TwoTexturesFirstDrawnTogetherEachReachTheirOwnSampler) {
   ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img));
   ExpectColour(At(img, 16, 16), {0, 255, 0, 255}, 2, "the stamp shows its main texture");
 }
+
+TEST(Gpu, PlainCopiesOfRenderTexturesKeepEveryPixelTable) {
+  // A copy blit of a render texture the size of its destination may be made
+  // without drawing; whichever way, every channel (alpha too) stays as it was.
+  struct Case {
+    const char* what;
+    FilterMode filter;
+    bool toScreen;
+  };
+  const Case cases[] = {{"point, into a texture", FilterMode::Point, false},
+                        {"bilinear, into a texture", FilterMode::Bilinear, false},
+                        {"bilinear, onto the screen", FilterMode::Bilinear, true}};
+  for (const Case& c : cases) {
+    testing_support::TestEngine t;
+    if (!UseGpu()) GTEST_SKIP();
+    RenderSystem::Get()->SetScreenSize(5, 3);
+    t.Step();  // the screen exists at that size
+    Texture2D* src = Texture2D::Create(5, 3);
+    src->SetFilterMode(FilterMode::Point);
+    std::vector<Color32> px;
+    for (int i = 0; i < 15; ++i)
+      px.push_back(Color32(static_cast<uint8_t>(i * 17), static_cast<uint8_t>(250 - i * 13), static_cast<uint8_t>(i * 5 + 1),
+                           static_cast<uint8_t>(i * 18)));
+    src->SetPixels32(px);
+    src->Apply();
+    RenderTexture* a = RenderTexture::Create(5, 3);
+    a->SetFilterMode(c.filter);
+    Graphics::Blit(src, a);
+    std::vector<Color32> got;
+    if (c.toScreen) {
+      Graphics::Blit(a, nullptr);
+      ImageData img;
+      ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img)) << c.what;
+      got = img.pixels;
+    } else {
+      RenderTexture* b = RenderTexture::Create(5, 3);
+      Graphics::Blit(a, b);
+      RenderTexture::SetActive(b);
+      Texture2D* back = Texture2D::Create(5, 3);
+      back->ReadPixels(Rect(0, 0, 5, 3), 0, 0);
+      got = back->GetPixels32();
+    }
+    EXPECT_EQ(got, px) << c.what;
+  }
+}

@@ -56,6 +56,14 @@ class CopyEffect final : public MonoBehaviour {
   int calls = 0;
 };
 
+// A copy effect that says its output writes its whole viewport.
+class CoveringEffect final : public MonoBehaviour {
+ public:
+  CoveringEffect() { wantsRenderImage = true; }
+  void LateUpdate() override { RenderSystem::Get()->SetEffectCoversOutput(this, true); }
+  void OnRenderImage(RenderTexture* src, RenderTexture* dst) override { Graphics::Blit(src, dst); }
+};
+
 }  // namespace
 
 TEST(NullBackend, BlitRecordsTargetSourceShaderAndTapOffsets) {
@@ -318,4 +326,70 @@ TEST(NullBackend, OverlayCommandsDrawAfterCamerasInTokenOrder) {
   StartRecording();
   t.Step();
   EXPECT_EQ(Draws().size(), 2u);
+}
+
+TEST(NullBackend, ScreenCamerasWhosePixelsALaterCameraReplacesAreNotDrawn) {
+  enum class Effect { None, Copy, Covering };
+  struct Case {
+    const char* what;
+    CameraClearFlags overClear;
+    Rect overRect;
+    Effect overEffect;
+    bool third;  // a camera after "Over"
+    CameraClearFlags thirdClear;
+    bool underEffect, underTarget;
+    bool underDrawn;
+  };
+  const Rect full{0, 0, 1, 1}, half{0, 0, 0.5f, 1};
+  using F = CameraClearFlags;
+  const Case cases[] = {
+      {"cleared to a colour", F::SolidColor, full, Effect::None, false, F::Nothing, false, false, false},
+      {"cleared to the sky", F::Skybox, full, Effect::None, false, F::Nothing, false, false, false},
+      {"only the depth cleared", F::Depth, full, Effect::None, false, F::Nothing, false, false, true},
+      {"nothing cleared", F::Nothing, full, Effect::None, false, F::Nothing, false, false, true},
+      {"half the screen cleared", F::SolidColor, half, Effect::None, false, F::Nothing, false, false, true},
+      {"an effect that may blend", F::SolidColor, full, Effect::Copy, true, F::Depth, false, false, true},
+      {"a covering effect, then a depth clear", F::SolidColor, full, Effect::Covering, true, F::Depth, false, false,
+       false},
+      {"a covering effect, the depth left", F::SolidColor, full, Effect::Covering, false, F::Nothing, false, false,
+       true},
+      {"a covering effect, then a camera on its depth", F::SolidColor, full, Effect::Covering, true, F::Nothing, false,
+       false, true},
+      {"the earlier camera has an effect", F::SolidColor, full, Effect::None, false, F::Nothing, true, false, true},
+      {"the earlier camera draws into a texture", F::SolidColor, full, Effect::None, false, F::Nothing, false, true,
+       true},
+  };
+  for (const Case& c : cases) {
+    testing_support::TestEngine t;
+    Camera* under = MakeCamera("Under", {0, 0, -10}, true);
+    under->depth = 0;
+    under->clearFlags = CameraClearFlags::SolidColor;
+    if (c.underEffect) under->gameObject()->AddComponent<CopyEffect>();
+    if (c.underTarget) {
+      RenderTexture* rt = RenderTexture::Create(16, 16, 24);
+      rt->name = "Under RT";
+      under->targetTexture = rt;
+    }
+    Camera* over = MakeCamera("Over", {0, 0, -10}, true);
+    over->depth = 1;
+    over->clearFlags = c.overClear;
+    over->rect = c.overRect;
+    over->cullingMask = 0;
+    if (c.overEffect == Effect::Copy) over->gameObject()->AddComponent<CopyEffect>();
+    if (c.overEffect == Effect::Covering) over->gameObject()->AddComponent<CoveringEffect>();
+    if (c.third) {
+      Camera* third = MakeCamera("Third", {0, 0, -10}, true);
+      third->depth = 2;
+      third->clearFlags = c.thirdClear;
+      third->cullingMask = 0;
+    }
+    Material* m = Material::Create(Shader::Find("Unlit/Color"));
+    StartRecording();
+    Graphics::DrawMesh(Mesh::GetPrimitive(PrimitiveType::Quad), Matrix4x4::identity(), m, 0, under);
+    t.Step();
+    int underDraws = 0;
+    for (const RecordedCall& d : Draws())
+      if (d.tag == "DrawMesh") ++underDraws;
+    EXPECT_EQ(underDraws, c.underDrawn ? 1 : 0) << c.what;
+  }
 }

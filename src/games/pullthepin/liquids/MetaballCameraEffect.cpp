@@ -8,6 +8,7 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Serialization.h"
 #include "platform/render/Graphics.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 
 namespace PullThePinGame::Water2D {
@@ -102,6 +103,14 @@ void MetaballCameraEffect::Start() {
 }
 
 void MetaballCameraEffect::LateUpdate() {
+  ResizeBackground();
+  // With a background the output is the background copied over the whole
+  // viewport, blobs on top: nothing drawn on the screen before shows.
+  if (platform::RenderSystem* rs = platform::RenderSystem::Get())
+    rs->SetEffectCoversOutput(this, static_cast<bool>(bgTargetTexture));
+}
+
+void MetaballCameraEffect::ResizeBackground() {
   // A window that changes size would otherwise show a stretched background
   // of the old shape; a texture the scene authored is left alone.
   if (bgTargetTexture && !ownsBackground_) return;
@@ -113,6 +122,7 @@ void MetaballCameraEffect::LateUpdate() {
 }
 
 void MetaballCameraEffect::OnDisable() {
+  if (platform::RenderSystem* rs = platform::RenderSystem::Get()) rs->SetEffectCoversOutput(this, false);
   if (m_Material) platform::Destroy(m_Material.get());
   m_Material = nullptr;
 }

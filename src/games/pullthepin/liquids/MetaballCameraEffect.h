@@ -54,6 +54,8 @@ class MetaballCameraEffect : public platform::MonoBehaviour {
   // Makes bgTargetTexture for the current screen and hands it to bgCamera.
   void CreateBackgroundTexture();
   void ReleaseBackgroundTexture();
+  // Remakes an own background texture for a screen of another size.
+  void ResizeBackground();
   // One four-tap blur from `from` into `to` at (±offset, ±offset) texels.
   void FourTapCone(platform::RenderTexture* from, platform::RenderTexture* to, float offset);
 
