@@ -4,8 +4,10 @@
 //     virtual Update calls over the same components;
 //   - destroying N objects (and the destroy point that frees them), against
 //     creating them (and the frame that starts them);
-//   - loading a scene of many objects.
-// The closing table prints the ratios.
+//   - loading a scene of many objects;
+//   - the engine's own share of a frame: a frame with no objects at all,
+//     against the plain loop over 1,000 objects.
+// The closing table and the `ratio:` lines give the ratios.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -83,6 +85,15 @@ void BM_PlainUpdateLoop(benchmark::State& state) {
   PerComponent(state, n);
 }
 BENCHMARK(BM_PlainUpdateLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+// A frame with nothing in it: every phase, destroy point and guard, and no
+// component. Its cost is the part of BM_HookUpdate that does not grow with N.
+void BM_EmptyFrame(benchmark::State& state) {
+  Engine engine(Options());
+  engine.Step(0.02f);
+  for (auto _ : state) engine.Step(0.02f);
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 // A frame where one object in a hundred is switched off and one switched on:
 // the lists follow without a new pass over the hierarchy.
@@ -218,11 +229,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Row& row : rows) {
       std::string line;
       for (int n : {1000, 10000, 100000}) {
-        auto m = seconds_.find(std::string(row.measured) + "/" + std::to_string(n));
-        auto b = seconds_.find(std::string(row.baseline) + "/" + std::to_string(n));
-        if (m == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
+        double r = Ratio(row.measured, row.baseline, n);
+        if (r <= 0) continue;
         char cell[64];
-        std::snprintf(cell, sizeof cell, "%s%.2fx at %d", line.empty() ? "" : ", ", m->second / b->second, n);
+        std::snprintf(cell, sizeof cell, "%s%.2fx at %d", line.empty() ? "" : ", ", r, n);
         line += cell;
       }
       if (line.empty()) continue;
@@ -233,10 +243,66 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       std::printf("  %-50s %s\n", row.title, line.c_str());
     }
+    if (double r = Ratio("BM_EmptyFrame", "BM_PlainUpdateLoop/1000"); r > 0)
+      std::printf("  %-50s %.2fx\n", "empty frame / plain loop over 1000", r);
     std::printf("  (destroy rows: linear when the ratio stays flat as N grows)\n");
   }
 
+  // The `ratio:` lines, one per row and size.
+  void PrintRatioLines() const {
+    struct Row {
+      const char* what;
+      const char* measured;
+      const char* baseline;
+      const char* goal;
+    };
+    const Row rows[] = {
+        {"engine frame with an Update hook per object / plain loop of virtual Update calls", "BM_HookUpdate",
+         "BM_PlainUpdateLoop", "goal <= 1.5x"},
+        {"engine frame with 1% of objects toggled / plain loop of virtual Update calls", "BM_HookUpdateWithToggles",
+         "BM_PlainUpdateLoop", "no goal"},
+        {"destroying objects and freeing them / creating and starting them", "BM_DestroyObjects", "BM_CreateObjects",
+         "goal: linear, the ratio flat as N grows"},
+        {"destroying children of one parent / creating and starting as many objects", "BM_DestroyChildren",
+         "BM_CreateObjects", "goal: linear, the ratio flat as N grows"},
+    };
+    for (const Row& row : rows)
+      for (int n : {1000, 10000, 100000}) {
+        double r = Ratio(row.measured, row.baseline, n);
+        if (r <= 0) continue;
+        const double perM = Seconds(std::string(row.measured) + "/" + std::to_string(n)) * 1e9 / n;
+        const double perB = Seconds(std::string(row.baseline) + "/" + std::to_string(n)) * 1e9 / n;
+        std::printf("ratio: %s at %s objects: %.2fx (%s; %.1f vs %.1f ns per object)\n", row.what, Thousands(n).c_str(),
+                    r, row.goal, perM, perB);
+      }
+    if (double r = Ratio("BM_EmptyFrame", "BM_PlainUpdateLoop/1000"); r > 0)
+      std::printf(
+          "ratio: engine frame with no objects / plain loop of virtual Update calls over 1,000 objects: %.2fx "
+          "(no goal; the fixed cost of a frame, %.2f us)\n",
+          r, Seconds("BM_EmptyFrame") * 1e6);
+  }
+
  private:
+  double Seconds(const std::string& name) const {
+    auto it = seconds_.find(name);
+    return it == seconds_.end() ? 0.0 : it->second;
+  }
+  double Ratio(const std::string& measured, const std::string& baseline) const {
+    const double m = Seconds(measured), b = Seconds(baseline);
+    return m > 0 && b > 0 ? m / b : 0.0;
+  }
+  double Ratio(const char* measured, const char* baseline, int n) const {
+    return Ratio(std::string(measured) + "/" + std::to_string(n), std::string(baseline) + "/" + std::to_string(n));
+  }
+  static std::string Thousands(int n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+    return out;
+  }
+
   std::map<std::string, double> seconds_;
 };
 
@@ -247,6 +313,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatioLines();
   benchmark::Shutdown();
   return 0;
 }

@@ -149,7 +149,12 @@ class Engine {
   // for while hooks are being walked (a scene load from an `Update`, a pause
   // sent from a hook) it does nothing: the objects stay marked, take no part in
   // hooks, and are freed at the next destroy point of the frame.
-  void RunDestroyPoint();
+  void RunDestroyPoint() {
+    // Asked for from inside a hook walk (or from a hook run by this destroy
+    // point): the walk's raw pointers must stay valid, so the marked objects
+    // wait for the next destroy point, which the frame always reaches.
+    if (walkDepth_ == 0) DestroyPointNow();
+  }
   // True while a phase, a pause, focus or quit broadcast, a scene build or a
   // destroy point is calling hooks; destroy points wait until it ends.
   bool walkingHooks() const { return walkDepth_ > 0; }
@@ -221,12 +226,13 @@ class Engine {
   std::vector<Object*> destroyQueue_;
   std::vector<DelayedDestroy> delayed_;
   std::vector<RefBase> pendingStart_;
-  struct HookEntry {
-    Component* component;  // none once it stopped taking part (until the next compaction)
-    uint32_t order;        // its place in the hierarchy order when the list was built
-  };
   struct HookListData {
-    std::vector<HookEntry> entries;  // sorted by order
+    // The walk reads `components` straight through; `orders` beside it holds
+    // each entry's place in the hierarchy order when the list was built (sorted).
+    // An entry whose component stopped taking part is none (a hole) until the
+    // next compaction.
+    std::vector<Component*> components;
+    std::vector<uint32_t> orders;
     size_t holes = 0;
     // Entered since the last walk, not yet in place: merged in one pass when
     // the next walk begins, so that activating many objects at once costs one
