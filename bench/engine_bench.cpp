@@ -10,9 +10,11 @@
 // The closing table and the `ratio:` lines give the ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -61,34 +63,66 @@ void PerComponent(benchmark::State& state, int n) {
 
 // ---------------------------------------------------------------- Update hooks
 
+// The engine and the N objects that the hook frame and its baseline share: the
+// very same components at the same addresses, so that the two differ only in
+// who calls Update, not in where the heap happened to put the objects. Each size
+// runs its frame and then its plain loop, one after the other.
+struct SharedWorld {
+  std::unique_ptr<Engine> engine;
+  std::vector<Component*> all;
+  int n = 0;
+};
+SharedWorld& World() {
+  static SharedWorld world;
+  return world;
+}
+void ReleaseWorld() {
+  World().all.clear();
+  World().engine.reset();
+  World().n = 0;
+}
+SharedWorld& WorldOf(int n) {
+  SharedWorld& w = World();
+  if (w.engine && w.n == n) return w;
+  ReleaseWorld();
+  w.engine = std::make_unique<Engine>(Options());
+  w.all = CreateSpinners(n);
+  w.engine->Step(0.02f);
+  w.n = n;
+  return w;
+}
+
 // One whole frame: every phase, with the Update hook of each object.
 void BM_HookUpdate(benchmark::State& state) {
-  Engine engine(Options());
   const int n = static_cast<int>(state.range(0));
-  CreateSpinners(n);
-  engine.Step(0.02f);
+  Engine& engine = *WorldOf(n).engine;
   for (auto _ : state) engine.Step(0.02f);
   PerComponent(state, n);
 }
-BENCHMARK(BM_HookUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The same components, called by a plain loop of virtual calls.
 void BM_PlainUpdateLoop(benchmark::State& state) {
-  Engine engine(Options());
   const int n = static_cast<int>(state.range(0));
-  std::vector<Component*> all = CreateSpinners(n);
-  engine.Step(0.02f);
+  const std::vector<Component*>& all = WorldOf(n).all;
   for (auto _ : state) {
     for (Component* c : all) c->Update();
     benchmark::ClobberMemory();
   }
   PerComponent(state, n);
 }
-BENCHMARK(BM_PlainUpdateLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// Three short runs each; the ratio takes the fastest of each (the least
+// disturbed by the other work on the machine).
+BENCHMARK(BM_HookUpdate)->Arg(1000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUpdateLoop)->Arg(1000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookUpdate)->Arg(10000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUpdateLoop)->Arg(10000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookUpdate)->Arg(100000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUpdateLoop)->Arg(100000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 
 // A frame with nothing in it: every phase, destroy point and guard, and no
 // component. Its cost is the part of BM_HookUpdate that does not grow with N.
 void BM_EmptyFrame(benchmark::State& state) {
+  ReleaseWorld();
   Engine engine(Options());
   engine.Step(0.02f);
   for (auto _ : state) engine.Step(0.02f);
@@ -98,6 +132,7 @@ BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 // A frame where one object in a hundred is switched off and one switched on:
 // the lists follow without a new pass over the hierarchy.
 void BM_HookUpdateWithToggles(benchmark::State& state) {
+  ReleaseWorld();
   Engine engine(Options());
   const int n = static_cast<int>(state.range(0));
   std::vector<Component*> all = CreateSpinners(n);
@@ -119,6 +154,7 @@ BENCHMARK(BM_HookUpdateWithToggles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(be
 
 // Creating N objects with a component, and the frame that starts them.
 void BM_CreateObjects(benchmark::State& state) {
+  ReleaseWorld();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -138,6 +174,7 @@ BENCHMARK(BM_CreateObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 
 // Destroying the same N objects, and the frame whose destroy point frees them.
 void BM_DestroyObjects(benchmark::State& state) {
+  ReleaseWorld();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -158,6 +195,7 @@ BENCHMARK(BM_DestroyObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 
 // Destroying N children of one parent (each on its own).
 void BM_DestroyChildren(benchmark::State& state) {
+  ReleaseWorld();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -181,6 +219,7 @@ BENCHMARK(BM_DestroyChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 // ---------------------------------------------------------------- scenes
 
 void BM_LoadSceneOf1000Objects(benchmark::State& state) {
+  ReleaseWorld();
   Engine engine(Options());
   Json objects = Json::array();
   for (int i = 0; i < 1000; ++i) {
@@ -206,9 +245,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-        seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    // A repeated benchmark keeps its fastest run.
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
+      const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+      const std::string name =
+          r.run_name.function_name + (r.run_name.args.empty() ? std::string() : "/" + r.run_name.args);
+      auto [it, fresh] = seconds_.emplace(name, t);
+      if (!fresh) it->second = std::min(it->second, t);
+    }
   }
 
   void Finalize() override {
@@ -313,6 +358,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  ReleaseWorld();
   reporter.PrintRatioLines();
   benchmark::Shutdown();
   return 0;

@@ -321,6 +321,8 @@ void Engine::HooksChanged(Component* c) {
       } else if (auto p = std::find(list.pending.begin(), list.pending.end(), c); p != list.pending.end()) {
         *p = list.pending.back();
         list.pending.pop_back();
+      } else if (auto w = std::find(list.walkAdds.begin(), list.walkAdds.end(), c); w != list.walkAdds.end()) {
+        list.walkAdds.erase(w);
       } else {
         // Not where its order says (never expected): look for it.
         for (Component*& e : list.components)
@@ -340,10 +342,10 @@ void Engine::HooksChanged(Component* c) {
     if (found) {
       if (list.components[at] == nullptr) --list.holes;
       list.components[at] = c;
-    } else if (walkingList_ == i && at > walkIndex_) {
-      // Ahead of the walk of this list: called in this walk.
-      list.components.insert(list.components.begin() + static_cast<std::ptrdiff_t>(at), c);
-      list.orders.insert(list.orders.begin() + static_cast<std::ptrdiff_t>(at), order);
+    } else if (walkingList_ == i) {
+      // This list is being walked: the walk places it once the hook returns.
+      list.walkAdds.push_back(c);
+      ++list.changes;
     } else {
       list.pending.push_back(c);
     }
@@ -351,8 +353,26 @@ void Engine::HooksChanged(Component* c) {
   }
 }
 
+void Engine::PlaceWalkAdds(HookListData& list, size_t walkIndex) {
+  for (Component* c : list.walkAdds) {
+    const uint32_t order = c->hookOrder_;
+    const size_t at = static_cast<size_t>(std::lower_bound(list.orders.begin(), list.orders.end(), order) -
+                                          list.orders.begin());
+    if (at > walkIndex) {
+      // Ahead of the walk: called in this walk.
+      list.components.insert(list.components.begin() + static_cast<std::ptrdiff_t>(at), c);
+      list.orders.insert(list.orders.begin() + static_cast<std::ptrdiff_t>(at), order);
+    } else {
+      list.pending.push_back(c);
+    }
+  }
+  list.walkAdds.clear();
+  ++list.changes;
+}
+
 void Engine::ForgetHooks(Component* c) {
   for (auto& list : hookLists_) std::erase(list.pending, c);
+  for (auto& list : hookLists_) std::erase(list.walkAdds, c);
   for (auto& list : hookLists_)
     for (Component*& e : list.components)
       if (e == c) {
@@ -367,6 +387,7 @@ void Engine::RebuildHookLists() {
     list.components.clear();
     list.orders.clear();
     list.pending.clear();
+    list.walkAdds.clear();
     list.holes = 0;
   }
   uint32_t next = 0;
@@ -499,6 +520,7 @@ std::string Engine::CheckHookLists() {
     }
     if (holes != list.holes) return "list " + std::to_string(i) + " miscounts its holes";
     for (Component* c : list.pending) all.emplace_back(c->hookOrder_, c);
+    for (Component* c : list.walkAdds) all.emplace_back(c->hookOrder_, c);
     std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Component*> actual;
     for (auto& e : all) actual.push_back(e.second);
@@ -534,21 +556,27 @@ void Engine::WalkHookList(int list) {
   SyncHookLists();
   HookWalk walk(*this);
   const int outerList = walkingList_;
-  const size_t outerIndex = walkIndex_;
   walkingList_ = list;
-  // The hooks it calls may add entries ahead of the walk (the array may move,
-  // the entries behind stay where they are) or empty entries, never shift the
-  // ones behind: the index stays in a register and is only published for
-  // HooksChanged to see where the walk is.
-  const std::vector<Component*>& components = hookLists_[list].components;
-  for (size_t i = 0; i < components.size(); ++i) {
-    if (Component* c = components[i]) {
-      walkIndex_ = i;
-      (c->*Hook)();
+  // The hooks it calls may empty entries (in place) or enter components; those
+  // are placed after the hook returns, and a walk of this list nested inside
+  // the hook may have moved the array. Either way the list's change count
+  // moves: the walk looks again then, and otherwise runs over the array it holds.
+  HookListData& data = hookLists_[list];
+  Component* const* components = data.components.data();
+  size_t count = data.components.size();
+  uint32_t seen = data.changes;
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components[i];
+    if (!c) continue;
+    (c->*Hook)();
+    if (data.changes != seen) [[unlikely]] {
+      if (!data.walkAdds.empty()) PlaceWalkAdds(data, i);
+      components = data.components.data();
+      count = data.components.size();
+      seen = data.changes;
     }
   }
   walkingList_ = outerList;
-  walkIndex_ = outerIndex;
 }
 
 void Engine::QueueStart(Component* c) { pendingStart_.emplace_back(c); }

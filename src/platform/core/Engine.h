@@ -238,11 +238,18 @@ class Engine {
     // the next walk begins, so that activating many objects at once costs one
     // pass over the list.
     std::vector<Component*> pending;
+    // Entered while this list is being walked: placed by the walk after the
+    // hook that entered them returns (ahead of it: in the list, called in this
+    // walk; behind it: pending).
+    std::vector<Component*> walkAdds;
+    // Bumped whenever the walk has something to look at (walk adds, or the
+    // array moved): the one test a walk makes per call.
+    uint32_t changes = 0;
   };
   static constexpr int kHookLists = 3;  // bit i of the frame hooks is list i
   HookListData hookLists_[kHookLists];
   int walkingList_ = -1;  // the list a frame phase is walking, if any
-  size_t walkIndex_ = 0;  // the entry it is calling
+  void PlaceWalkAdds(HookListData& list, size_t walkIndex);
   bool orderDirty_ = true;
   bool paused_ = false;
   bool focused_ = true;
