@@ -150,9 +150,6 @@ class Engine {
   // sent from a hook) it does nothing: the objects stay marked, take no part in
   // hooks, and are freed at the next destroy point of the frame.
   void RunDestroyPoint() {
-    // Asked for from inside a hook walk (or from a hook run by this destroy
-    // point): the walk's raw pointers must stay valid, so the marked objects
-    // wait for the next destroy point, which the frame always reaches.
     if (walkDepth_ == 0) DestroyPointNow();
   }
   // True while a phase, a pause, focus or quit broadcast, a scene build or a
