@@ -4,13 +4,17 @@
 //     virtual Update calls over the same components;
 //   - destroying N objects (and the destroy point that frees them), against
 //     creating them (and the frame that starts them);
-//   - loading a scene of many objects.
-// The closing table prints the ratios.
+//   - loading a scene of many objects;
+//   - the engine's own share of a frame: a frame with no objects at all,
+//     against the plain loop over 1,000 objects.
+// The closing table and the `ratio:` lines give the ratios.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -59,34 +63,76 @@ void PerComponent(benchmark::State& state, int n) {
 
 // ---------------------------------------------------------------- Update hooks
 
+// The engine and the N objects that the hook frame and its baseline share: the
+// very same components at the same addresses, so that the two differ only in
+// who calls Update, not in where the heap happened to put the objects. Each size
+// runs its frame and then its plain loop, one after the other.
+struct SharedWorld {
+  std::unique_ptr<Engine> engine;
+  std::vector<Component*> all;
+  int n = 0;
+};
+SharedWorld& World() {
+  static SharedWorld world;
+  return world;
+}
+void ReleaseWorld() {
+  World().all.clear();
+  World().engine.reset();
+  World().n = 0;
+}
+SharedWorld& WorldOf(int n) {
+  SharedWorld& w = World();
+  if (w.engine && w.n == n) return w;
+  ReleaseWorld();
+  w.engine = std::make_unique<Engine>(Options());
+  w.all = CreateSpinners(n);
+  w.engine->Step(0.02f);
+  w.n = n;
+  return w;
+}
+
 // One whole frame: every phase, with the Update hook of each object.
 void BM_HookUpdate(benchmark::State& state) {
-  Engine engine(Options());
   const int n = static_cast<int>(state.range(0));
-  CreateSpinners(n);
-  engine.Step(0.02f);
+  Engine& engine = *WorldOf(n).engine;
   for (auto _ : state) engine.Step(0.02f);
   PerComponent(state, n);
 }
-BENCHMARK(BM_HookUpdate)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 // The same components, called by a plain loop of virtual calls.
 void BM_PlainUpdateLoop(benchmark::State& state) {
-  Engine engine(Options());
   const int n = static_cast<int>(state.range(0));
-  std::vector<Component*> all = CreateSpinners(n);
-  engine.Step(0.02f);
+  const std::vector<Component*>& all = WorldOf(n).all;
   for (auto _ : state) {
     for (Component* c : all) c->Update();
     benchmark::ClobberMemory();
   }
   PerComponent(state, n);
 }
-BENCHMARK(BM_PlainUpdateLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
+// Three short runs each; the ratio takes the fastest of each (the least
+// disturbed by the other work on the machine).
+BENCHMARK(BM_HookUpdate)->Arg(1000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUpdateLoop)->Arg(1000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookUpdate)->Arg(10000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUpdateLoop)->Arg(10000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookUpdate)->Arg(100000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainUpdateLoop)->Arg(100000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+
+// A frame with nothing in it: every phase, destroy point and guard, and no
+// component. Its cost is the part of BM_HookUpdate that does not grow with N.
+void BM_EmptyFrame(benchmark::State& state) {
+  ReleaseWorld();
+  Engine engine(Options());
+  engine.Step(0.02f);
+  for (auto _ : state) engine.Step(0.02f);
+}
+BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 
 // A frame where one object in a hundred is switched off and one switched on:
 // the lists follow without a new pass over the hierarchy.
 void BM_HookUpdateWithToggles(benchmark::State& state) {
+  ReleaseWorld();
   Engine engine(Options());
   const int n = static_cast<int>(state.range(0));
   std::vector<Component*> all = CreateSpinners(n);
@@ -108,6 +154,7 @@ BENCHMARK(BM_HookUpdateWithToggles)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(be
 
 // Creating N objects with a component, and the frame that starts them.
 void BM_CreateObjects(benchmark::State& state) {
+  ReleaseWorld();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -127,6 +174,7 @@ BENCHMARK(BM_CreateObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark:
 
 // Destroying the same N objects, and the frame whose destroy point frees them.
 void BM_DestroyObjects(benchmark::State& state) {
+  ReleaseWorld();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -147,6 +195,7 @@ BENCHMARK(BM_DestroyObjects)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark
 
 // Destroying N children of one parent (each on its own).
 void BM_DestroyChildren(benchmark::State& state) {
+  ReleaseWorld();
   const int n = static_cast<int>(state.range(0));
   for (auto _ : state) {
     state.PauseTiming();
@@ -170,6 +219,7 @@ BENCHMARK(BM_DestroyChildren)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmar
 // ---------------------------------------------------------------- scenes
 
 void BM_LoadSceneOf1000Objects(benchmark::State& state) {
+  ReleaseWorld();
   Engine engine(Options());
   Json objects = Json::array();
   for (int i = 0; i < 1000; ++i) {
@@ -195,9 +245,15 @@ class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
-    for (const Run& r : runs)
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred && r.iterations > 0)
-        seconds_[r.benchmark_name()] = r.real_accumulated_time / static_cast<double>(r.iterations);
+    // A repeated benchmark keeps its fastest run.
+    for (const Run& r : runs) {
+      if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
+      const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
+      const std::string name =
+          r.run_name.function_name + (r.run_name.args.empty() ? std::string() : "/" + r.run_name.args);
+      auto [it, fresh] = seconds_.emplace(name, t);
+      if (!fresh) it->second = std::min(it->second, t);
+    }
   }
 
   void Finalize() override {
@@ -218,11 +274,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Row& row : rows) {
       std::string line;
       for (int n : {1000, 10000, 100000}) {
-        auto m = seconds_.find(std::string(row.measured) + "/" + std::to_string(n));
-        auto b = seconds_.find(std::string(row.baseline) + "/" + std::to_string(n));
-        if (m == seconds_.end() || b == seconds_.end() || b->second <= 0) continue;
+        double r = Ratio(row.measured, row.baseline, n);
+        if (r <= 0) continue;
         char cell[64];
-        std::snprintf(cell, sizeof cell, "%s%.2fx at %d", line.empty() ? "" : ", ", m->second / b->second, n);
+        std::snprintf(cell, sizeof cell, "%s%.2fx at %d", line.empty() ? "" : ", ", r, n);
         line += cell;
       }
       if (line.empty()) continue;
@@ -233,10 +288,66 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
       std::printf("  %-50s %s\n", row.title, line.c_str());
     }
+    if (double r = Ratio("BM_EmptyFrame", "BM_PlainUpdateLoop/1000"); r > 0)
+      std::printf("  %-50s %.2fx\n", "empty frame / plain loop over 1000", r);
     std::printf("  (destroy rows: linear when the ratio stays flat as N grows)\n");
   }
 
+  // The `ratio:` lines, one per row and size.
+  void PrintRatioLines() const {
+    struct Row {
+      const char* what;
+      const char* measured;
+      const char* baseline;
+      const char* goal;
+    };
+    const Row rows[] = {
+        {"engine frame with an Update hook per object / plain loop of virtual Update calls", "BM_HookUpdate",
+         "BM_PlainUpdateLoop", "goal <= 1.5x"},
+        {"engine frame with 1% of objects toggled / plain loop of virtual Update calls", "BM_HookUpdateWithToggles",
+         "BM_PlainUpdateLoop", "no goal"},
+        {"destroying objects and freeing them / creating and starting them", "BM_DestroyObjects", "BM_CreateObjects",
+         "goal: linear, the ratio flat as N grows"},
+        {"destroying children of one parent / creating and starting as many objects", "BM_DestroyChildren",
+         "BM_CreateObjects", "goal: linear, the ratio flat as N grows"},
+    };
+    for (const Row& row : rows)
+      for (int n : {1000, 10000, 100000}) {
+        double r = Ratio(row.measured, row.baseline, n);
+        if (r <= 0) continue;
+        const double perM = Seconds(std::string(row.measured) + "/" + std::to_string(n)) * 1e9 / n;
+        const double perB = Seconds(std::string(row.baseline) + "/" + std::to_string(n)) * 1e9 / n;
+        std::printf("ratio: %s at %s objects: %.2fx (%s; %.1f vs %.1f ns per object)\n", row.what, Thousands(n).c_str(),
+                    r, row.goal, perM, perB);
+      }
+    if (double r = Ratio("BM_EmptyFrame", "BM_PlainUpdateLoop/1000"); r > 0)
+      std::printf(
+          "ratio: engine frame with no objects / plain loop of virtual Update calls over 1,000 objects: %.2fx "
+          "(no goal; the fixed cost of a frame, %.2f us)\n",
+          r, Seconds("BM_EmptyFrame") * 1e6);
+  }
+
  private:
+  double Seconds(const std::string& name) const {
+    auto it = seconds_.find(name);
+    return it == seconds_.end() ? 0.0 : it->second;
+  }
+  double Ratio(const std::string& measured, const std::string& baseline) const {
+    const double m = Seconds(measured), b = Seconds(baseline);
+    return m > 0 && b > 0 ? m / b : 0.0;
+  }
+  double Ratio(const char* measured, const char* baseline, int n) const {
+    return Ratio(std::string(measured) + "/" + std::to_string(n), std::string(baseline) + "/" + std::to_string(n));
+  }
+  static std::string Thousands(int n) {
+    std::string digits = std::to_string(n), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+      if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+      out += digits[i];
+    }
+    return out;
+  }
+
   std::map<std::string, double> seconds_;
 };
 
@@ -247,6 +358,8 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
+  ReleaseWorld();
+  reporter.PrintRatioLines();
   benchmark::Shutdown();
   return 0;
 }

@@ -228,17 +228,14 @@ void Engine::FreeObjects(const std::vector<GameObject*>& roots) {
   for (GameObject* go : roots) DeleteTree(go);
 }
 
-void Engine::RunDestroyPoint() {
-  // Asked for from inside a hook walk (or from a hook run by this destroy
-  // point): the walk's raw pointers must stay valid, so the marked objects wait
-  // for the next destroy point, which the frame always reaches.
-  if (walkDepth_ > 0) return;
-  DestroyPointNow();
-}
-
 void Engine::DestroyPointNow() {
-  HookWalk walk(*this);
   ++destroyPoints_;
+  if (destroyQueue_.empty() && delayed_.empty()) {
+    // Nothing marked, nothing timed: most destroy points of most frames.
+    if (scenes_) scenes_->ReleaseUnloadedScenes();
+    return;
+  }
+  HookWalk walk(*this);
   if (!delayed_.empty()) {
     auto due = std::move(delayed_);
     delayed_.clear();
@@ -313,23 +310,24 @@ void Engine::HooksChanged(Component* c) {
     const bool have = (c->listed_ & bit) != 0;
     if (want == have) continue;
     auto& list = hookLists_[i];
-    auto& entries = list.entries;
     const uint32_t order = c->hookOrder_;
-    auto it = std::lower_bound(entries.begin(), entries.end(), order,
-                               [](const HookEntry& e, uint32_t o) { return e.order < o; });
-    const bool found = it != entries.end() && it->order == order && order != Component::kUnordered;
+    const size_t at = static_cast<size_t>(std::lower_bound(list.orders.begin(), list.orders.end(), order) -
+                                          list.orders.begin());
+    const bool found = at < list.orders.size() && list.orders[at] == order && order != Component::kUnordered;
     if (!want) {
-      if (found && it->component == c) {
-        it->component = nullptr;
+      if (found && list.components[at] == c) {
+        list.components[at] = nullptr;
         ++list.holes;
       } else if (auto p = std::find(list.pending.begin(), list.pending.end(), c); p != list.pending.end()) {
         *p = list.pending.back();
         list.pending.pop_back();
+      } else if (auto w = std::find(list.walkAdds.begin(), list.walkAdds.end(), c); w != list.walkAdds.end()) {
+        list.walkAdds.erase(w);
       } else {
         // Not where its order says (never expected): look for it.
-        for (auto& e : entries)
-          if (e.component == c) {
-            e.component = nullptr;
+        for (Component*& e : list.components)
+          if (e == c) {
+            e = nullptr;
             ++list.holes;
           }
       }
@@ -342,11 +340,12 @@ void Engine::HooksChanged(Component* c) {
       continue;
     }
     if (found) {
-      if (it->component == nullptr) --list.holes;
-      it->component = c;
-    } else if (walkingList_ == i && static_cast<size_t>(it - entries.begin()) > walkIndex_) {
-      // Ahead of the walk of this list: called in this walk.
-      entries.insert(it, HookEntry{c, order});
+      if (list.components[at] == nullptr) --list.holes;
+      list.components[at] = c;
+    } else if (walkingList_ == i) {
+      // This list is being walked: the walk places it once the hook returns.
+      list.walkAdds.push_back(c);
+      ++list.changes;
     } else {
       list.pending.push_back(c);
     }
@@ -354,12 +353,30 @@ void Engine::HooksChanged(Component* c) {
   }
 }
 
+void Engine::PlaceWalkAdds(HookListData& list, size_t walkIndex) {
+  for (Component* c : list.walkAdds) {
+    const uint32_t order = c->hookOrder_;
+    const size_t at = static_cast<size_t>(std::lower_bound(list.orders.begin(), list.orders.end(), order) -
+                                          list.orders.begin());
+    if (at > walkIndex) {
+      // Ahead of the walk: called in this walk.
+      list.components.insert(list.components.begin() + static_cast<std::ptrdiff_t>(at), c);
+      list.orders.insert(list.orders.begin() + static_cast<std::ptrdiff_t>(at), order);
+    } else {
+      list.pending.push_back(c);
+    }
+  }
+  list.walkAdds.clear();
+  ++list.changes;
+}
+
 void Engine::ForgetHooks(Component* c) {
   for (auto& list : hookLists_) std::erase(list.pending, c);
+  for (auto& list : hookLists_) std::erase(list.walkAdds, c);
   for (auto& list : hookLists_)
-    for (auto& e : list.entries)
-      if (e.component == c) {
-        e.component = nullptr;
+    for (Component*& e : list.components)
+      if (e == c) {
+        e = nullptr;
         ++list.holes;
       }
   c->listed_ = 0;
@@ -367,8 +384,10 @@ void Engine::ForgetHooks(Component* c) {
 
 void Engine::RebuildHookLists() {
   for (auto& list : hookLists_) {
-    list.entries.clear();
+    list.components.clear();
+    list.orders.clear();
     list.pending.clear();
+    list.walkAdds.clear();
     list.holes = 0;
   }
   uint32_t next = 0;
@@ -381,7 +400,8 @@ void Engine::RebuildHookLists() {
       for (int i = 0; i < kHookLists; ++i) {
         const uint8_t bit = static_cast<uint8_t>(1u << i);
         if ((c->tickMask_ & bit) == 0) continue;
-        hookLists_[i].entries.push_back(HookEntry{c, c->hookOrder_});
+        hookLists_[i].components.push_back(c);
+        hookLists_[i].orders.push_back(c->hookOrder_);
         c->listed_ |= bit;
       }
     }
@@ -405,23 +425,42 @@ void Engine::SyncHookLists() {
         // One pass: each newcomer's place by binary search, the runs between copied.
         auto& in = list.pending;
         std::sort(in.begin(), in.end(), [](Component* a, Component* b) { return a->hookOrder_ < b->hookOrder_; });
-        std::vector<HookEntry> merged;
-        merged.reserve(list.entries.size() + in.size());
-        auto from = list.entries.begin();
+        const size_t total = list.components.size() + in.size();
+        std::vector<Component*> components;
+        std::vector<uint32_t> orders;
+        components.reserve(total);
+        orders.reserve(total);
+        size_t from = 0;
         for (Component* c : in) {
-          auto at = std::lower_bound(from, list.entries.end(), c->hookOrder_,
-                                     [](const HookEntry& e, uint32_t o) { return e.order < o; });
-          merged.insert(merged.end(), from, at);
-          merged.push_back(HookEntry{c, c->hookOrder_});
+          const size_t at = static_cast<size_t>(
+              std::lower_bound(list.orders.begin() + static_cast<std::ptrdiff_t>(from), list.orders.end(), c->hookOrder_) -
+              list.orders.begin());
+          components.insert(components.end(), list.components.begin() + static_cast<std::ptrdiff_t>(from),
+                            list.components.begin() + static_cast<std::ptrdiff_t>(at));
+          orders.insert(orders.end(), list.orders.begin() + static_cast<std::ptrdiff_t>(from),
+                        list.orders.begin() + static_cast<std::ptrdiff_t>(at));
+          components.push_back(c);
+          orders.push_back(c->hookOrder_);
           from = at;
         }
-        merged.insert(merged.end(), from, list.entries.end());
-        list.entries.swap(merged);
+        components.insert(components.end(), list.components.begin() + static_cast<std::ptrdiff_t>(from),
+                          list.components.end());
+        orders.insert(orders.end(), list.orders.begin() + static_cast<std::ptrdiff_t>(from), list.orders.end());
+        list.components.swap(components);
+        list.orders.swap(orders);
         in.clear();
       }
       // Holes cost a test per walk; squeeze them out once they add up.
-      if (list.holes == 0 || list.holes * 4 < list.entries.size()) continue;
-      std::erase_if(list.entries, [](const HookEntry& e) { return e.component == nullptr; });
+      if (list.holes == 0 || list.holes * 4 < list.components.size()) continue;
+      size_t kept = 0;
+      for (size_t k = 0; k < list.components.size(); ++k) {
+        if (!list.components[k]) continue;
+        list.components[kept] = list.components[k];
+        list.orders[kept] = list.orders[k];
+        ++kept;
+      }
+      list.components.resize(kept);
+      list.orders.resize(kept);
       list.holes = 0;
     }
   }
@@ -438,8 +477,8 @@ std::vector<Component*> Engine::HookList(uint32_t hook) {
   const int i = ListOf(hook);
   if (i < 0) return out;
   SyncHookLists();
-  for (auto& e : hookLists_[i].entries)
-    if (e.component) out.push_back(e.component);
+  for (Component* c : hookLists_[i].components)
+    if (c) out.push_back(c);
   return out;
 }
 
@@ -465,22 +504,26 @@ std::string Engine::CheckHookLists() {
   });
   if (!problem.empty() || orderDirty_) return problem;
   for (int i = 0; i < kHookLists; ++i) {
-    std::vector<HookEntry> all;
-    uint32_t last = 0;
-    bool first = true;
-    for (auto& e : hookLists_[i].entries) {
-      if (!first && e.order <= last) return "list " + std::to_string(i) + " is out of order";
-      first = false;
-      last = e.order;
-      if (e.component) {
-        if (e.component->hookOrder_ != e.order) return "list " + std::to_string(i) + " has a stale place";
-        all.push_back(e);
+    const auto& list = hookLists_[i];
+    if (list.components.size() != list.orders.size()) return "list " + std::to_string(i) + " lost its places";
+    size_t holes = 0;
+    std::vector<std::pair<uint32_t, Component*>> all;
+    for (size_t k = 0; k < list.components.size(); ++k) {
+      if (k > 0 && list.orders[k] <= list.orders[k - 1]) return "list " + std::to_string(i) + " is out of order";
+      Component* c = list.components[k];
+      if (!c) {
+        ++holes;
+        continue;
       }
+      if (c->hookOrder_ != list.orders[k]) return "list " + std::to_string(i) + " has a stale place";
+      all.emplace_back(list.orders[k], c);
     }
-    for (Component* c : hookLists_[i].pending) all.push_back(HookEntry{c, c->hookOrder_});
-    std::stable_sort(all.begin(), all.end(), [](const HookEntry& a, const HookEntry& b) { return a.order < b.order; });
+    if (holes != list.holes) return "list " + std::to_string(i) + " miscounts its holes";
+    for (Component* c : list.pending) all.emplace_back(c->hookOrder_, c);
+    for (Component* c : list.walkAdds) all.emplace_back(c->hookOrder_, c);
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<Component*> actual;
-    for (auto& e : all) actual.push_back(e.component);
+    for (auto& e : all) actual.push_back(e.second);
     if (actual != expected[i])
       return "list " + std::to_string(i) + " holds " + std::to_string(actual.size()) + " components, the objects say " +
              std::to_string(expected[i].size());
@@ -513,16 +556,27 @@ void Engine::WalkHookList(int list) {
   SyncHookLists();
   HookWalk walk(*this);
   const int outerList = walkingList_;
-  const size_t outerIndex = walkIndex_;
   walkingList_ = list;
-  // Entries may be added ahead of the walk, or emptied, by the hooks it calls.
-  auto& entries = hookLists_[list].entries;
-  for (walkIndex_ = 0; walkIndex_ < entries.size(); ++walkIndex_) {
-    Component* c = entries[walkIndex_].component;
-    if (c) (c->*Hook)();
+  // The hooks it calls may empty entries (in place) or enter components; those
+  // are placed after the hook returns, and a walk of this list nested inside
+  // the hook may have moved the array. Either way the list's change count
+  // moves: the walk looks again then, and otherwise runs over the array it holds.
+  HookListData& data = hookLists_[list];
+  Component* const* components = data.components.data();
+  size_t count = data.components.size();
+  uint32_t seen = data.changes;
+  for (size_t i = 0; i < count; ++i) {
+    Component* c = components[i];
+    if (!c) continue;
+    (c->*Hook)();
+    if (data.changes != seen) [[unlikely]] {
+      if (!data.walkAdds.empty()) PlaceWalkAdds(data, i);
+      components = data.components.data();
+      count = data.components.size();
+      seen = data.changes;
+    }
   }
   walkingList_ = outerList;
-  walkIndex_ = outerIndex;
 }
 
 void Engine::QueueStart(Component* c) { pendingStart_.emplace_back(c); }

@@ -149,7 +149,9 @@ class Engine {
   // for while hooks are being walked (a scene load from an `Update`, a pause
   // sent from a hook) it does nothing: the objects stay marked, take no part in
   // hooks, and are freed at the next destroy point of the frame.
-  void RunDestroyPoint();
+  void RunDestroyPoint() {
+    if (walkDepth_ == 0) DestroyPointNow();
+  }
   // True while a phase, a pause, focus or quit broadcast, a scene build or a
   // destroy point is calling hooks; destroy points wait until it ends.
   bool walkingHooks() const { return walkDepth_ > 0; }
@@ -221,22 +223,30 @@ class Engine {
   std::vector<Object*> destroyQueue_;
   std::vector<DelayedDestroy> delayed_;
   std::vector<RefBase> pendingStart_;
-  struct HookEntry {
-    Component* component;  // none once it stopped taking part (until the next compaction)
-    uint32_t order;        // its place in the hierarchy order when the list was built
-  };
   struct HookListData {
-    std::vector<HookEntry> entries;  // sorted by order
+    // The walk reads `components` straight through; `orders` beside it holds
+    // each entry's place in the hierarchy order when the list was built (sorted).
+    // An entry whose component stopped taking part is none (a hole) until the
+    // next compaction.
+    std::vector<Component*> components;
+    std::vector<uint32_t> orders;
     size_t holes = 0;
     // Entered since the last walk, not yet in place: merged in one pass when
     // the next walk begins, so that activating many objects at once costs one
     // pass over the list.
     std::vector<Component*> pending;
+    // Entered while this list is being walked: placed by the walk after the
+    // hook that entered them returns (ahead of it: in the list, called in this
+    // walk; behind it: pending).
+    std::vector<Component*> walkAdds;
+    // Bumped whenever the walk has something to look at (walk adds, or the
+    // array moved): the one test a walk makes per call.
+    uint32_t changes = 0;
   };
   static constexpr int kHookLists = 3;  // bit i of the frame hooks is list i
   HookListData hookLists_[kHookLists];
   int walkingList_ = -1;  // the list a frame phase is walking, if any
-  size_t walkIndex_ = 0;  // the entry it is calling
+  void PlaceWalkAdds(HookListData& list, size_t walkIndex);
   bool orderDirty_ = true;
   bool paused_ = false;
   bool focused_ = true;

@@ -56,7 +56,7 @@ class DerivedTicker : public Ticker {};
 // Does one thing to another object from its Update.
 class Actor : public MonoBehaviour {
  public:
-  enum class Do { Enable, Disable, Activate, Deactivate, Destroy, Nothing };
+  enum class Do { Enable, Disable, Activate, Deactivate, Destroy, EnableThenDisable, Nothing };
   Do what = Do::Nothing;
   Ref<Behaviour> target;
   Ref<GameObject> targetObject;
@@ -68,6 +68,10 @@ class Actor : public MonoBehaviour {
       case Do::Activate: targetObject->SetActive(true); break;
       case Do::Deactivate: targetObject->SetActive(false); break;
       case Do::Destroy: Destroy(targetObject.get()); break;
+      case Do::EnableThenDisable:
+        target->SetEnabled(true);
+        target->SetEnabled(false);
+        break;
       case Do::Nothing: break;
     }
     what = Do::Nothing;
@@ -196,6 +200,10 @@ TEST(HookLists, ChangesDuringAWalkReachWhatIsAhead) {
       {"destroy one ahead", Actor::Do::Destroy, false, true, {"A:actor", "U:last"}, {"A:actor", "U:last"}},
       {"disable one behind", Actor::Do::Disable, true, true, {"U:target", "A:actor", "U:last"},
        {"A:actor", "U:last"}},
+      {"enable and disable one ahead", Actor::Do::EnableThenDisable, false, false, {"A:actor", "U:last"},
+       {"A:actor", "U:last"}},
+      {"enable and disable one behind", Actor::Do::EnableThenDisable, true, false, {"A:actor", "U:last"},
+       {"A:actor", "U:last"}},
   };
   for (const Case& c : cases) {
     testing_support::TestEngine engine;
@@ -217,6 +225,54 @@ TEST(HookLists, ChangesDuringAWalkReachWhatIsAhead) {
     actor->what = c.act;
     EXPECT_EQ(Frame(engine), c.expected) << c.what;
     EXPECT_EQ(Frame(engine), c.next) << c.what;
+    EXPECT_EQ(engine->CheckHookLists(), "") << c.what;
+  }
+}
+
+// Activating a whole group from an Update: the list grows by many entries in
+// the middle of its walk (and moves in memory), and the walk still calls each
+// newcomer ahead of it once, in order, and nothing twice.
+TEST(HookLists, ActivatingAGroupDuringAWalk) {
+  struct Case {
+    const char* what;
+    int children;
+    bool groupFirst;  // the group comes before the actor in the order
+  };
+  const Case cases[] = {
+      {"one ahead", 1, false},
+      {"many ahead", 300, false},
+      {"many behind", 300, true},
+  };
+  for (const Case& c : cases) {
+    testing_support::TestEngine engine;
+    GameObject* group = nullptr;
+    GameObject* actorObject = nullptr;
+    if (c.groupFirst) group = GameObject::Create("group");
+    actorObject = GameObject::Create("actor");
+    if (!c.groupFirst) group = GameObject::Create("group");
+    Calls children;
+    for (int i = 0; i < c.children; ++i) {
+      GameObject* child = GameObject::Create("c" + std::to_string(i));
+      child->transform()->SetParent(group->transform(), false);
+      child->AddComponent<Ticker>();
+      children.push_back("U:c" + std::to_string(i));
+    }
+    auto* actor = actorObject->AddComponent<Actor>();
+    GameObject::Create("last")->AddComponent<Ticker>();
+    engine.Step();  // everything starts
+    group->SetActive(false);
+    actor->targetObject = group;
+    actor->what = Actor::Do::Activate;
+    Calls withGroup = {"A:actor"};
+    withGroup.insert(withGroup.end(), children.begin(), children.end());
+    withGroup.push_back("U:last");
+    Calls groupFirst = children;
+    groupFirst.push_back("A:actor");
+    groupFirst.push_back("U:last");
+    const Calls expected = c.groupFirst ? Calls{"A:actor", "U:last"} : withGroup;
+    const Calls next = c.groupFirst ? groupFirst : withGroup;
+    EXPECT_EQ(Frame(engine), expected) << c.what;
+    EXPECT_EQ(Frame(engine), next) << c.what;
     EXPECT_EQ(engine->CheckHookLists(), "") << c.what;
   }
 }
