@@ -338,16 +338,15 @@ TEST(Batching, BothPassesOfAToonMeshComeInOneDraw) {
     const char* what;
     std::vector<Vector3> positions;
     std::vector<Vector3> scales;  // per mesh (none: unit)
-    bool secondColour = false;    // the second mesh's material differs in its colour
+    bool secondColour = false;    // the second mesh has a material of its own, of another colour
     bool dissolve = false;
     size_t vertices, indices;     // of the one draw: every vertex twice (shell, surface)
-    bool vertexColour = false;
   };
   const Case cases[] = {
       {"a mesh alone", {{0, 0, 0}}, {}, false, false, 48, 72},
       {"a mirrored mesh alone", {{0, 0, 0}}, {{-1, 1, 1}}, false, false, 48, 72},
       {"two meshes joined", {{-2, 0, 0}, {2, 0, 0}}, {}, false, false, 96, 144},
-      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 96, 144, true},
+      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 96, 144},
       {"dissolving", {{-2, 0, 0}, {2, 0, 0}}, {}, false, true, 96, 144},
       {"dissolving alone", {{0, 0, 0}}, {}, false, true, 48, 72},
   };
@@ -365,14 +364,14 @@ TEST(Batching, BothPassesOfAToonMeshComeInOneDraw) {
       second->SetFloat("_Amount", 0.3f);
     }
     for (size_t i = 0; i < c.positions.size(); ++i)
-      MakeMesh(i == 0 ? first : second, c.positions[i], i < c.scales.size() ? c.scales[i] : Vector3(1, 1, 1));
+      MakeMesh(i == 0 || !c.secondColour ? first : second, c.positions[i], i < c.scales.size() ? c.scales[i] : Vector3(1, 1, 1));
     StartRecording();
     t.Step();
     auto draws = Draws();
     ASSERT_EQ(draws.size(), 1u);
     EXPECT_EQ(draws[0].pass, 1) << "the surface's state: back faces culled";
     EXPECT_TRUE(HasOverride(draws[0], "_Fused"));
-    EXPECT_EQ(HasOverride(draws[0], "_VertexColor"), c.vertexColour);
+    EXPECT_EQ(HasOverride(draws[0], "_VertexColor"), c.positions.size() > 1) << "joined: colours in the vertices";
     EXPECT_EQ(draws[0].vertexCount, c.vertices);
     EXPECT_EQ(draws[0].indexCount, c.indices);
   }
