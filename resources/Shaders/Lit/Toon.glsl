@@ -4,12 +4,16 @@
 // back faces pushed out along the normals by "_OutlineWidth" world units, so
 // every part keeps the same line width however it is scaled. With
 // ENABLE_DISSOLVE the parts where "_DissolveTex" lies below "_Amount" are cut
-// away behind a glowing edge.
+// away behind a glowing edge. Both passes may come in one draw ("_Fused" 1):
+// vertices with a_Color.g = 1 are the shell's, drawn first with their
+// triangles turned around, so that culling back faces keeps the shell's back
+// faces.
 // @queue 2000
 // @batch grow=_OutlineWidth normals=inverse
 // @batchcolor _Color
 // @passes 2
 // @pass 0 cull front
+// @fuse
 // @keywords ENABLE_DISSOLVE
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST = vec4(1.0, 1.0, 0.0, 0.0);
@@ -17,6 +21,7 @@ uniform vec4 _Color = vec4(1.0);
 // 1 in draws of several objects: each vertex brings the number of its
 // object's colour among the draw's _BatchPalette0..3 (four colours each).
 uniform float _VertexColor = 0.0;
+uniform float _Fused = 0.0;
 uniform mat4 _BatchPalette0;
 uniform mat4 _BatchPalette1;
 uniform mat4 _BatchPalette2;
@@ -40,6 +45,7 @@ out vec2 v_UV;
 out vec2 v_Noise;
 out vec3 v_Normal;
 flat out vec4 v_Tint;
+flat out float v_Shell;
 void main() {
   v_Tint = _VertexColor > 0.5 ? BatchColor() : vec4(1.0);
   v_UV = a_UV * _MainTex_ST.xy + _MainTex_ST.zw;
@@ -48,8 +54,12 @@ void main() {
   v_Normal = n;
   vec4 world = _ObjectToWorld * vec4(a_Position, 1.0);
 #if PASS == 0
-  world.xyz += n * _OutlineWidth;
+  bool shell = true;
+#else
+  bool shell = _Fused > 0.5 && a_Color.g > 0.5;
 #endif
+  v_Shell = shell ? 1.0 : 0.0;
+  if (shell) world.xyz += n * _OutlineWidth;
   gl_Position = _MatrixVP * world;
 }
 #endif
@@ -58,6 +68,7 @@ in vec2 v_UV;
 in vec2 v_Noise;
 in vec3 v_Normal;
 flat in vec4 v_Tint;
+flat in float v_Shell;
 void main() {
 #ifdef ENABLE_DISSOLVE
   float noise = texture(_DissolveTex, v_Noise).r;
@@ -66,13 +77,13 @@ void main() {
 #else
   bool edge = false;
 #endif
-#if PASS == 0
-  o_Color = edge ? _EdgeColor : _OutlineColor;
-#else
+  if (v_Shell > 0.5) {
+    o_Color = edge ? _EdgeColor : _OutlineColor;
+    return;
+  }
   float d = max(dot(normalize(v_Normal), -normalize(_LightDir.xyz)), 0.0);
   float tone = mix(0.35, 1.0, smoothstep(0.05, 0.45, d));
   vec4 c = texture(_MainTex, v_UV) * mix(_Color, v_Tint, _VertexColor);
   o_Color = edge ? _EdgeColor : vec4(c.rgb * (_Ambient.rgb + _LightColor.rgb * tone), c.a);
-#endif
 }
 #endif

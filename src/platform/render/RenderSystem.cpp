@@ -187,6 +187,34 @@ void AppendWorldMesh(const RenderItem& it, const Color32* tint, std::vector<GpuV
   }
 }
 
+// Whether a sub-mesh is a valid triangle list.
+bool TriangleList(const Mesh& mesh, int subMesh) {
+  if (subMesh < 0 || subMesh >= mesh.subMeshCount() || mesh.GetTopology(subMesh) != MeshTopology::Triangles)
+    return false;
+  const auto& idx = mesh.GetIndices(subMesh);
+  if (idx.empty() || idx.size() % 3 != 0) return false;
+  for (uint32_t i : idx)
+    if (i >= static_cast<uint32_t>(mesh.vertexCount())) return false;
+  return true;
+}
+
+// The shell's flag of a fused draw's vertex.
+constexpr uint8_t kShell = 255;
+
+// Whether a group's draws may come in one draw of both passes: a "@fuse"
+// shader and triangles of meshes only (lines and transient geometry draw pass
+// by pass). Members of a group of several have valid triangle lists already;
+// a mesh alone is looked at when its fused copy is made.
+bool Fusable(const std::vector<RenderItem>& items, const std::vector<uint32_t>& members) {
+  const Shader* s = items[members[0]].material->shader();
+  if (!s || !s->fusable()) return false;
+  for (uint32_t k : members) {
+    const RenderItem& r = items[k];
+    if (!r.mesh || r.topology != DrawTopology::Triangles) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- builder
@@ -270,6 +298,7 @@ RenderSystem::RenderSystem(Engine& engine) : engine_(engine), device_(CreateNull
 }
 
 RenderSystem::~RenderSystem() {
+  fusedMeshes_.clear();
   overlay_.clear();
   queued_.clear();
   temporaries_.clear();
@@ -370,6 +399,10 @@ void RenderSystem::OnObjectDestroyed(Object* obj) {
   else if (auto* b = dynamic_cast<CameraBrain*>(obj)) RemoveBrain(b);
   else if (auto* v = dynamic_cast<VirtualCamera*>(obj)) RemoveVirtualCamera(v);
   else if (dynamic_cast<Texture*>(obj)) atlas_.Forget(obj);
+  else if (auto* m = dynamic_cast<Mesh*>(obj)) {
+    for (auto at = fusedMeshes_.begin(); at != fusedMeshes_.end();)
+      at = at->first.first == m ? fusedMeshes_.erase(at) : std::next(at);
+  }
 }
 
 void RenderSystem::SetEffectCoversOutput(const Component* effect, bool covers) {
@@ -822,6 +855,48 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
   current_ = previousCamera;
 }
 
+const Mesh* RenderSystem::FusedCopy(const Mesh& mesh, int subMesh) {
+  FusedMesh& f = fusedMeshes_[{&mesh, subMesh}];
+  if (f.version != 0 && f.meshId == mesh.GetInstanceID() && f.version == mesh.version()) return f.mesh.get();
+  f.meshId = mesh.GetInstanceID();
+  f.version = mesh.version();
+  if (!TriangleList(mesh, subMesh)) {
+    f.mesh.reset();
+    return nullptr;
+  }
+  if (!f.mesh) f.mesh = std::make_unique<Mesh>();
+  // Every vertex twice, with the attributes the mesh's own upload would give it.
+  const size_t n = mesh.vertices().size();
+  const auto& nrm = mesh.normals();
+  const auto& uv = mesh.uv();
+  std::vector<Vector3> positions(mesh.vertices());
+  positions.insert(positions.end(), mesh.vertices().begin(), mesh.vertices().end());
+  std::vector<Vector3> normals(2 * n);
+  std::vector<Vector2> uvs(2 * n);
+  std::vector<Color32> colors(2 * n, Color32(255, 0, 255, 255));
+  for (size_t i = 0; i < n; ++i) {
+    normals[i] = normals[n + i] = i < nrm.size() ? nrm[i] : Vector3(0, 0, -1);
+    uvs[i] = uvs[n + i] = i < uv.size() ? uv[i] : Vector2::zero();
+    colors[i].g = kShell;
+  }
+  const auto& sub = mesh.GetIndices(subMesh);
+  std::vector<uint32_t> idx;
+  idx.reserve(2 * sub.size());
+  for (size_t t = 0; t + 2 < sub.size(); t += 3) {
+    idx.push_back(sub[t]);
+    idx.push_back(sub[t + 2]);
+    idx.push_back(sub[t + 1]);
+  }
+  for (uint32_t i : sub) idx.push_back(static_cast<uint32_t>(n) + i);
+  f.mesh->Clear();
+  f.mesh->SetVertices(std::move(positions));
+  f.mesh->SetNormals(std::move(normals));
+  f.mesh->SetUVs(std::move(uvs));
+  f.mesh->SetColors32(std::move(colors));
+  f.mesh->SetTriangles(std::move(idx));
+  return f.mesh.get();
+}
+
 void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder& b, const Matrix4x4& view,
                              const Matrix4x4& proj, bool) {
   std::stable_sort(items.begin(), items.end(), [](const RenderItem& x, const RenderItem& y) {
@@ -895,6 +970,7 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
 
   const int mainTex = Shader::PropertyToID("_MainTex");
   const int vertexColor = Shader::PropertyToID("_VertexColor");
+  const int fusedId = Shader::PropertyToID("_Fused");
   static const int palette[kPaletteMatrices] = {
       Shader::PropertyToID("_BatchPalette0"), Shader::PropertyToID("_BatchPalette1"),
       Shader::PropertyToID("_BatchPalette2"), Shader::PropertyToID("_BatchPalette3")};
@@ -908,6 +984,10 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     // A group of one draws its own texture; a group on an atlas page reads the page.
     const bool atlased = batch.count > 1 && itemPlaces_[members[0]].page;
     const Texture* texture = atlased ? itemPlaces_[members[0]].page : it.mainTexture;
+    // Both passes in one draw: the shells first, their triangles turned around, then the surfaces.
+    bool fused = Fusable(items, members);
+    const Mesh* fusedMesh = fused && it.mesh && batch.count == 1 ? FusedCopy(*it.mesh, it.subMesh) : nullptr;
+    if (fused && batch.count == 1) fused = fusedMesh != nullptr;
     DrawCall call;
     call.view = view;
     call.projection = proj;
@@ -937,6 +1017,13 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
         }
         call.overrides = &overrides;
       }
+      if (fused) {
+        overrides.At(fusedId, ShaderProperty::Type::Float).value = Vector4(1, 0, 0, 0);
+        call.overrides = &overrides;
+        call.pass = 1;
+        device_->Draw(call);
+        return;
+      }
       Shader* s = it.material->shader();
       int passes = s ? s->passCount() : 1;
       for (int p = 0; p < passes; ++p) {
@@ -945,8 +1032,8 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
       }
     };
     if (it.mesh && batch.count == 1) {
-      call.mesh = it.mesh;
-      call.subMesh = it.subMesh;
+      call.mesh = fused ? fusedMesh : it.mesh;
+      call.subMesh = fused ? 0 : it.subMesh;
       call.model = it.model;
       call.flipWinding = it.model.determinant() < 0;
       draw();
@@ -954,15 +1041,19 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     }
     batchVerts_.clear();
     batchIdx_.clear();
+    shellIdx_.clear();
     colors.clear();
     auto flush = [&] {
       call.vertices = batchVerts_.data();
       call.vertexCount = batchVerts_.size();
-      call.indices = batchIdx_.data();
-      call.indexCount = batchIdx_.size();
+      if (fused) shellIdx_.insert(shellIdx_.end(), batchIdx_.begin(), batchIdx_.end());
+      const std::vector<uint32_t>& indices = fused ? shellIdx_ : batchIdx_;
+      call.indices = indices.data();
+      call.indexCount = indices.size();
       draw();
       batchVerts_.clear();
       batchIdx_.clear();
+      shellIdx_.clear();
       colors.clear();
     };
     for (uint32_t k : members) {
@@ -982,7 +1073,24 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
           }
           tint = Color32(static_cast<uint8_t>(c), 0, 0, 255);
         }
+        const size_t v0 = batchVerts_.size(), i0 = batchIdx_.size();
         AppendWorldMesh(r, tinted ? &tint : nullptr, batchVerts_, batchIdx_);
+        if (fused) {
+          // The vertices as appended are the shell's; a copy of them the surface's.
+          const size_t n = batchVerts_.size() - v0;
+          batchVerts_.reserve(batchVerts_.size() + n);
+          for (size_t q = v0; q < v0 + n; ++q) {
+            batchVerts_[q].color.g = kShell;
+            batchVerts_.push_back(batchVerts_[q]);
+            batchVerts_.back().color.g = 0;
+          }
+          for (size_t t = i0; t + 2 < batchIdx_.size(); t += 3) {
+            shellIdx_.push_back(batchIdx_[t]);
+            shellIdx_.push_back(batchIdx_[t + 2]);
+            shellIdx_.push_back(batchIdx_[t + 1]);
+          }
+          for (size_t q = i0; q < batchIdx_.size(); ++q) batchIdx_[q] += static_cast<uint32_t>(n);
+        }
       } else {
         uint32_t base = static_cast<uint32_t>(batchVerts_.size());
         batchVerts_.insert(batchVerts_.end(), b.vertices.begin() + r.firstVertex,

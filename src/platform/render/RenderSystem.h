@@ -234,6 +234,16 @@ class RenderSystem : public EngineSystem {
   DrawBatcher batcher_;
   std::vector<GpuVertex> batchVerts_;
   std::vector<uint32_t> batchIdx_;
+  // Draws of both passes of a "@fuse" shader in one: the shells' triangles of a draw of several
+  // meshes, and per sub-mesh of a mesh drawn alone its vertices twice (shell, then surface).
+  std::vector<uint32_t> shellIdx_;
+  struct FusedMesh {
+    int32_t meshId = 0;
+    uint32_t version = 0;
+    std::unique_ptr<Mesh> mesh;
+  };
+  std::map<std::pair<const Mesh*, int>, FusedMesh> fusedMeshes_;
+  const Mesh* FusedCopy(const Mesh& mesh, int subMesh);
   PixelRect viewportForBatching_{0, 0, 1, 1};
   // Per sorted draw: what it batches by, and its material's colour (batches of colours).
   std::vector<const void*> itemKeys_;

@@ -239,6 +239,7 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
   batchGrowDefault_ = 0.0f;
   batchColorProperty_ = -1;
   atlasable_ = false;
+  fusable_ = false;
   batchNormalsByInverse_ = false;
   compiledState = 0;
   // First pass over the directives: the pass count, so that per-pass lines can apply.
@@ -290,6 +291,8 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
       }
     } else if (key == "atlas") {
       atlasable_ = true;
+    } else if (key == "fuse") {
+      fusable_ = true;
     } else if (key == "batchcolor") {
       std::string name;
       if (words >> name) batchColorProperty_ = PropertyToID(name);
@@ -327,6 +330,22 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
     }
     if (!ok) {
       if (error) *error = "line " + std::to_string(no) + ": " + problem;
+      return false;
+    }
+  }
+  if (fusable_) {
+    // The shell's pass and the surface's may differ in the faces they keep alone.
+    bool alike = passes_.size() == 2;
+    if (alike) {
+      PassState shell = passes_[0];
+      const PassState& surface = passes_[1];
+      alike = shell.cull == CullMode::Front && surface.cull == CullMode::Back;
+      shell.cull = CullMode::Back;
+      alike = alike && shell.blend == surface.blend && shell.src == surface.src && shell.dst == surface.dst &&
+              shell.zwrite == surface.zwrite && shell.ztest == surface.ztest && shell.colorWrite == surface.colorWrite;
+    }
+    if (!alike) {
+      if (error) *error = "@fuse needs two passes alike but for \"cull front\" in pass 0 and \"cull back\" in pass 1";
       return false;
     }
   }

@@ -23,6 +23,12 @@
 //   // @atlas               _MainTex is sampled at the vertex texture coordinate
 //                           alone (no _ST, no _TexelSize, no derived coordinates):
 //                           small packable textures may come from an atlas page
+//   // @fuse              two passes, pass 0 a shell drawn with "cull front" and pass
+//                           1 the surface with "cull back", otherwise alike: the
+//                           renderer may draw both in one pass-1 draw, with "_Fused"
+//                           set to 1, every vertex twice: the shell's copies first
+//                           (a_Color.g = 1, their triangles turned around), then the
+//                           surface's (a_Color.g = 0)
 //   #ifdef VERTEX ... #endif  #ifdef FRAGMENT ... #endif
 #include <cstdint>
 #include <string>
@@ -103,6 +109,8 @@ class Shader final : public Object {
   // "@atlas": _MainTex is read at the vertex texture coordinate alone, so its
   // images may come from an atlas page.
   bool atlasable() const { return atlasable_; }
+  // "@fuse": both passes may be drawn as one (see above).
+  bool fusable() const { return fusable_; }
 
   // Set by the GPU backend after compiling (false: a pass failed).
   mutable int compiledState = 0;  // 0 untried, 1 ok, -1 failed
@@ -118,6 +126,7 @@ class Shader final : public Object {
   float batchGrowDefault_ = 0.0f;
   int batchColorProperty_ = -1;
   bool atlasable_ = false;
+  bool fusable_ = false;
   bool batchNormalsByInverse_ = false;
   uint64_t serial_;
 };

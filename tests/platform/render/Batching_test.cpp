@@ -262,7 +262,8 @@ TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
   // Any matrix: the normals are turned as the shader would turn them.
   MakeMesh(simple, {-3, 0, 0}, {2, 0.5f, 1}, PrimitiveType::Sphere);
   MakeMesh(simple, {0, 3, 0});
-  // Two opaque depth-tested passes: overlapping parts may run pass by pass.
+  // Two opaque depth-tested passes: overlapping parts may run pass by pass
+  // (and both passes come in one draw).
   MakeMesh(toon, {0, -3, 0});
   MakeMesh(toon, {0.5f, -3, 0});
   // A shader that does not allow it.
@@ -277,7 +278,7 @@ TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
     if (d.shader == "Unlit/Texture") ++textureDraws;
   }
   EXPECT_EQ(simpleDraws, 1);
-  EXPECT_EQ(toonDraws, 2) << "one per pass";
+  EXPECT_EQ(toonDraws, 1) << "both meshes, both passes";
   EXPECT_EQ(textureDraws, 2);
 }
 
@@ -323,7 +324,106 @@ TEST(Batching, ToonOutlinesCountInTheCoveredArea) {
   int toonDraws = 0;
   for (auto& d : Draws())
     if (d.shader == "Lit/Toon") ++toonDraws;
-  EXPECT_EQ(toonDraws, 4) << "the outlines overlap the box between them";
+  EXPECT_EQ(toonDraws, 2) << "the outlines overlap the box between them";
+}
+
+bool HasOverride(const RecordedCall& d, const std::string& name) {
+  for (auto& [n, v] : d.overrideVectors)
+    if (n == name && v.x == 1) return true;
+  return false;
+}
+
+TEST(Batching, BothPassesOfAToonMeshComeInOneDraw) {
+  struct Case {
+    const char* what;
+    std::vector<Vector3> positions;
+    std::vector<Vector3> scales;  // per mesh (none: unit)
+    bool secondColour = false;    // the second mesh has a material of its own, of another colour
+    bool dissolve = false;
+    size_t vertices, indices;     // of the one draw: every vertex twice (shell, surface)
+  };
+  const Case cases[] = {
+      {"a mesh alone", {{0, 0, 0}}, {}, false, false, 48, 72},
+      {"a mirrored mesh alone", {{0, 0, 0}}, {{-1, 1, 1}}, false, false, 48, 72},
+      {"two meshes joined", {{-2, 0, 0}, {2, 0, 0}}, {}, false, false, 96, 144},
+      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 96, 144},
+      {"dissolving", {{-2, 0, 0}, {2, 0, 0}}, {}, false, true, 96, 144},
+      {"dissolving alone", {{0, 0, 0}}, {}, false, true, 48, 72},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true);
+    Material* first = Material::Create(Shader::Find("Lit/Toon"));
+    Material* second = Material::Create(Shader::Find("Lit/Toon"));
+    if (c.secondColour) second->SetColor(Color(0.2f, 0.4f, 0.9f, 1));
+    if (c.dissolve) {
+      first->EnableKeyword("ENABLE_DISSOLVE");
+      second->EnableKeyword("ENABLE_DISSOLVE");
+      first->SetFloat("_Amount", 0.3f);
+      second->SetFloat("_Amount", 0.3f);
+    }
+    for (size_t i = 0; i < c.positions.size(); ++i)
+      MakeMesh(i == 0 || !c.secondColour ? first : second, c.positions[i], i < c.scales.size() ? c.scales[i] : Vector3(1, 1, 1));
+    StartRecording();
+    t.Step();
+    auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].pass, 1) << "the surface's state: back faces culled";
+    EXPECT_TRUE(HasOverride(draws[0], "_Fused"));
+    EXPECT_EQ(HasOverride(draws[0], "_VertexColor"), c.positions.size() > 1) << "joined: colours in the vertices";
+    EXPECT_EQ(draws[0].vertexCount, c.vertices);
+    EXPECT_EQ(draws[0].indexCount, c.indices);
+  }
+}
+
+TEST(Batching, WhatCannotFuseDrawsPassByPass) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* toon = Material::Create(Shader::Find("Lit/Toon"));
+  // A line mesh of the toon shader.
+  auto* lines = Mesh::Create();
+  lines->SetVertices({{-1, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+  lines->SetIndices({0, 1, 1, 2}, MeshTopology::Lines);
+  auto* go = GameObject::Create("lines");
+  go->AddComponent<MeshFilter>()->SetSharedMesh(lines);
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(toon);
+  // A shader without the directive.
+  MakeMesh(Material::Create(Shader::Find("Lit/Simple")), {3, 0, 0});
+  StartRecording();
+  t.Step();
+  std::vector<int> toonPasses;
+  for (auto& d : Draws()) {
+    EXPECT_FALSE(HasOverride(d, "_Fused")) << d.shader;
+    if (d.shader == "Lit/Toon") toonPasses.push_back(d.pass);
+  }
+  EXPECT_EQ(toonPasses, (std::vector<int>{0, 1}));
+}
+
+TEST(Batching, AMeshDrawnAloneKeepsItsFusedCopyUntilItChanges) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* toon = Material::Create(Shader::Find("Lit/Toon"));
+  auto* mesh = Mesh::Create();
+  Mesh::BuildPrimitive(*mesh, PrimitiveType::Cube);
+  auto* go = GameObject::Create("box");
+  go->AddComponent<MeshFilter>()->SetSharedMesh(mesh);
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(toon);
+  StartRecording();
+  t.Step();
+  auto first = Draws();
+  ASSERT_EQ(first.size(), 1u);
+  EXPECT_EQ(first[0].indexCount, 72u);
+  StartRecording();
+  t.Step();
+  // The same mesh again, then one triangle fewer.
+  EXPECT_EQ(Draws().at(0).indexCount, 72u);
+  std::vector<uint32_t> tris = mesh->triangles();
+  tris.resize(tris.size() - 3);
+  mesh->SetTriangles(tris);
+  StartRecording();
+  t.Step();
+  EXPECT_EQ(Draws().at(0).indexCount, 66u);
 }
 
 // ---------------------------------------------------------------- overlay
@@ -375,3 +475,30 @@ TEST(Batching, OverlayCommandsShareADrawWhereNothingBetweenCoversThem) {
 }
 
 }  // namespace
+
+TEST(Batching, OnlyAShellPassAndASurfacePassOtherwiseAlikeFuse) {
+  struct Case {
+    const char* what;
+    const char* directives;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"shell then surface", "// @passes 2\n// @pass 0 cull front\n// @fuse\n", true},
+      {"one pass", "// @fuse\n", false},
+      {"three passes", "// @passes 3\n// @pass 0 cull front\n// @fuse\n", false},
+      {"the shell not culling front faces", "// @passes 2\n// @fuse\n", false},
+      {"the surface culling nothing", "// @passes 2\n// @pass 0 cull front\n// @pass 1 cull off\n// @fuse\n", false},
+      {"passes that blend differently",
+       "// @passes 2\n// @pass 0 cull front\n// @pass 1 blend SrcAlpha OneMinusSrcAlpha\n// @fuse\n", false},
+      {"the shell not writing depth", "// @passes 2\n// @pass 0 cull front\n// @pass 0 zwrite off\n// @fuse\n", false},
+  };
+  testing_support::TestEngine t;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shader s;
+    std::string error;
+    const std::string text = std::string(c.directives) + "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
+    EXPECT_EQ(s.Parse("Test/Fuse", text, &error), c.ok) << error;
+    if (c.ok) EXPECT_TRUE(s.fusable());
+  }
+}

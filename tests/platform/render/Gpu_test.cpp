@@ -234,3 +234,83 @@ TEST(Gpu, PlainCopiesOfRenderTexturesKeepEveryPixelTable) {
     EXPECT_EQ(got, px) << c.what;
   }
 }
+
+namespace {
+
+// Toon meshes (alone, mirrored, joined, in two colours, dissolving) drawn
+// with `shader` into a 96-pixel screen.
+void ToonScene(Shader* shader) {
+  RenderSystem::Get()->SetScreenSize(96, 96);
+  Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, false);
+  cam->backgroundColor = Color(1, 1, 1, 1);
+  auto material = [&](Color c, bool dissolve) {
+    Material* m = Material::Create(shader);
+    m->SetColor(c);
+    m->SetFloat("_OutlineWidth", 0.12f);
+    if (dissolve) {
+      m->EnableKeyword("ENABLE_DISSOLVE");
+      m->SetFloat("_Amount", 0.35f);
+    }
+    return m;
+  };
+  Material* red = material(Color(0.9f, 0.2f, 0.2f, 1), false);
+  Material* blue = material(Color(0.2f, 0.3f, 0.9f, 1), false);
+  Material* burning = material(Color(0.3f, 0.8f, 0.3f, 1), true);
+  struct Part {
+    Material* m;
+    PrimitiveType type;
+    Vector3 position, scale, angles;
+  };
+  const Part parts[] = {
+      {red, PrimitiveType::Sphere, {-1.6f, 1.6f, 0}, {1.4f, 1.4f, 1.4f}, {0, 0, 0}},
+      {blue, PrimitiveType::Cube, {1.6f, 1.6f, 0}, {-1, 1, 1}, {20, 35, 0}},  // mirrored
+      {red, PrimitiveType::Capsule, {0, 0, 0.5f}, {0.8f, 0.6f, 0.8f}, {0, 0, 60}},
+      {blue, PrimitiveType::Cube, {0.6f, 0.2f, -0.5f}, {0.7f, 0.7f, 0.7f}, {30, 10, 0}},  // over the capsule
+      {burning, PrimitiveType::Sphere, {-1.4f, -1.6f, 0}, {1.5f, 1.5f, 1.5f}, {0, 0, 0}},
+      {burning, PrimitiveType::Cylinder, {1.5f, -1.6f, 0}, {0.8f, 0.7f, 0.8f}, {70, 0, 0}},
+  };
+  for (const Part& p : parts) {
+    auto* go = GameObject::Create("part");
+    go->transform()->SetPosition(p.position);
+    go->transform()->SetLocalScale(p.scale);
+    go->transform()->SetRotation(Quaternion::Euler(p.angles));
+    go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(p.type));
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(p.m);
+  }
+}
+
+}  // namespace
+
+TEST(Gpu, ToonMeshesLookTheSameWithBothPassesInOneDraw) {
+  ImageData pictures[2];
+  int draws[2] = {};
+  for (int fused = 0; fused < 2; ++fused) {
+    testing_support::TestEngine t;
+    if (!UseGpu()) GTEST_SKIP();
+    // The same shader without the directive: pass by pass.
+    Shader* toon = Shader::Find("Lit/Toon");
+    ASSERT_TRUE(toon && toon->fusable());
+    std::string twoPassText = toon->source();
+    twoPassText.erase(twoPassText.find("// @fuse\n"), 9);
+    Shader twoPass;
+    std::string error;
+    ASSERT_TRUE(twoPass.Parse("Lit/Toon", twoPassText, &error)) << error;
+    ASSERT_FALSE(twoPass.fusable());
+    Shader* shader = fused ? toon : &twoPass;
+    ASSERT_TRUE(shader && shader->isSupported());
+    ToonScene(shader);
+    t.Step();
+    draws[fused] = RenderSystem::Get()->device().drawCallsThisFrame();
+    ASSERT_TRUE(RenderSystem::Get()->ReadScreen(pictures[fused]));
+  }
+  EXPECT_LT(draws[1], draws[0]);
+  ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
+  int differing = 0, outline = 0;
+  for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+    const Color32 a = pictures[0].pixels[i], b = pictures[1].pixels[i];
+    if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+    if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(outline, 50) << "the outlines show";
+}
