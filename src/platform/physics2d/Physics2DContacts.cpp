@@ -116,20 +116,25 @@ void Physics2DSystem::QueueStay(const Pair& pair) {
   e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
 }
 
+// The pairs someone listens to for stay events, found again when the hooks
+// changed since they were last found.
+void Physics2DSystem::RefreshStayPairs(uint64_t epoch) {
+  if (stayPairsEpoch_ == epoch) return;
+  stayPairs_.clear();
+  for (size_t i = 0; i < contacts_.size(); ++i) {
+    Collider2D* ca = contacts_[i].a.get();
+    Collider2D* cb = contacts_[i].b.get();
+    if (ca && cb && ((HooksOf(ca) | HooksOf(cb)) & Component::kContactStay2D))
+      stayPairs_.push_back(static_cast<uint32_t>(i));
+  }
+  stayPairsEpoch_ = epoch;
+}
+
 // No contact began or stopped touching since the last collection: the pairs
 // are those of the last step, and only the ones someone listens to cost anything.
 void Physics2DSystem::QueueStays() {
   const uint64_t epoch = HookEpoch();
-  if (stayPairsEpoch_ != epoch) {
-    stayPairs_.clear();
-    for (size_t i = 0; i < contacts_.size(); ++i) {
-      Collider2D* ca = contacts_[i].a.get();
-      Collider2D* cb = contacts_[i].b.get();
-      if (ca && cb && ((HooksOf(ca) | HooksOf(cb)) & Component::kContactStay2D))
-        stayPairs_.push_back(static_cast<uint32_t>(i));
-    }
-    stayPairsEpoch_ = epoch;
-  }
+  RefreshStayPairs(epoch);
   for (uint32_t index : stayPairs_) QueueStay(contacts_[index]);
 }
 
@@ -146,15 +151,7 @@ void Physics2DSystem::UpdateChangedPairs() {
   std::sort(beginVelocities_.begin(), beginVelocities_.end(),
             [](const auto& x, const auto& y) { return x.first < y.first; });
   const uint64_t epoch = HookEpoch();
-  if (stayPairsEpoch_ != epoch) {
-    stayPairs_.clear();
-    for (size_t i = 0; i < contacts_.size(); ++i) {
-      Collider2D* ca = contacts_[i].a.get();
-      Collider2D* cb = contacts_[i].b.get();
-      if (ca && cb && ((HooksOf(ca) | HooksOf(cb)) & Component::kContactStay2D))
-        stayPairs_.push_back(static_cast<uint32_t>(i));
-    }
-  }
+  RefreshStayPairs(epoch);
   std::vector<Pair>& current = pairScratch_;
   current.clear();
   current.reserve(contacts_.size() + touchChanged_.size());

@@ -148,6 +148,7 @@ class Physics2DSystem final : public EngineSystem {
   uint16_t HooksOf(Collider2D* c);
   void AddContactPoints(const b2Contact* k, bool flipped);
   void QueueStay(const Pair& pair);
+  void RefreshStayPairs(uint64_t epoch);
   void QueueStays();
   void UpdateChangedPairs();
   void NoteTouch(b2Contact* contact);

@@ -428,16 +428,6 @@ TEST(Batching, AMeshDrawnAloneKeepsItsFusedCopyUntilItChanges) {
 
 // ---------------------------------------------------------------- overlay
 
-UIDrawCommand Quad(float x, float y, Texture* tex, float size = 10) {
-  UIDrawCommand c;
-  c.vertices = {{{x, y, 0}, {255, 255, 255, 255}, {0, 0}},
-                {{x, y + size, 0}, {255, 255, 255, 255}, {0, 1}},
-                {{x + size, y + size, 0}, {255, 255, 255, 255}, {1, 1}},
-                {{x + size, y, 0}, {255, 255, 255, 255}, {1, 0}}};
-  c.indices = {0, 1, 2, 0, 2, 3};
-  c.texture = tex;
-  return c;
-}
 
 TEST(Batching, OverlayCommandsShareADrawWhereNothingBetweenCoversThem) {
   testing_support::TestEngine t;
@@ -447,15 +437,15 @@ TEST(Batching, OverlayCommandsShareADrawWhereNothingBetweenCoversThem) {
   glyphs->name = "glyphs";
   std::vector<UIDrawCommand> list;
   // Two buttons with a label each, then a clipped one, then a badge over the first label.
-  list.push_back(Quad(0, 0, panel, 40));
-  list.push_back(Quad(10, 10, glyphs));
-  list.push_back(Quad(100, 0, panel, 40));
-  list.push_back(Quad(110, 10, glyphs));
-  UIDrawCommand clipped = Quad(200, 0, panel, 40);
+  list.push_back(render_test::OverlayQuad(0, 0, panel, 40));
+  list.push_back(render_test::OverlayQuad(10, 10, glyphs));
+  list.push_back(render_test::OverlayQuad(100, 0, panel, 40));
+  list.push_back(render_test::OverlayQuad(110, 10, glyphs));
+  UIDrawCommand clipped = render_test::OverlayQuad(200, 0, panel, 40);
   clipped.scissor = true;
   clipped.scissorRect = Rect(200, 0, 20, 20);
   list.push_back(clipped);
-  list.push_back(Quad(15, 15, panel, 5));
+  list.push_back(render_test::OverlayQuad(15, 15, panel, 5));
   int token = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
     out.insert(out.end(), list.begin(), list.end());
   });

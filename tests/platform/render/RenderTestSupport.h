@@ -9,6 +9,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/render/UIDraw.h"
 #include "support/TestEngine.h"
 
 namespace render_test {
@@ -34,6 +35,20 @@ inline std::vector<platform::RecordedCall> Draws() {
 inline void StartRecording() {
   platform::RenderSystem::Get()->SetRecording(true);
   platform::RenderSystem::Get()->device().ClearRecorded();
+}
+
+// An overlay quad `size` pixels a side at (x, y), its texture coordinates from
+// 0 to `uvMax`.
+inline platform::UIDrawCommand OverlayQuad(float x, float y, platform::Texture* tex, float size = 10,
+                                           platform::Vector2 uvMax = {1, 1}) {
+  platform::UIDrawCommand c;
+  c.vertices = {{{x, y, 0}, {255, 255, 255, 255}, {0, 0}},
+                {{x, y + size, 0}, {255, 255, 255, 255}, {0, uvMax.y}},
+                {{x + size, y + size, 0}, {255, 255, 255, 255}, {uvMax.x, uvMax.y}},
+                {{x + size, y, 0}, {255, 255, 255, 255}, {uvMax.x, 0}}};
+  c.indices = {0, 1, 2, 0, 2, 3};
+  c.texture = tex;
+  return c;
 }
 
 }  // namespace render_test

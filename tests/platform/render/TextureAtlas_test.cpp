@@ -153,16 +153,6 @@ TEST(TextureAtlas, OverlappingSpritesOfAssetTexturesShareADrawOnTheirPage) {
   EXPECT_EQ(draws[1].mainTexture, "drawn");
 }
 
-UIDrawCommand Quad(float x, float y, Texture* tex, Vector2 uvMax = {1, 1}) {
-  UIDrawCommand c;
-  c.vertices = {{{x, y, 0}, {255, 255, 255, 255}, {0, 0}},
-                {{x, y + 10, 0}, {255, 255, 255, 255}, {0, uvMax.y}},
-                {{x + 10, y + 10, 0}, {255, 255, 255, 255}, {uvMax.x, uvMax.y}},
-                {{x + 10, y, 0}, {255, 255, 255, 255}, {uvMax.x, 0}}};
-  c.indices = {0, 1, 2, 0, 2, 3};
-  c.texture = tex;
-  return c;
-}
 
 TEST(TextureAtlas, OverlayImagesShareAPageWhereTheirCoordinatesStayInside) {
   testing_support::TestEngine t;
@@ -171,10 +161,10 @@ TEST(TextureAtlas, OverlayImagesShareAPageWhereTheirCoordinatesStayInside) {
   std::vector<UIDrawCommand> list;
   // An icon, a badge over it, a plain quad (white) over both, and a tiled
   // icon (coordinates past 1) over them all: that one draws on its own.
-  list.push_back(Quad(0, 0, icon));
-  list.push_back(Quad(5, 5, badge));
-  list.push_back(Quad(2, 2, nullptr));
-  list.push_back(Quad(4, 4, icon, {2, 2}));
+  list.push_back(render_test::OverlayQuad(0, 0, icon));
+  list.push_back(render_test::OverlayQuad(5, 5, badge));
+  list.push_back(render_test::OverlayQuad(2, 2, nullptr));
+  list.push_back(render_test::OverlayQuad(4, 4, icon, 10, {2, 2}));
   int token = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
     out.insert(out.end(), list.begin(), list.end());
   });
