@@ -31,6 +31,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "HeadlessEngine.h"
 #include "RawBox2D.h"
 #include "games/pullthepin/liquids/LiquidSpawner.h"
 #include "minigame/BaseGame.h"
@@ -138,14 +139,8 @@ struct Flood {
   bool ok = false;
 
   Flood() {
-    dir = std::filesystem::temp_directory_path() / ("lumafox-bench-flood-" + std::to_string(::getpid()));
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPreferences = true;
-    o.dataDir = dir;
-    o.clock = clock;
-    o.randomSeed = 7;
-    engine = std::make_unique<Engine>(o);
+    dir = bench::TempDataDir("flood");
+    engine = std::make_unique<Engine>(bench::HeadlessOptions(dir, clock));
     if (!engine->scenes().LoadNow(g_scene, LoadSceneMode::Single)) return;
     int spawners = 0;
     for (auto* s : FindObjectsOfType<PullThePinGame::Water2D::LiquidSpawner>()) {

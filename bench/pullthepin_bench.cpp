@@ -15,6 +15,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "HeadlessEngine.h"
 #include "minigame/BaseGame.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
@@ -34,14 +35,8 @@ struct LevelRun {
   std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
 
   explicit LevelRun(const std::string& scene) {
-    dir = std::filesystem::temp_directory_path() / ("lumafox-bench-ptp-" + std::to_string(::getpid()));
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPreferences = true;
-    o.dataDir = dir;
-    o.clock = clock;
-    o.randomSeed = 7;
-    engine = std::make_unique<Engine>(o);
+    dir = bench::TempDataDir("ptp");
+    engine = std::make_unique<Engine>(bench::HeadlessOptions(dir, clock));
     if (!engine->scenes().LoadNow(scene, LoadSceneMode::Single)) return;
     // The game's first run leaves it idle; then it is begun, as the level loop does.
     Step();

@@ -30,6 +30,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "HeadlessEngine.h"
 #include "app/CommandLine.h"
 #include "app/DefaultGameConfig.h"
 #include "app/GameApplication.h"
@@ -73,15 +74,9 @@ struct GameRun {
 
   GameRun(const std::string& level, bool gpu) {
     static int counter = 0;
-    dir = std::filesystem::temp_directory_path() /
-          ("lumafox-bench-render-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    dir = bench::TempDataDir("render-" + std::to_string(counter++));
     HeadlessAutoPlay::enabled = true;
-    EngineOptions o;
-    o.headless = true;
-    o.inMemoryPreferences = true;
-    o.dataDir = dir;
-    o.clock = clock;
-    o.randomSeed = 7;
+    EngineOptions o = bench::HeadlessOptions(dir, clock);
     o.httpTransport = std::make_shared<FakeHttpTransport>();
     engine = std::make_unique<Engine>(o);
     render = engine->GetSystem<RenderSystem>();
