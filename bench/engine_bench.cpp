@@ -11,6 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -92,35 +93,97 @@ SharedWorld& WorldOf(int n) {
   return w;
 }
 
-// One whole frame: every phase, with the Update hook of each object.
-void BM_HookUpdate(benchmark::State& state) {
+// One whole frame (every phase, with the Update hook of each object) against
+// the plain loop of virtual Update calls over the very same components, the
+// two measured in turn within one benchmark: each round times a batch of
+// frames and a batch of loops of the same length, next to each other in time,
+// the side that goes first alternating from round to round (so that a slow
+// stretch of the machine, or the cache left by the side before, falls on both
+// alike). Each round gives the ratio of its two batches; the row keeps the
+// median of those ratios, and the median time of each side for the details.
+// Every run of the program measures many rounds, so one disturbed round moves
+// nothing.
+struct PairedTimes {
+  std::vector<double> frame, loop, ratio;  // seconds per pass over the objects
+};
+double Median(std::vector<double> v) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t m = v.size() / 2;
+  return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
+}
+void PlainLoop(const std::vector<Component*>& all) {
+  for (Component* c : all) c->Update();
+  benchmark::ClobberMemory();
+}
+void BM_HookUpdateVsPlainLoop(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
   const int n = static_cast<int>(state.range(0));
-  Engine& engine = *WorldOf(n).engine;
-  for (auto _ : state) engine.Step(0.02f);
-  PerComponent(state, n);
+  SharedWorld& world = WorldOf(n);
+  Engine& engine = *world.engine;
+  const std::vector<Component*>& all = world.all;
+  // A batch of about half a millisecond (one pass at least), found on warm caches.
+  for (int i = 0; i < 3; ++i) {
+    engine.Step(0.02f);
+    PlainLoop(all);
+  }
+  const auto probe = Clock::now();
+  PlainLoop(all);
+  const double once = std::chrono::duration<double>(Clock::now() - probe).count();
+  const int batch = std::max(1, static_cast<int>(0.5e-3 / std::max(once, 1e-9)));
+  auto timeFrames = [&] {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < batch; ++i) engine.Step(0.02f);
+    return std::chrono::duration<double>(Clock::now() - t0).count() / batch;
+  };
+  auto timeLoops = [&] {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < batch; ++i) PlainLoop(all);
+    return std::chrono::duration<double>(Clock::now() - t0).count() / batch;
+  };
+  constexpr int kMinRounds = 101, kMaxRounds = 4001;
+  constexpr double kSecondsPerSide = 0.6;
+  PairedTimes times;
+  for (auto _ : state) {
+    double spent = 0;
+    for (int round = 0; round < kMaxRounds && (round < kMinRounds || spent < 2 * kSecondsPerSide); ++round) {
+      double frame, loop;
+      if (round % 2 == 0) {
+        frame = timeFrames();
+        loop = timeLoops();
+      } else {
+        loop = timeLoops();
+        frame = timeFrames();
+      }
+      times.frame.push_back(frame);
+      times.loop.push_back(loop);
+      times.ratio.push_back(frame / loop);
+      spent += (frame + loop) * batch;
+    }
+  }
+  state.counters["frame_ns_per_object"] = Median(times.frame) * 1e9 / n;
+  state.counters["loop_ns_per_object"] = Median(times.loop) * 1e9 / n;
+  state.counters["ratio"] = Median(times.ratio);
+  state.counters["rounds"] = static_cast<double>(times.ratio.size());
 }
 
-// The same components, called by a plain loop of virtual calls.
+// The same components, called by a plain loop of virtual calls (the baseline
+// of the rows below that have no goal).
 void BM_PlainUpdateLoop(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::vector<Component*>& all = WorldOf(n).all;
-  for (auto _ : state) {
-    for (Component* c : all) c->Update();
-    benchmark::ClobberMemory();
-  }
+  for (auto _ : state) PlainLoop(all);
   PerComponent(state, n);
 }
-// Three short runs each; the ratio takes the fastest of each (the least
-// disturbed by the other work on the machine).
-BENCHMARK(BM_HookUpdate)->Arg(1000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_HookUpdateVsPlainLoop)->Arg(1000)->Arg(10000)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+// Three short runs each; the ratios take the fastest (the least disturbed by
+// the other work on the machine).
 BENCHMARK(BM_PlainUpdateLoop)->Arg(1000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HookUpdate)->Arg(10000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainUpdateLoop)->Arg(10000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_HookUpdate)->Arg(100000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainUpdateLoop)->Arg(100000)->Repetitions(3)->MinTime(0.2)->Unit(benchmark::kMicrosecond);
 
 // A frame with nothing in it: every phase, destroy point and guard, and no
-// component. Its cost is the part of BM_HookUpdate that does not grow with N.
+// component. Its cost is the part of a hook frame that does not grow with N.
 void BM_EmptyFrame(benchmark::State& state) {
   ReleaseWorld();
   Engine engine(Options());
@@ -248,6 +311,13 @@ class RatioReporter : public benchmark::ConsoleReporter {
     // A repeated benchmark keeps its fastest run.
     for (const Run& r : runs) {
       if (r.run_type != Run::RT_Iteration || r.error_occurred || r.iterations <= 0) continue;
+      if (auto ratio = r.counters.find("ratio"); ratio != r.counters.end()) {
+        Paired& p = paired_[std::stoi(r.run_name.args)];
+        p.ratio = ratio->second.value;
+        p.frameNs = r.counters.at("frame_ns_per_object").value;
+        p.loopNs = r.counters.at("loop_ns_per_object").value;
+        continue;
+      }
       const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
       const std::string name =
           r.run_name.function_name + (r.run_name.args.empty() ? std::string() : "/" + r.run_name.args);
@@ -264,13 +334,24 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const char* baseline;
       double goal;
     };
+    {
+      std::string line;
+      for (const auto& [n, p] : paired_) {
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "%s%.2fx at %d", line.empty() ? "" : ", ", p.ratio, n);
+        line += cell;
+      }
+      if (!line.empty())
+        std::printf("\nRatios against the baseline measured in this run:\n  %-50s %s (goal: at most 1.5x)\n",
+                    "hook Update frame / plain virtual loop", line.c_str());
+      else
+        std::printf("\nRatios against the baseline measured in this run:\n");
+    }
     const Row rows[] = {
-        {"hook Update frame / plain virtual loop", "BM_HookUpdate", "BM_PlainUpdateLoop", 1.5},
         {"hook Update frame with 1% toggled / plain loop", "BM_HookUpdateWithToggles", "BM_PlainUpdateLoop", 0},
         {"destroy N objects / create them", "BM_DestroyObjects", "BM_CreateObjects", 0},
         {"destroy N children of one parent / create N", "BM_DestroyChildren", "BM_CreateObjects", 0},
     };
-    std::printf("\nRatios against the baseline measured in this run:\n");
     for (const Row& row : rows) {
       std::string line;
       for (int n : {1000, 10000, 100000}) {
@@ -301,9 +382,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
       const char* baseline;
       const char* goal;
     };
+    for (const auto& [n, p] : paired_)
+      std::printf(
+          "ratio: engine frame with an Update hook per object / plain loop of virtual Update calls at %s objects: "
+          "%.2fx (goal <= 1.5x; %.1f vs %.1f ns per object; median of rounds run in turn)\n",
+          Thousands(n).c_str(), p.ratio, p.frameNs, p.loopNs);
     const Row rows[] = {
-        {"engine frame with an Update hook per object / plain loop of virtual Update calls", "BM_HookUpdate",
-         "BM_PlainUpdateLoop", "goal <= 1.5x"},
         {"engine frame with 1% of objects toggled / plain loop of virtual Update calls", "BM_HookUpdateWithToggles",
          "BM_PlainUpdateLoop", "no goal"},
         {"destroying objects and freeing them / creating and starting them", "BM_DestroyObjects", "BM_CreateObjects",
@@ -349,6 +433,10 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
   std::map<std::string, double> seconds_;
+  struct Paired {
+    double ratio = 0, frameNs = 0, loopNs = 0;
+  };
+  std::map<int, Paired> paired_;  // by object count
 };
 
 }  // namespace
