@@ -301,7 +301,29 @@ namespace {
 constexpr int ListOf(uint32_t hook) {
   return hook == Component::kHookUpdate ? 0 : hook == Component::kHookFixedUpdate ? 1 : hook == Component::kHookLateUpdate ? 2 : -1;
 }
+
+// What an emptied entry of a hook list holds: a component whose frame hooks do
+// nothing, so that a walk calls every entry without looking at it first.
+class EmptyHookEntry final : public Component {
+ public:
+  void Update() override {}
+  void FixedUpdate() override {}
+  void LateUpdate() override {}
+};
 }  // namespace
+
+Component* Engine::EmptyEntry() {
+  // One for the process, belonging to no engine (made with none current, so it
+  // takes no handle slot), and never freed: lists of every engine share it.
+  static Component* const entry = [] {
+    Engine* const was = current_;
+    current_ = nullptr;
+    Component* made = new EmptyHookEntry;
+    current_ = was;
+    return made;
+  }();
+  return entry;
+}
 
 void Engine::HooksChanged(Component* c) {
   for (int i = 0; i < kHookLists; ++i) {
@@ -316,7 +338,7 @@ void Engine::HooksChanged(Component* c) {
     const bool found = at < list.orders.size() && list.orders[at] == order && order != Component::kUnordered;
     if (!want) {
       if (found && list.components[at] == c) {
-        list.components[at] = nullptr;
+        list.components[at] = EmptyEntry();
         ++list.holes;
       } else if (auto p = std::find(list.pending.begin(), list.pending.end(), c); p != list.pending.end()) {
         *p = list.pending.back();
@@ -327,7 +349,7 @@ void Engine::HooksChanged(Component* c) {
         // Not where its order says (never expected): look for it.
         for (Component*& e : list.components)
           if (e == c) {
-            e = nullptr;
+            e = EmptyEntry();
             ++list.holes;
           }
       }
@@ -340,12 +362,13 @@ void Engine::HooksChanged(Component* c) {
       continue;
     }
     if (found) {
-      if (list.components[at] == nullptr) --list.holes;
+      if (list.components[at] == EmptyEntry()) --list.holes;
       list.components[at] = c;
     } else if (walkingList_ == i) {
-      // This list is being walked: the walk places it once the hook returns.
+      // This list is being walked: the walk stops once the hook returns, and
+      // places it.
       list.walkAdds.push_back(c);
-      ++list.changes;
+      list.walkEnd = 0;
     } else {
       list.pending.push_back(c);
     }
@@ -353,12 +376,12 @@ void Engine::HooksChanged(Component* c) {
   }
 }
 
-void Engine::PlaceWalkAdds(HookListData& list, size_t walkIndex) {
+void Engine::PlaceWalkAdds(HookListData& list, size_t next) {
   for (Component* c : list.walkAdds) {
     const uint32_t order = c->hookOrder_;
     const size_t at = static_cast<size_t>(std::lower_bound(list.orders.begin(), list.orders.end(), order) -
                                           list.orders.begin());
-    if (at > walkIndex) {
+    if (at >= next) {
       // Ahead of the walk: called in this walk.
       list.components.insert(list.components.begin() + static_cast<std::ptrdiff_t>(at), c);
       list.orders.insert(list.orders.begin() + static_cast<std::ptrdiff_t>(at), order);
@@ -367,7 +390,6 @@ void Engine::PlaceWalkAdds(HookListData& list, size_t walkIndex) {
     }
   }
   list.walkAdds.clear();
-  ++list.changes;
 }
 
 void Engine::ForgetHooks(Component* c) {
@@ -376,7 +398,7 @@ void Engine::ForgetHooks(Component* c) {
   for (auto& list : hookLists_)
     for (Component*& e : list.components)
       if (e == c) {
-        e = nullptr;
+        e = EmptyEntry();
         ++list.holes;
       }
   c->listed_ = 0;
@@ -454,7 +476,7 @@ void Engine::SyncHookLists() {
       if (list.holes == 0 || list.holes * 4 < list.components.size()) continue;
       size_t kept = 0;
       for (size_t k = 0; k < list.components.size(); ++k) {
-        if (!list.components[k]) continue;
+        if (list.components[k] == EmptyEntry()) continue;
         list.components[kept] = list.components[k];
         list.orders[kept] = list.orders[k];
         ++kept;
@@ -478,7 +500,7 @@ std::vector<Component*> Engine::HookList(uint32_t hook) {
   if (i < 0) return out;
   SyncHookLists();
   for (Component* c : hookLists_[i].components)
-    if (c) out.push_back(c);
+    if (c != EmptyEntry()) out.push_back(c);
   return out;
 }
 
@@ -511,7 +533,8 @@ std::string Engine::CheckHookLists() {
     for (size_t k = 0; k < list.components.size(); ++k) {
       if (k > 0 && list.orders[k] <= list.orders[k - 1]) return "list " + std::to_string(i) + " is out of order";
       Component* c = list.components[k];
-      if (!c) {
+      if (!c) return "list " + std::to_string(i) + " holds a null entry";
+      if (c == EmptyEntry()) {
         ++holes;
         continue;
       }
@@ -557,25 +580,22 @@ void Engine::WalkHookList(int list) {
   HookWalk walk(*this);
   const int outerList = walkingList_;
   walkingList_ = list;
-  // The hooks it calls may empty entries (in place) or enter components; those
-  // are placed after the hook returns, and a walk of this list nested inside
-  // the hook may have moved the array. Either way the list's change count
-  // moves: the walk looks again then, and otherwise runs over the array it holds.
+  // The walk calls every entry of the array it holds, up to the list's walk
+  // end, which it reads again after each call. Hooks may empty entries (in
+  // place) or enter components; entering one ends the walk early (the walk end
+  // drops to 0), and so does a walk of this list nested inside a hook, which
+  // may have moved the array. The walk then places what was entered, takes
+  // the array again and goes on after the entry it called last.
   HookListData& data = hookLists_[list];
-  Component* const* components = data.components.data();
-  size_t count = data.components.size();
-  uint32_t seen = data.changes;
-  for (size_t i = 0; i < count; ++i) {
-    Component* c = components[i];
-    if (!c) continue;
-    (c->*Hook)();
-    if (data.changes != seen) [[unlikely]] {
-      if (!data.walkAdds.empty()) PlaceWalkAdds(data, i);
-      components = data.components.data();
-      count = data.components.size();
-      seen = data.changes;
-    }
+  size_t i = 0;
+  for (;;) {
+    Component* const* components = data.components.data();
+    data.walkEnd = data.components.size();
+    for (; i < data.walkEnd; ++i) (components[i]->*Hook)();
+    if (!data.walkAdds.empty()) PlaceWalkAdds(data, i);
+    if (i >= data.components.size()) break;
   }
+  data.walkEnd = 0;  // a walk of this list that this one is nested in looks again
   walkingList_ = outerList;
 }
 

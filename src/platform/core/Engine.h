@@ -226,8 +226,8 @@ class Engine {
   struct HookListData {
     // The walk reads `components` straight through; `orders` beside it holds
     // each entry's place in the hierarchy order when the list was built (sorted).
-    // An entry whose component stopped taking part is none (a hole) until the
-    // next compaction.
+    // An entry whose component stopped taking part holds EmptyEntry() (a hole)
+    // until the next compaction.
     std::vector<Component*> components;
     std::vector<uint32_t> orders;
     size_t holes = 0;
@@ -239,14 +239,19 @@ class Engine {
     // hook that entered them returns (ahead of it: in the list, called in this
     // walk; behind it: pending).
     std::vector<Component*> walkAdds;
-    // Bumped whenever the walk has something to look at (walk adds, or the
-    // array moved): the one test a walk makes per call.
-    uint32_t changes = 0;
+    // While the list is walked, the index the walk stops before: the size of
+    // the array it holds, dropped to 0 when the walk has something to look at
+    // (walk adds, or the array moved). The walk's one test per call is its
+    // loop bound.
+    size_t walkEnd = 0;
   };
   static constexpr int kHookLists = 3;  // bit i of the frame hooks is list i
   HookListData hookLists_[kHookLists];
   int walkingList_ = -1;  // the list a frame phase is walking, if any
-  void PlaceWalkAdds(HookListData& list, size_t walkIndex);
+  // Places the walk adds; `next` is the first entry the walk has not called.
+  void PlaceWalkAdds(HookListData& list, size_t next);
+  // The entry left in a list for a component that stopped taking part.
+  static Component* EmptyEntry();
   bool orderDirty_ = true;
   bool paused_ = false;
   bool focused_ = true;

@@ -56,7 +56,7 @@ class DerivedTicker : public Ticker {};
 // Does one thing to another object from its Update.
 class Actor : public MonoBehaviour {
  public:
-  enum class Do { Enable, Disable, Activate, Deactivate, Destroy, EnableThenDisable, Nothing };
+  enum class Do { Enable, Disable, Activate, Deactivate, Destroy, EnableThenDisable, DisableThenEnable, Nothing };
   Do what = Do::Nothing;
   Ref<Behaviour> target;
   Ref<GameObject> targetObject;
@@ -71,6 +71,10 @@ class Actor : public MonoBehaviour {
       case Do::EnableThenDisable:
         target->SetEnabled(true);
         target->SetEnabled(false);
+        break;
+      case Do::DisableThenEnable:
+        target->SetEnabled(false);
+        target->SetEnabled(true);
         break;
       case Do::Nothing: break;
     }
@@ -204,6 +208,11 @@ TEST(HookLists, ChangesDuringAWalkReachWhatIsAhead) {
        {"A:actor", "U:last"}},
       {"enable and disable one behind", Actor::Do::EnableThenDisable, true, false, {"A:actor", "U:last"},
        {"A:actor", "U:last"}},
+      // The entry emptied by the disable is filled again in place.
+      {"disable and enable one ahead", Actor::Do::DisableThenEnable, false, true, {"A:actor", "U:target", "U:last"},
+       {"A:actor", "U:target", "U:last"}},
+      {"disable and enable one behind", Actor::Do::DisableThenEnable, true, true, {"U:target", "A:actor", "U:last"},
+       {"U:target", "A:actor", "U:last"}},
   };
   for (const Case& c : cases) {
     testing_support::TestEngine engine;
@@ -217,6 +226,47 @@ TEST(HookLists, ChangesDuringAWalkReachWhatIsAhead) {
     last->AddComponent<Ticker>();
     engine.Step();  // everything starts
     if (!c.targetStartsOn) {
+      if (c.act == Actor::Do::Activate) targetObject->SetActive(false);
+      else target->SetEnabled(false);
+    }
+    actor->target = target;
+    actor->targetObject = targetObject;
+    actor->what = c.act;
+    EXPECT_EQ(Frame(engine), c.expected) << c.what;
+    EXPECT_EQ(Frame(engine), c.next) << c.what;
+    EXPECT_EQ(engine->CheckHookLists(), "") << c.what;
+  }
+}
+
+// The same from the last entry of the list: the walk has reached its end
+// when the hook returns, and what was entered ahead of it is still called.
+TEST(HookLists, ChangesFromTheLastEntryOfTheWalk) {
+  struct Case {
+    const char* what;
+    Actor::Do act;
+    int behind;     // objects with an Update before the actor
+    bool targetOn;  // the target (after the actor) is on when the frame begins
+    Calls expected;
+    Calls next;
+  };
+  const Case cases[] = {
+      {"enable the one after it", Actor::Do::Enable, 0, false, {"A:actor", "U:target"}, {"A:actor", "U:target"}},
+      {"enable the one after it, others before", Actor::Do::Enable, 2, false, {"U:b0", "U:b1", "A:actor", "U:target"},
+       {"U:b0", "U:b1", "A:actor", "U:target"}},
+      {"activate the one after it", Actor::Do::Activate, 1, false, {"U:b0", "A:actor", "U:target"},
+       {"U:b0", "A:actor", "U:target"}},
+      {"disable the one after it", Actor::Do::Disable, 1, true, {"U:b0", "A:actor"}, {"U:b0", "A:actor"}},
+      {"disable and enable the one after it", Actor::Do::DisableThenEnable, 1, true, {"U:b0", "A:actor", "U:target"},
+       {"U:b0", "A:actor", "U:target"}},
+  };
+  for (const Case& c : cases) {
+    testing_support::TestEngine engine;
+    for (int i = 0; i < c.behind; ++i) GameObject::Create("b" + std::to_string(i))->AddComponent<Ticker>();
+    auto* actor = GameObject::Create("actor")->AddComponent<Actor>();
+    GameObject* targetObject = GameObject::Create("target");
+    auto* target = targetObject->AddComponent<Ticker>();
+    engine.Step();  // everything starts
+    if (!c.targetOn) {
       if (c.act == Actor::Do::Activate) targetObject->SetActive(false);
       else target->SetEnabled(false);
     }
