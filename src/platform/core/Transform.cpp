@@ -22,10 +22,9 @@ void Transform::MarkDirty() {
   worldDirty_ = true;
   // Every change counts, so readers need not bring the world pose up to date.
   ++poseVersion_;
+  ++poseChanges_;
   for (Transform* c : children_) c->MarkDirty();
 }
-
-uint64_t Transform::poseVersion() const { return poseVersion_; }
 
 void Transform::UpdateWorld() const {
   if (!worldDirty_) return;

@@ -82,7 +82,10 @@ class Transform : public Component {
   // Set on every change of this transform or an ancestor; cleared by its readers.
   bool hasChanged = true;
   // Increases on every change of the world pose (own or inherited).
-  uint64_t poseVersion() const;
+  uint64_t poseVersion() const { return poseVersion_; }
+  // Increases whenever any transform's world pose changes: a reader that saw
+  // the same count last time has no pose to look at again.
+  static uint64_t poseChanges() { return poseChanges_; }
 
   void Fields(FieldVisitor& v) override;
 
@@ -108,6 +111,7 @@ class Transform : public Component {
   mutable Matrix4x4 world_ = Matrix4x4::identity();
   mutable Quaternion worldRotation_ = Quaternion::identity();
   mutable uint64_t poseVersion_ = 0;
+  static inline uint64_t poseChanges_ = 0;
 };
 
 }  // namespace platform

@@ -59,6 +59,14 @@ class Collider2D : public Behaviour {
  private:
   friend class Physics2DSystem;
 
+  // Read by the system for every collider before each step, so kept first
+  // (next to the object pointer): the layer the fixtures were filtered with,
+  // a shape edit waiting, and whether a material (own or the body's) may have
+  // changed the surface since it was applied.
+  int layer_ = 0;
+  bool shapeDirty_ = true;
+  bool watchMaterial_ = false;
+
   Vector2 offset_;
   bool isTrigger_ = false;
   Ref<PhysicsMaterial2D> material_;
@@ -75,8 +83,6 @@ class Collider2D : public Behaviour {
   std::vector<b2Fixture*> fixtures_;
   Affine2D toBody_;  // the map the fixtures were built with
   uint64_t poseVersion_ = ~0ull;
-  int layer_ = 0;
-  bool shapeDirty_ = true;
   bool queued_ = false;  // in the system's list of colliders to refresh
   float appliedFriction_ = -1.0f, appliedBounciness_ = -1.0f;
   bool warnedDegenerate_ = false;

@@ -327,6 +327,8 @@ void Physics2DSystem::CollectTriggers() {
       if (c->isTrigger_) triggerColliders_.push_back(c);
     triggerCollidersDirty_ = false;
   }
+  // No trigger, and none overlapping at the last step: nothing begins, stays or ends.
+  if (triggerColliders_.empty() && triggers_.empty()) return;
   for (Collider2D* t : triggerColliders_) {
     if (!t->isTrigger_ || t->fixtures_.empty() || !t->body_ || !t->body_->IsEnabled()) continue;
     const int32_t tid = t->GetInstanceID();

@@ -297,6 +297,7 @@ void Physics2DSystem::CreateBody(Rigidbody2D* rb) {
   rb->syncedPosition_ = FromB2(rb->body_->GetPosition());
   rb->syncedAngle_ = rb->body_->GetAngle();
   MarkMassDirty(rb);
+  if (rb->hasMove_ || rb->hasMoveRotation_) movesQueued_ = true;
   // Colliders on the object and below it join the new body.
   for (Collider2D* c : t->gameObject()->GetComponentsInChildren<Collider2D>(false)) QueueRefresh(c);
 }
@@ -308,6 +309,7 @@ void Physics2DSystem::DestroyBody(Rigidbody2D* rb) {
     c->body_ = nullptr;
     c->attached_ = nullptr;
     c->attachedRef_ = nullptr;
+    WatchMaterial(c);
     HooksMoved();
     QueueRefresh(c);  // to the next body up, or static
   }
@@ -380,6 +382,8 @@ void Physics2DSystem::WriteBodyToTransform(Rigidbody2D* rb) {
   rb->poseVersion_ = t->poseVersion();
   // Its colliders moved with it; their pose relative to the body did not.
   for (Collider2D* c : rb->colliders_) c->poseVersion_ = c->xf_->poseVersion();
+  // Objects below it that are not its colliders moved too.
+  if (t->childCount() != 0) writesMovedOthers_ = true;
 }
 
 // ---------------------------------------------------------------- colliders
@@ -392,10 +396,10 @@ Rigidbody2D* Physics2DSystem::FindBodyFor(Collider2D* c) const {
   return nullptr;
 }
 
-inline bool Physics2DSystem::NeedsRefresh(Collider2D* c) const {
+inline bool Physics2DSystem::NeedsRefresh(Collider2D* c, bool posesMoved) const {
   if (c->shapeDirty_ || c->gameObject()->layer != c->layer_) return true;
-  if (c->xf_->poseVersion() != c->poseVersion_) return true;
-  if (c->material_.WasAssigned() || (c->attached_ && c->attached_->material_.WasAssigned()))
+  if (posesMoved && c->xf_->poseVersion() != c->poseVersion_) return true;
+  if (c->watchMaterial_)
     return c->friction() != c->appliedFriction_ || c->bounciness() != c->appliedBounciness_;
   return false;
 }
@@ -412,6 +416,7 @@ void Physics2DSystem::RefreshCollider(Collider2D* c) {
     DetachCollider(c);
     c->attached_ = rb;
     c->attachedRef_ = rb;
+    WatchMaterial(c);
     HooksMoved();
     if (rb) rb->colliders_.push_back(c);
     c->shapeDirty_ = true;
@@ -449,7 +454,16 @@ void Physics2DSystem::RefreshCollider(Collider2D* c) {
     for (b2Fixture* f : c->fixtures_) f->Refilter();
   }
   ApplyMaterial(c);
+  WatchMaterial(c);
   c->poseVersion_ = t->poseVersion();
+}
+
+void Physics2DSystem::NoteBodyMaterial(Rigidbody2D* rb) {
+  for (Collider2D* c : rb->colliders_) WatchMaterial(c);
+}
+
+void Physics2DSystem::WatchMaterial(Collider2D* c) {
+  c->watchMaterial_ = c->material_.WasAssigned() || (c->attached_ && c->attached_->material_.WasAssigned());
 }
 
 void Physics2DSystem::DestroyFixtures(Collider2D* c) {
@@ -471,6 +485,7 @@ void Physics2DSystem::DetachCollider(Collider2D* c) {
     MarkMassDirty(c->attached_);
     c->attached_ = nullptr;
     c->attachedRef_ = nullptr;
+    WatchMaterial(c);
   }
 }
 
@@ -636,15 +651,21 @@ void Physics2DSystem::Prepare() {
 
 bool Physics2DSystem::SyncFromObjects() {
   Prepare();
-  // Only transforms changed since the system last read or wrote them cost more than a look.
-  bool moves = false;
-  for (Rigidbody2D* rb : bodies_) {
-    if (!rb->body_) continue;
-    moves |= rb->hasMove_ | rb->hasMoveRotation_;
-    if (rb->xf_->poseVersion() != rb->poseVersion_) SyncBodyFromTransform(rb);
-  }
+  // Only transforms changed since the system last read or wrote them cost more
+  // than a look, and none is looked at when no transform changed at all.
+  const uint64_t changes = Transform::poseChanges();
+  const bool posesMoved = changes != seenPoseChanges_;
+  bool moves = movesQueued_;
+  if (posesMoved)
+    for (Rigidbody2D* rb : bodies_) {
+      if (!rb->body_) continue;
+      moves |= rb->hasMove_ | rb->hasMoveRotation_;
+      if (rb->xf_->poseVersion() != rb->poseVersion_) SyncBodyFromTransform(rb);
+    }
   for (Collider2D* c : colliders_)
-    if (NeedsRefresh(c)) RefreshCollider(c);
+    if (NeedsRefresh(c, posesMoved)) RefreshCollider(c);
+  // Reading poses moves none: anything that did makes the next sync look again.
+  seenPoseChanges_ = changes;
   if (!massDirty_.empty()) {
     auto list = std::move(massDirty_);
     massDirty_.clear();
@@ -663,6 +684,7 @@ void Physics2DSystem::PreStep(float dt) {
   for (Joint2D* j : joints_)
     if (j->isActiveAndEnabled()) SyncJoint(j);
   if (!moves) return;
+  movesQueued_ = false;
   // MovePosition and MoveRotation: the velocity that arrives in one step.
   for (Rigidbody2D* rb : bodies_) {
     b2Body* b = rb->body_;
@@ -680,19 +702,24 @@ void Physics2DSystem::PreStep(float dt) {
     if (rb->hasMoveRotation_) b->SetAngularVelocity((rb->moveAngle_ - b->GetAngle()) / dt);
     b->SetAwake(true);
     rb->moving_ = true;
+    rb->checkPose_ = true;
   }
 }
 
 void Physics2DSystem::PostStep() {
   constexpr auto kFreezePosition = static_cast<int32_t>(RigidbodyConstraints2D::FreezePositionX) |
                                    static_cast<int32_t>(RigidbodyConstraints2D::FreezePositionY);
+  // The writes below move only the bodies' own transforms (and their
+  // colliders'), which are read back at once; other changes since the sync
+  // make the next one look at every pose.
+  const bool posesSeen = Transform::poseChanges() == seenPoseChanges_;
+  writesMovedOthers_ = false;
   for (Rigidbody2D* rb : bodies_) {
     b2Body* b = rb->body_;
     if (!b) continue;
     // Slept through the step where it was last written back: nothing moved it.
-    if (!b->IsAwake() && !rb->checkPose_ && !rb->moving_ &&
-        (static_cast<int32_t>(rb->constraints_) & kFreezePosition) == 0)
-      continue;
+    // (Moved, placed, put to sleep or with a frozen coordinate: checkPose_ is set.)
+    if (!rb->checkPose_ && !b->IsAwake()) continue;
     if (rb->moving_) {
       // Kinematic moves end exactly on target; the body's own velocity comes back.
       if (b->GetType() == b2_kinematicBody)
@@ -718,8 +745,9 @@ void Physics2DSystem::PostStep() {
       b->SetLinearVelocity(v);
     }
     WriteBodyToTransform(rb);
-    rb->checkPose_ = b->IsAwake();
+    rb->checkPose_ = b->IsAwake() || (static_cast<int32_t>(rb->constraints_) & kFreezePosition) != 0;
   }
+  if (posesSeen && !writesMovedOthers_) seenPoseChanges_ = Transform::poseChanges();
 }
 
 void Physics2DSystem::Step(float dt) {

@@ -83,6 +83,10 @@ class Physics2DSystem final : public EngineSystem {
   void RemoveJoint(Joint2D* j);
   // A body's mass settings or shape changed: its mass is set again before the next step.
   void MarkMassDirty(Rigidbody2D* rb);
+  // A body was given a MovePosition or MoveRotation for the next step.
+  void NoteMove() { movesQueued_ = true; }
+  // A body's material was set: its colliders look at it before each step.
+  void NoteBodyMaterial(Rigidbody2D* rb);
   void ApplyMass(Rigidbody2D* rb);
 
   b2World& world() { return *world_; }
@@ -127,12 +131,15 @@ class Physics2DSystem final : public EngineSystem {
   void DestroyBody(Rigidbody2D* rb);
   void SyncBodyFromTransform(Rigidbody2D* rb);
   void WriteBodyToTransform(Rigidbody2D* rb);
-  bool NeedsRefresh(Collider2D* c) const;
+  // `posesMoved`: some transform changed since every collider last matched its own.
+  bool NeedsRefresh(Collider2D* c, bool posesMoved) const;
   void RefreshCollider(Collider2D* c);
   void BuildFixtures(Collider2D* c, const Affine2D& toBody);
   void DestroyFixtures(Collider2D* c);
   void DetachCollider(Collider2D* c);
   void ApplyMaterial(Collider2D* c);
+  // Notes whether a material, the collider's or its body's, is to be looked at before each step.
+  void WatchMaterial(Collider2D* c);
   Rigidbody2D* FindBodyFor(Collider2D* c) const;
   void SyncJoint(Joint2D* j);
   void DestroyJoint(Joint2D* j);
@@ -169,6 +176,13 @@ class Physics2DSystem final : public EngineSystem {
   std::vector<Rigidbody2D*> pendingBodies_;
   std::vector<Collider2D*> pendingColliders_;
   std::vector<Rigidbody2D*> massDirty_;
+  // Transform::poseChanges() when every body and collider last matched its
+  // transform: while it holds, the sync before a step has no pose to compare.
+  uint64_t seenPoseChanges_ = ~0ull;
+  // Some body may have a MovePosition or MoveRotation waiting.
+  bool movesQueued_ = false;
+  // A pose written back after the step moved other transforms with it.
+  bool writesMovedOthers_ = false;
   std::vector<ShapePiece2D> pieces_;  // scratch
 
   // Pairs at the end of the last step, sorted by key.

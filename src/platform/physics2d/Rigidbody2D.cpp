@@ -41,6 +41,7 @@ void Rigidbody2D::Fields(FieldVisitor& v) {
   constraints_ = freeze ? (constraints_ | RigidbodyConstraints2D::FreezeRotation)
                         : static_cast<RigidbodyConstraints2D>(static_cast<int32_t>(constraints_) & ~4);
   v("sharedMaterial", material_);
+  if (system_) system_->NoteBodyMaterial(this);
   mass_ = std::max(mass_, 1e-4f);
   if (body_) {
     // Fields written into a live body (clones, tools): apply them all.
@@ -51,6 +52,7 @@ void Rigidbody2D::Fields(FieldVisitor& v) {
     body_->SetGravityScale(gravityScale_);
     body_->SetFixedRotation(freezeRotation());
     system_->ApplyMass(this);
+    checkPose_ = true;
   }
 }
 
@@ -100,6 +102,7 @@ void Rigidbody2D::SetFreezeRotation(bool value) {
 void Rigidbody2D::SetConstraints(RigidbodyConstraints2D value) {
   constraints_ = value;
   if (!body_) return;
+  checkPose_ = true;  // a frozen coordinate is held from the next step on, asleep or not
   body_->SetFixedRotation(freezeRotation());
   system_->ApplyMass(this);
 }
@@ -109,6 +112,7 @@ PhysicsMaterial2D* Rigidbody2D::sharedMaterial() const { return material_.get();
 void Rigidbody2D::SetSharedMaterial(PhysicsMaterial2D* material) {
   material_ = material;
   // Colliders notice the new values before the next step.
+  if (system_) system_->NoteBodyMaterial(this);
 }
 
 // ---------------------------------------------------------------- state
@@ -185,6 +189,7 @@ float Rigidbody2D::inertia() const { return body_ ? body_->GetInertia() : 0.0f; 
 void Rigidbody2D::MovePosition(Vector2 target) {
   hasMove_ = true;
   moveTarget_ = target;
+  if (system_) system_->NoteMove();
   if (!body_ && transform()) {
     // Not in the world yet: it starts there.
     hasMove_ = false;
@@ -195,6 +200,7 @@ void Rigidbody2D::MovePosition(Vector2 target) {
 void Rigidbody2D::MoveRotation(float degrees) {
   hasMoveRotation_ = true;
   moveAngle_ = degrees * Mathf::Deg2Rad;
+  if (system_) system_->NoteMove();
   if (!body_ && transform()) {
     hasMoveRotation_ = false;
     const Vector3 e = transform()->eulerAngles();

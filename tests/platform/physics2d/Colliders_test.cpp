@@ -3,6 +3,8 @@
 // and the serialised field names.
 #include <gtest/gtest.h>
 
+#include <box2d/box2d.h>
+
 #include <filesystem>
 #include <fstream>
 #include <unistd.h>
@@ -19,6 +21,7 @@
 #include "platform/physics2d/HingeJoint2D.h"
 #include "platform/physics2d/EdgeCollider2D.h"
 #include "platform/physics2d/PhysicsMaterial2D.h"
+#include "platform/physics2d/Physics2DSystem.h"
 #include "platform/physics2d/PolygonCollider2D.h"
 #include "support/TestEngine.h"
 
@@ -342,6 +345,57 @@ TEST(Colliders2D, MaterialsSetFrictionAndBounceAndMayChangeLater) {
   bouncy->friction = 0.7f;
   EXPECT_FLOAT_EQ(box->friction(), 0.7f);
   EXPECT_FLOAT_EQ(PhysicsMaterial2D().friction, 0.4f);
+}
+
+TEST(Colliders2D, MaterialEditsReachTheFixturesOfSleepingBodies) {
+  // Nothing moves between these steps: the surface still follows the material
+  // in every way it can be given to a collider.
+  struct Case {
+    const char* name;
+    bool onBody;          // the material is the body's rather than the collider's
+    bool setBeforeSleep;  // given before the body fell asleep (else while it sleeps)
+  };
+  const Case cases[] = {
+      {"collider's, given before", false, true},
+      {"collider's, given while asleep", false, false},
+      {"body's, given before", true, true},
+      {"body's, given while asleep", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempResources res;
+    res.Write("Physics/Grip.asset.json", R"({"$type": "PhysicsMaterial2D", "friction": 0.1, "bounciness": 0.0})");
+    testing_support::TestEngine t(res.Options());
+    auto* grip = Resources::Load<PhysicsMaterial2D>("Physics/Grip");
+    ASSERT_NE(grip, nullptr);
+    GameObject* crate = Make("Crate", Vector2(0.0f, 3.0f));
+    Rigidbody2D* rb = AddBody(crate);
+    rb->SetGravityScale(0.0f);
+    BoxCollider2D* box = AddBox(crate, Vector2(0.5f, 0.5f));
+    auto give = [&] {
+      if (c.onBody)
+        rb->SetSharedMaterial(grip);
+      else
+        box->SetSharedMaterial(grip);
+    };
+    if (c.setBeforeSleep) give();
+    t.Step(2);
+    rb->Sleep();
+    t.Step(2);
+    if (!c.setBeforeSleep) give();
+    t.Step();
+    auto fixtureFriction = [&] {
+      for (b2Body* b = t.engine().GetSystem<Physics2DSystem>()->world().GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+          if (reinterpret_cast<Collider2D*>(f->GetUserData().pointer) == box) return f->GetFriction();
+      return -1.0f;
+    };
+    EXPECT_FLOAT_EQ(fixtureFriction(), 0.1f);
+    grip->friction = 0.7f;
+    t.Step();
+    EXPECT_TRUE(rb->IsSleeping());
+    EXPECT_FLOAT_EQ(fixtureFriction(), 0.7f);
+  }
 }
 
 TEST(Colliders2D, SceneFilesUseTheSerialisedFieldNames) {

@@ -186,3 +186,81 @@ TEST(StepSync2D, ListenersAddedOrSwappedOnAnObjectAreHeard) {
     EXPECT_EQ(listener->stays, 3);
   }
 }
+
+TEST(StepSync2D, ChangesMadeWhileNoTransformMovesStillReachTheWorld) {
+  // A scene where nothing moves between steps, so the step has no pose to
+  // compare: every other way of changing a body must still be seen.
+  struct Case {
+    const char* name;
+    std::function<void(GameObject* go, Rigidbody2D* rb)> change;
+    std::function<void(GameObject* go, Rigidbody2D* rb)> check;
+  };
+  const Case cases[] = {
+      {"kinematic MovePosition on a sleeping body",
+       [](GameObject*, Rigidbody2D* rb) {
+         rb->SetBodyType(RigidbodyType2D::Kinematic);
+         rb->MovePosition(Vector2(2.0f, 5.0f));
+       },
+       [](GameObject* go, Rigidbody2D* rb) {
+         EXPECT_TRUE(Near(go->transform()->position(), Vector2(2.0f, 5.0f)));
+         EXPECT_TRUE(Near(Vector3(rb->position().x, rb->position().y, 0.0f), Vector2(2.0f, 5.0f)));
+       }},
+      {"dynamic MoveRotation on a sleeping body",
+       [](GameObject*, Rigidbody2D* rb) { rb->MoveRotation(45.0f); },
+       // A dynamic body turns by velocity, which its angular drag trims a little.
+       [](GameObject* go, Rigidbody2D*) { EXPECT_NEAR(go->transform()->eulerAngles().z, 45.0f, 0.1f); }},
+      {"frozen x set on a sleeping body, then pushed",
+       [](GameObject*, Rigidbody2D* rb) {
+         rb->SetConstraints(RigidbodyConstraints2D::FreezePositionX);
+         rb->SetVelocity(Vector2(3.0f, 1.0f));
+       },
+       [](GameObject* go, Rigidbody2D*) {
+         EXPECT_NEAR(go->transform()->position().x, 0.0f, 1e-5f);
+         EXPECT_GT(go->transform()->position().y, 5.0f);
+       }},
+      {"its transform set by the game",
+       [](GameObject* go, Rigidbody2D*) { go->transform()->SetPosition(Vector3(-3.0f, 4.0f, 0.0f)); },
+       [](GameObject* go, Rigidbody2D* rb) {
+         EXPECT_TRUE(Near(go->transform()->position(), Vector2(-3.0f, 4.0f)));
+         EXPECT_TRUE(Near(Vector3(rb->position().x, rb->position().y, 0.0f), Vector2(-3.0f, 4.0f)));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TestEngine t;
+    GameObject* go = Make("Body", Vector2(0.0f, 5.0f));
+    Rigidbody2D* rb = AddBody(go);
+    rb->SetGravityScale(0.0f);
+    AddBox(go, Vector2(1.0f, 1.0f));
+    t.Step(2);
+    rb->Sleep();
+    t.Step(3);
+    ASSERT_TRUE(rb->IsSleeping());
+    c.change(go, rb);
+    t.Step(5);
+    c.check(go, rb);
+  }
+}
+
+TEST(StepSync2D, ABodyInsideAMovingBodysObjectFollowsIt) {
+  // Writing a body's pose back moves the objects below it: a kinematic body
+  // on a child object is placed where its moved transform now is.
+  testing_support::TestEngine t;
+  GameObject* cart = Make("Cart", Vector2(0.0f, 5.0f));
+  Rigidbody2D* cartBody = AddBody(cart);
+  cartBody->SetGravityScale(0.0f);
+  AddBox(cart, Vector2(1.0f, 1.0f));
+  GameObject* flag = Make("Flag", Vector2(0.0f, 7.0f));
+  flag->transform()->SetParent(cart->transform(), true);
+  Rigidbody2D* flagBody = AddBody(flag, RigidbodyType2D::Kinematic);
+  AddCircle(flag, 0.2f);
+  t.Step(2);
+  cartBody->SetVelocity(Vector2(5.0f, 0.0f));
+  t.Step(10);
+  cartBody->SetVelocity(Vector2(0.0f, 0.0f));
+  t.Step(2);
+  EXPECT_NEAR(cart->transform()->position().x, 1.0f, 1e-3f);
+  EXPECT_NEAR(flag->transform()->position().x, cart->transform()->position().x, 1e-5f);
+  EXPECT_NEAR(flagBody->position().x, flag->transform()->position().x, 1e-5f);
+  EXPECT_NEAR(flagBody->position().y, 7.0f, 1e-5f);
+}
