@@ -247,9 +247,60 @@ void RenderQueueBuilder::Finish(RenderItem& item, Renderer* r, Vector3 center) {
   items.push_back(item);
 }
 
+void PrimitiveDetail::Build(const Mesh* sphere, const Mesh* capsule, const Mesh* cylinder) {
+  const std::pair<const Mesh*, PrimitiveType> shared[3] = {
+      {sphere, PrimitiveType::Sphere}, {capsule, PrimitiveType::Capsule}, {cylinder, PrimitiveType::Cylinder}};
+  for (int i = 0; i < 3; ++i) {
+    Entry& e = entries_[i];
+    e.shared = shared[i].first;
+    e.version = e.shared->version();
+    for (int level = 1; level < Mesh::kPrimitiveDetailLevels; ++level) {
+      e.levels[level] = std::make_unique<Mesh>();
+      Mesh::BuildPrimitive(*e.levels[level], shared[i].second, level);
+      e.levels[level]->name = e.shared->name + " (detail " + std::to_string(level) + ")";
+    }
+  }
+}
+
+void PrimitiveDetail::Clear() {
+  for (Entry& e : entries_) e = Entry{};
+}
+
+int PrimitiveDetail::LevelFor(float radiusPixels) {
+  int level = 0;
+  while (level + 1 < Mesh::kPrimitiveDetailLevels &&
+         radiusPixels * (1.0f - std::cos(Mesh::PrimitiveFacetHalfAngle(level + 1))) <= kMaxOutlineErrorPixels)
+    ++level;
+  return level;
+}
+
+const Mesh* PrimitiveDetail::Pick(const Mesh* mesh, float radiusPixels) const {
+  for (const Entry& e : entries_) {
+    if (e.shared != mesh) continue;
+    // A shared primitive a game has changed draws as it now is.
+    if (mesh->version() != e.version) return mesh;
+    const int level = LevelFor(radiusPixels);
+    return level == 0 ? mesh : e.levels[level].get();
+  }
+  return mesh;
+}
+
 void RenderQueueBuilder::AddMesh(Renderer* r, const Material* m, const Mesh* mesh, int subMesh,
                                  const Matrix4x4& model, const char* tag) {
   if (!m || !mesh) return;
+  if (detail && pixelsPerUnit > 0.0f) {
+    // The round part's radius (0.5 in the primitive's own units) under the
+    // largest scale of the matrix, in pixels at the object's depth.
+    float scale = 0.0f;
+    for (int c = 0; c < 3; ++c)
+      scale = std::max(scale, Vector3(model.m[c * 4], model.m[c * 4 + 1], model.m[c * 4 + 2]).magnitude());
+    float ppu = pixelsPerUnit;
+    if (!orthographic) {
+      const float depth = Vector3::Dot(Vector3(model.m[12], model.m[13], model.m[14]) - cameraPosition, cameraForward);
+      ppu = depth > 1e-3f ? pixelsPerUnit / depth : 0.0f;
+    }
+    if (ppu > 0.0f) mesh = detail->Pick(mesh, 0.5f * scale * ppu);
+  }
   RenderItem item;
   item.material = m;
   item.mesh = mesh;
@@ -289,16 +340,22 @@ void RenderQueueBuilder::AddGeometry(Renderer* r, const Material* m, const GpuVe
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine), device_(CreateNullDevice()) {
   LoadSortingLayers();
   static const char* names[] = {"Quad", "Plane", "Cube", "Sphere", "Capsule", "Cylinder"};
+  const Mesh* shared[6] = {};
   for (int i = 0; i < 6; ++i) {
     auto m = std::make_unique<Mesh>();
     Mesh::BuildPrimitive(*m, static_cast<PrimitiveType>(i));
     m->name = names[i];
+    shared[i] = m.get();
     engine.resources().Put(std::string("Builtin/") + names[i], typeid(Mesh), std::move(m));
   }
+  primitiveDetail_.Build(shared[static_cast<int>(PrimitiveType::Sphere)],
+                         shared[static_cast<int>(PrimitiveType::Capsule)],
+                         shared[static_cast<int>(PrimitiveType::Cylinder)]);
 }
 
 RenderSystem::~RenderSystem() {
   fusedMeshes_.clear();
+  primitiveDetail_.Clear();
   overlay_.clear();
   queued_.clear();
   temporaries_.clear();
@@ -809,6 +866,11 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
   builder_.cameraPosition = cam->transform()->position();
   builder_.cameraForward = cam->transform()->forward();
   builder_.orthographic = cam->orthographic;
+  builder_.detail = &primitiveDetail_;
+  builder_.pixelsPerUnit =
+      cam->orthographic ? static_cast<float>(viewport.height) / (2.0f * std::max(cam->orthographicSize, 1e-6f))
+                        : static_cast<float>(viewport.height) /
+                              (2.0f * std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f));
   const uint32_t mask = cam->cullingMask;
   for (Renderer* r : renderers_) {
     GameObject* rgo = r->gameObject();
