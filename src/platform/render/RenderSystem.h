@@ -179,7 +179,12 @@ class RenderSystem : public EngineSystem {
 
   // ---- drawing helpers used by Graphics
   void QueueMesh(QueuedMesh q) { queued_.push_back(std::move(q)); }
-  void Blit(Texture* source, RenderTexture* dest, Material* material, int pass, const PropertyTable* extra);
+  void Blit(Texture* source, RenderTexture* dest, Material* material, int pass, const PropertyTable* extra,
+            const PixelRect* region = nullptr);
+  // Inside a camera's effects (OnRenderImage): the part of the camera's image
+  // that its draws may have touched, in its pixels from the bottom left;
+  // false when that is all of it or unknown (outside an effect).
+  bool CameraDrawnArea(PixelRect& out) const;
   void SetActiveTarget(RenderTexture* rt);
   RenderTexture* activeTarget() const { return active_.get(); }
   bool activeIsScreen() const { return !activeSet_ || !active_; }
@@ -270,6 +275,7 @@ class RenderSystem : public EngineSystem {
   // Draws of both passes of a "@fuse" shader in one: the shells' triangles of a draw of several
   // meshes, and per sub-mesh of a mesh drawn alone its vertices twice (shell, then surface).
   std::vector<uint32_t> shellIdx_;
+  std::vector<Vector3> cullScratch_;
   struct FusedMesh {
     int32_t meshId = 0;
     uint32_t version = 0;
@@ -279,6 +285,10 @@ class RenderSystem : public EngineSystem {
   const Mesh* FusedCopy(const Mesh& mesh, int subMesh);
   PrimitiveDetail primitiveDetail_;
   PixelRect viewportForBatching_{0, 0, 1, 1};
+  // The union of the boxes of the current camera's draws (CameraDrawnArea).
+  CoverBox drawnBox_;
+  bool drawnAnything_ = false;
+  bool inEffects_ = false;
   // Per sorted draw: what it batches by, and its material's colour (batches of colours).
   std::vector<const void*> itemKeys_;
   // Small textures packed together, and where each item's texture sits there.

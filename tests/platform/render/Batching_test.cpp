@@ -250,7 +250,9 @@ TEST(Batching, MeshesOfOneMaterialAreDrawnTogetherInWorldSpace) {
   auto draws = Draws();
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].vertexCount, 72u);
-  EXPECT_EQ(draws[0].indexCount, 108u);
+  // Each box's far face, turned away from the camera, is left out: culling would drop it.
+  // The side faces, seen edge-on, stay.
+  EXPECT_EQ(draws[0].indexCount, 90u);
   EXPECT_EQ(draws[0].model, Matrix4x4::identity()) << "the vertices are in the world already";
 }
 
@@ -341,14 +343,16 @@ TEST(Batching, BothPassesOfAToonMeshComeInOneDraw) {
     std::vector<Vector3> scales;  // per mesh (none: unit)
     bool secondColour = false;    // the second mesh has a material of its own, of another colour
     bool dissolve = false;
-    size_t vertices, indices;     // of the one draw: every vertex twice (shell, surface)
+    size_t vertices, indices;     // of the one draw: every vertex twice (shell, surface); joined
+                                  // boxes leave out the faces culling would drop (a box's near
+                                  // face of the shell, its far face of the surface)
   };
   const Case cases[] = {
       {"a mesh alone", {{0, 0, 0}}, {}, false, false, 48, 72},
       {"a mirrored mesh alone", {{0, 0, 0}}, {{-1, 1, 1}}, false, false, 48, 72},
-      {"two meshes joined", {{-2, 0, 0}, {2, 0, 0}}, {}, false, false, 96, 144},
-      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 96, 144},
-      {"dissolving", {{-2, 0, 0}, {2, 0, 0}}, {}, false, true, 96, 144},
+      {"two meshes joined", {{-2, 0, 0}, {2, 0, 0}}, {}, false, false, 96, 120},
+      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 96, 120},
+      {"dissolving", {{-2, 0, 0}, {2, 0, 0}}, {}, false, true, 96, 120},
       {"dissolving alone", {{0, 0, 0}}, {}, false, true, 48, 72},
   };
   for (const Case& c : cases) {
