@@ -27,6 +27,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
 
@@ -176,6 +177,12 @@ void BM_FrameTime(benchmark::State& state) {
     device.Finish();
     state.ResumeTiming();
     std::vector<double> frame, render;
+    auto threadCpuMs = [] {
+      rusage u{};
+      getrusage(RUSAGE_THREAD, &u);
+      return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    double renderCpu = 0.0;
     frame.reserve(kTimedFrames);
     render.reserve(kTimedFrames);
     using Clock = std::chrono::steady_clock;
@@ -184,8 +191,10 @@ void BM_FrameTime(benchmark::State& state) {
       run.Step();
       device.Finish();
       auto t1 = Clock::now();
+      const double c1 = threadCpuMs();
       run.render->RenderFrame();
       device.Finish();
+      renderCpu += threadCpuMs() - c1;
       auto t2 = Clock::now();
       frame.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       render.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
@@ -198,11 +207,13 @@ void BM_FrameTime(benchmark::State& state) {
     state.counters["frame_vs_budget"] = fm / kBudgetMs;
     state.counters["render_median_ms"] = rm;
     state.counters["render_vs_budget"] = rm / kBudgetMs;
+    // The main thread's own time in a rendering (the rasteriser's threads work beside it).
+    state.counters["render_main_thread_cpu_ms"] = renderCpu / kTimedFrames;
     char line[256];
     std::snprintf(line, sizeof line,
                   "ratio: rendered frame of %s on the software rasteriser (540x960) / the 16.7 ms budget: %.2fx "
-                  "(goal <= 1x; median %.1f ms, whole frame %.1f ms)",
-                  gLevel.c_str(), rm / kBudgetMs, rm, fm);
+                  "(goal <= 1x; median %.1f ms, whole frame %.1f ms; main thread %.1f ms of CPU a rendering)",
+                  gLevel.c_str(), rm / kBudgetMs, rm, fm, renderCpu / kTimedFrames);
     gRatioLines.push_back(line);
     state.ResumeTiming();
   }

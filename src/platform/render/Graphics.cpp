@@ -16,6 +16,10 @@ void Graphics::Blit(Texture* source, RenderTexture* dest, Material* material, in
   if (RenderSystem* rs = RenderSystem::Get()) rs->Blit(source, dest, material, pass, nullptr);
 }
 
+void Graphics::BlitRegion(Texture* source, RenderTexture* dest, Material* material, const PixelRect& region) {
+  if (RenderSystem* rs = RenderSystem::Get()) rs->Blit(source, dest, material, -1, nullptr, &region);
+}
+
 void Graphics::BlitMultiTap(Texture* source, RenderTexture* dest, Material* material,
                             std::initializer_list<Vector2> offsets) {
   BlitMultiTap(source, dest, material, std::vector<Vector2>(offsets));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/math/Math.h"
+#include "platform/render/GraphicsDevice.h"
 #include "platform/render/Texture.h"
 
 namespace platform {
@@ -22,6 +23,10 @@ class Graphics {
   // pass -1 draws every pass.
   static void Blit(Texture* source, RenderTexture* dest);
   static void Blit(Texture* source, RenderTexture* dest, Material* material, int pass = -1);
+  // Like Blit through a material, but only over `region` of what the blit
+  // covers (in its pixels, from the bottom left): for shaders that leave the
+  // pixels outside it as they are.
+  static void BlitRegion(Texture* source, RenderTexture* dest, Material* material, const PixelRect& region);
   // Like Blit through a material, once, with "_TapOffsets" set to the given
   // offsets in texels of the source (up to four, as xy pairs of two vec4s
   // "_Tap01" and "_Tap23"), for blur kernels.

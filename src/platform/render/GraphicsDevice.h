@@ -77,6 +77,8 @@ struct RecordedCall {
   int layer = 0;
   Matrix4x4 model;
   std::vector<std::pair<std::string, Vector4>> overrideVectors;
+  bool scissor = false;
+  Rect scissorRect;
   // Clear
   bool clearColor = false, clearDepth = false;
   Color color;

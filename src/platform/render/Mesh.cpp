@@ -1,6 +1,7 @@
 #include "platform/storage/Files.h"
 #include "platform/render/Mesh.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -166,7 +167,25 @@ Mesh* Mesh::GetPrimitive(PrimitiveType type) {
   return Resources::Load<Mesh>(std::string("Builtin/") + names[static_cast<int>(type)]);
 }
 
-void Mesh::BuildPrimitive(Mesh& mesh, PrimitiveType type) {
+namespace {
+// Segments around and rings from pole to pole of each level of detail. Every
+// level keeps vertices at the poles, the equator and the four quarter
+// meridians, so a primitive's bounds are the same at every level.
+struct Facets {
+  int segments, rings;
+};
+constexpr Facets kFacets[Mesh::kPrimitiveDetailLevels] = {{24, 16}, {16, 12}, {12, 8}, {8, 6}};
+}  // namespace
+
+float Mesh::PrimitiveFacetHalfAngle(int detail) {
+  const Facets f = kFacets[std::clamp(detail, 0, kPrimitiveDetailLevels - 1)];
+  return std::max(Mathf::PI / f.segments, Mathf::PI / (2.0f * f.rings));
+}
+
+void Mesh::BuildPrimitive(Mesh& mesh, PrimitiveType type) { BuildPrimitive(mesh, type, 0); }
+
+void Mesh::BuildPrimitive(Mesh& mesh, PrimitiveType type, int detail) {
+  const Facets facets = kFacets[std::clamp(detail, 0, kPrimitiveDetailLevels - 1)];
   Builder b;
   switch (type) {
     case PrimitiveType::Quad: {
@@ -191,9 +210,9 @@ void Mesh::BuildPrimitive(Mesh& mesh, PrimitiveType type) {
       break;
     }
     case PrimitiveType::Cube: Cube(b); break;
-    case PrimitiveType::Sphere: Sphere(b, 0.5f, 0.0f, 24, 16); break;
-    case PrimitiveType::Capsule: Sphere(b, 0.5f, 0.5f, 24, 16); break;
-    case PrimitiveType::Cylinder: Cylinder(b, 24); break;
+    case PrimitiveType::Sphere: Sphere(b, 0.5f, 0.0f, facets.segments, facets.rings); break;
+    case PrimitiveType::Capsule: Sphere(b, 0.5f, 0.5f, facets.segments, facets.rings); break;
+    case PrimitiveType::Cylinder: Cylinder(b, facets.segments); break;
   }
   OrientTriangles(b.v, b.n, b.t);
   mesh.Clear();

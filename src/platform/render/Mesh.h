@@ -28,6 +28,15 @@ class Mesh final : public Object {
   // x-z facing +y; Cube 1; Sphere diameter 1; Capsule height 2 diameter 1
   // along y; Cylinder height 2 diameter 1 along y.
   static void BuildPrimitive(Mesh& mesh, PrimitiveType type);
+  // The round primitives (Sphere, Capsule, Cylinder) with fewer facets:
+  // detail 0 is the shared primitive, each level up has fewer, down to
+  // kPrimitiveDetailLevels - 1. Others ignore the level.
+  static constexpr int kPrimitiveDetailLevels = 4;
+  static void BuildPrimitive(Mesh& mesh, PrimitiveType type, int detail);
+  // Half the angle between neighbouring facets of a round primitive at a
+  // level, in radians: how far its outline strays from the true curve is
+  // radius * (1 - cos(angle)).
+  static float PrimitiveFacetHalfAngle(int detail);
   static bool ParsePrimitive(const std::string& name, PrimitiveType& out);
 
   const std::vector<Vector3>& vertices() const { return vertices_; }

@@ -60,6 +60,8 @@ class NullDevice final : public GraphicsDevice {
     c.pass = call.pass;
     c.layer = call.layer;
     c.model = call.model;
+    c.scissor = call.scissor;
+    c.scissorRect = call.scissorRect;
     const int mainTex = Shader::PropertyToID("_MainTex");
     const ShaderProperty* p = call.overrides ? call.overrides->Find(mainTex) : nullptr;
     if (!p && call.material) p = call.material->properties().Find(mainTex);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 
 #include "platform/core/GameObject.h"
@@ -56,8 +57,11 @@ constexpr int kMaxBatchedMeshVertices = 1024;
 // Colours of one draw of several materials: four matrices of four.
 constexpr int kPaletteMatrices = 4;
 
-// How far (world units) vertices of a batchable shader may move out of the mesh.
-float BatchGrow(const Material& m, const Shader& s) {
+// The shell's flag of a fused draw's vertex.
+constexpr uint8_t kShell = 255;
+
+// How far (world units, signed) vertices of a batchable shader move out along their normals.
+float SignedBatchGrow(const Material& m, const Shader& s) {
   const int id = s.batchGrowProperty();
   if (id < 0) return 0.0f;
   const ShaderProperty* p = m.properties().Find(id);
@@ -66,7 +70,40 @@ float BatchGrow(const Material& m, const Shader& s) {
     p = rs ? rs->globals().Find(id) : nullptr;
     if (p && p->type == ShaderProperty::Type::Texture) p = nullptr;
   }
-  return std::fabs(p ? p->value.x : s.batchGrowDefault());
+  return p ? p->value.x : s.batchGrowDefault();
+}
+
+// How far (world units) vertices of a batchable shader may move out of the mesh.
+float BatchGrow(const Material& m, const Shader& s) { return std::fabs(SignedBatchGrow(m, s)); }
+
+// Drops the triangles of a draw in world space that culling back faces would
+// drop anyway, so the backend never transforms or sets them up: those facing
+// clearly away from the eye (`toEye` for an orthographic camera, else from
+// `eye`). Shell vertices (colour green kShell) sit `grow` further out along
+// their normals, as the shader puts them. Triangles seen nearly edge-on stay.
+void DropBackFaces(const std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, bool orthographic, Vector3 eye,
+                   Vector3 toEye, float grow, std::vector<Vector3>& scratch) {
+  scratch.resize(v.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    const GpuVertex& g = v[i];
+    scratch[i] = g.position;
+    if (g.color.g == kShell && grow != 0.0f) {
+      const float len = g.normal.magnitude();
+      if (len > 0.0f) scratch[i] = g.position + g.normal * (grow / len);
+    }
+  }
+  size_t out = 0;
+  for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+    const Vector3& a = scratch[idx[t]];
+    const Vector3 face = Vector3::Cross(scratch[idx[t + 1]] - a, scratch[idx[t + 2]] - a);
+    const Vector3 view = orthographic ? toEye : eye - a;
+    const float d = Vector3::Dot(face, view);
+    if (d < 0.0f && d * d > 1e-6f * face.sqrMagnitude() * view.sqrMagnitude()) continue;
+    idx[out++] = idx[t];
+    idx[out++] = idx[t + 1];
+    idx[out++] = idx[t + 2];
+  }
+  idx.resize(out);
 }
 
 // The upper 3x3 of a matrix applied to a direction.
@@ -198,8 +235,6 @@ bool TriangleList(const Mesh& mesh, int subMesh) {
   return true;
 }
 
-// The shell's flag of a fused draw's vertex.
-constexpr uint8_t kShell = 255;
 
 // Whether a group's draws may come in one draw of both passes: a "@fuse"
 // shader and triangles of meshes only (lines and transient geometry draw pass
@@ -247,9 +282,60 @@ void RenderQueueBuilder::Finish(RenderItem& item, Renderer* r, Vector3 center) {
   items.push_back(item);
 }
 
+void PrimitiveDetail::Build(const Mesh* sphere, const Mesh* capsule, const Mesh* cylinder) {
+  const std::pair<const Mesh*, PrimitiveType> shared[3] = {
+      {sphere, PrimitiveType::Sphere}, {capsule, PrimitiveType::Capsule}, {cylinder, PrimitiveType::Cylinder}};
+  for (int i = 0; i < 3; ++i) {
+    Entry& e = entries_[i];
+    e.shared = shared[i].first;
+    e.version = e.shared->version();
+    for (int level = 1; level < Mesh::kPrimitiveDetailLevels; ++level) {
+      e.levels[level] = std::make_unique<Mesh>();
+      Mesh::BuildPrimitive(*e.levels[level], shared[i].second, level);
+      e.levels[level]->name = e.shared->name + " (detail " + std::to_string(level) + ")";
+    }
+  }
+}
+
+void PrimitiveDetail::Clear() {
+  for (Entry& e : entries_) e = Entry{};
+}
+
+int PrimitiveDetail::LevelFor(float radiusPixels) {
+  int level = 0;
+  while (level + 1 < Mesh::kPrimitiveDetailLevels &&
+         radiusPixels * (1.0f - std::cos(Mesh::PrimitiveFacetHalfAngle(level + 1))) <= kMaxOutlineErrorPixels)
+    ++level;
+  return level;
+}
+
+const Mesh* PrimitiveDetail::Pick(const Mesh* mesh, float radiusPixels) const {
+  for (const Entry& e : entries_) {
+    if (e.shared != mesh) continue;
+    // A shared primitive a game has changed draws as it now is.
+    if (mesh->version() != e.version) return mesh;
+    const int level = LevelFor(radiusPixels);
+    return level == 0 ? mesh : e.levels[level].get();
+  }
+  return mesh;
+}
+
 void RenderQueueBuilder::AddMesh(Renderer* r, const Material* m, const Mesh* mesh, int subMesh,
                                  const Matrix4x4& model, const char* tag) {
   if (!m || !mesh) return;
+  if (detail && pixelsPerUnit > 0.0f) {
+    // The round part's radius (0.5 in the primitive's own units) under the
+    // largest scale of the matrix, in pixels at the object's depth.
+    float scale = 0.0f;
+    for (int c = 0; c < 3; ++c)
+      scale = std::max(scale, Vector3(model.m[c * 4], model.m[c * 4 + 1], model.m[c * 4 + 2]).magnitude());
+    float ppu = pixelsPerUnit;
+    if (!orthographic) {
+      const float depth = Vector3::Dot(Vector3(model.m[12], model.m[13], model.m[14]) - cameraPosition, cameraForward);
+      ppu = depth > 1e-3f ? pixelsPerUnit / depth : 0.0f;
+    }
+    if (ppu > 0.0f) mesh = detail->Pick(mesh, 0.5f * scale * ppu);
+  }
   RenderItem item;
   item.material = m;
   item.mesh = mesh;
@@ -289,16 +375,22 @@ void RenderQueueBuilder::AddGeometry(Renderer* r, const Material* m, const GpuVe
 RenderSystem::RenderSystem(Engine& engine) : engine_(engine), device_(CreateNullDevice()) {
   LoadSortingLayers();
   static const char* names[] = {"Quad", "Plane", "Cube", "Sphere", "Capsule", "Cylinder"};
+  const Mesh* shared[6] = {};
   for (int i = 0; i < 6; ++i) {
     auto m = std::make_unique<Mesh>();
     Mesh::BuildPrimitive(*m, static_cast<PrimitiveType>(i));
     m->name = names[i];
+    shared[i] = m.get();
     engine.resources().Put(std::string("Builtin/") + names[i], typeid(Mesh), std::move(m));
   }
+  primitiveDetail_.Build(shared[static_cast<int>(PrimitiveType::Sphere)],
+                         shared[static_cast<int>(PrimitiveType::Capsule)],
+                         shared[static_cast<int>(PrimitiveType::Cylinder)]);
 }
 
 RenderSystem::~RenderSystem() {
   fusedMeshes_.clear();
+  primitiveDetail_.Clear();
   overlay_.clear();
   queued_.clear();
   temporaries_.clear();
@@ -809,6 +901,11 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
   builder_.cameraPosition = cam->transform()->position();
   builder_.cameraForward = cam->transform()->forward();
   builder_.orthographic = cam->orthographic;
+  builder_.detail = &primitiveDetail_;
+  builder_.pixelsPerUnit =
+      cam->orthographic ? static_cast<float>(viewport.height) / (2.0f * std::max(cam->orthographicSize, 1e-6f))
+                        : static_cast<float>(viewport.height) /
+                              (2.0f * std::tan(cam->fieldOfView * Mathf::Deg2Rad * 0.5f));
   const uint32_t mask = cam->cullingMask;
   for (Renderer* r : renderers_) {
     GameObject* rgo = r->gameObject();
@@ -828,7 +925,15 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
     if (builder_.items.size() != before) builder_.items.back().layer = q.layer;
   }
   viewportForBatching_ = sceneViewport;
+  drawnAnything_ = false;
+  drawnBox_ = CoverBox{};
   if (!hidden) DrawItems(builder_.items, builder_, view, proj, false);
+  // Only an image cleared to transparent black holds nothing outside its draws.
+  const bool clearedToNothing =
+      cam->clearFlags == CameraClearFlags::Nothing
+          ? sceneTemp != nullptr
+          : cam->clearFlags != CameraClearFlags::Depth && cam->backgroundColor == Color::clear();
+  if (hidden || !clearedToNothing) drawnBox_ = CoverBox::Everywhere();
 
   if (!effects.empty()) {
     // Each effect reads the previous image and writes the next; the last one
@@ -844,7 +949,9 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
       cameraViewport_ = viewport;
       activeSet_ = false;
       SetActiveTarget(dst);
+      inEffects_ = i == 0;
       effects[i]->OnRenderImage(src, dst);
+      inEffects_ = false;
       cameraOutput_ = savedOutput;
       cameraOutputIsScreen_ = savedScreen;
       if (i > 0) ReleaseTemporary(src);
@@ -962,6 +1069,15 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     } else {
       box = CoverBox::Everywhere();
     }
+    if (!drawnAnything_ || box.everywhere) {
+      drawnBox_ = box;
+    } else if (!drawnBox_.everywhere) {
+      drawnBox_.x0 = std::min(drawnBox_.x0, box.x0);
+      drawnBox_.y0 = std::min(drawnBox_.y0, box.y0);
+      drawnBox_.x1 = std::max(drawnBox_.x1, box.x1);
+      drawnBox_.y1 = std::max(drawnBox_.y1, box.y1);
+    }
+    drawnAnything_ = true;
     const bool depthDecides = shader && DepthDecides(*shader);
     const bool multiPass = shader && shader->passCount() > 1 && !depthDecides;
     const void* texKey = itemPlaces_[i].page ? itemPlaces_[i].page : it.mainTexture;
@@ -1047,7 +1163,15 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
       call.vertices = batchVerts_.data();
       call.vertexCount = batchVerts_.size();
       if (fused) shellIdx_.insert(shellIdx_.end(), batchIdx_.begin(), batchIdx_.end());
-      const std::vector<uint32_t>& indices = fused ? shellIdx_ : batchIdx_;
+      std::vector<uint32_t>& indices = fused ? shellIdx_ : batchIdx_;
+      // Joined meshes are in world space already: their back faces are dropped here.
+      if (it.mesh && it.material->shader()) {
+        const Shader& sh = *it.material->shader();
+        const PassState& st = sh.pass(fused ? 1 : 0);
+        if (st.cull == CullMode::Back && (fused || sh.passCount() == 1))
+          DropBackFaces(batchVerts_, indices, b.orthographic, b.cameraPosition, -b.cameraForward,
+                        fused ? SignedBatchGrow(*it.material, sh) : 0.0f, cullScratch_);
+      }
       call.indices = indices.data();
       call.indexCount = indices.size();
       draw();
@@ -1104,8 +1228,24 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
   }
 }
 
+bool RenderSystem::CameraDrawnArea(PixelRect& out) const {
+  if (!inEffects_ || drawnBox_.everywhere) return false;
+  const PixelRect& port = viewportForBatching_;
+  if (!drawnAnything_) {
+    out = PixelRect{0, 0, 0, 0};
+    return true;
+  }
+  auto px = [](float ndc, int size) { return (ndc + 1.0f) * 0.5f * static_cast<float>(size); };
+  const int x0 = std::clamp(static_cast<int>(std::floor(px(drawnBox_.x0, port.width))), 0, port.width);
+  const int y0 = std::clamp(static_cast<int>(std::floor(px(drawnBox_.y0, port.height))), 0, port.height);
+  const int x1 = std::clamp(static_cast<int>(std::ceil(px(drawnBox_.x1, port.width))), 0, port.width);
+  const int y1 = std::clamp(static_cast<int>(std::ceil(px(drawnBox_.y1, port.height))), 0, port.height);
+  out = PixelRect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
+  return true;
+}
+
 void RenderSystem::Blit(Texture* source, RenderTexture* dest, Material* material, int pass,
-                        const PropertyTable* extra) {
+                        const PropertyTable* extra, const PixelRect* region) {
   if (!device_->active() && !device_->recording()) return;
   bool intoCameraOutput = dest == nullptr && current_ != nullptr && inRender_;
   if (intoCameraOutput) dest = cameraOutput_;
@@ -1117,7 +1257,8 @@ void RenderSystem::Blit(Texture* source, RenderTexture* dest, Material* material
   device_->SetViewport(port);
   // A plain copy of a render texture the size of the viewport is its pixels
   // as they are: the backend may copy them without drawing.
-  if (!material && !extra && pass <= 0 && source && source->isRenderTexture() &&
+  if (region && (region->width <= 0 || region->height <= 0)) return;
+  if (!material && !extra && !region && pass <= 0 && source && source->isRenderTexture() &&
       source->width() == port.width && source->height() == port.height &&
       device_->CopyPixels(*static_cast<RenderTexture*>(source), port.x, port.y))
     return;
@@ -1142,6 +1283,11 @@ void RenderSystem::Blit(Texture* source, RenderTexture* dest, Material* material
   call.material = m;
   call.overrides = &overrides;
   call.tag = "Blit";
+  if (region) {
+    call.scissor = true;
+    call.scissorRect = Rect(static_cast<float>(port.x + region->x), static_cast<float>(port.y + region->y),
+                            static_cast<float>(region->width), static_cast<float>(region->height));
+  }
   Shader* s = m->shader();
   int passes = s ? s->passCount() : 1;
   if (pass >= 0 && pass < passes) {

@@ -16,6 +16,7 @@
 #include "platform/render/DrawBatcher.h"
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TextureAtlas.h"
 #include "platform/render/UIDraw.h"
@@ -52,6 +53,34 @@ struct RenderItem {
   uint32_t sequence = 0;  // submission order, the last tie-breaker
 };
 
+// Coarser copies of the shared round primitives (sphere, capsule, cylinder),
+// drawn in their place where an object is so small on screen that the extra
+// facets would not show: the outline of the copy drawn stays within a
+// quarter of a pixel of the true curve, as the full primitive's does up to
+// a radius of about 30 pixels.
+class PrimitiveDetail {
+ public:
+  static constexpr float kMaxOutlineErrorPixels = 0.25f;
+
+  // Builds the copies of these shared primitives (none may be null).
+  void Build(const Mesh* sphere, const Mesh* capsule, const Mesh* cylinder);
+  // The mesh to draw for `mesh`, whose round part measures `radiusPixels`
+  // on screen: `mesh` itself unless it is an unchanged shared round primitive
+  // that a coarser copy draws as well.
+  const Mesh* Pick(const Mesh* mesh, float radiusPixels) const;
+  // The level of detail for a round part of that radius (0 = every facet).
+  static int LevelFor(float radiusPixels);
+  void Clear();
+
+ private:
+  struct Entry {
+    const Mesh* shared = nullptr;
+    uint32_t version = 0;
+    std::unique_ptr<Mesh> levels[Mesh::kPrimitiveDetailLevels];
+  };
+  Entry entries_[3];
+};
+
 // Collects the draws of one camera.
 class RenderQueueBuilder {
  public:
@@ -59,6 +88,10 @@ class RenderQueueBuilder {
   Vector3 cameraPosition;
   Vector3 cameraForward{0, 0, 1};
   bool orthographic = true;
+  // Screen pixels per world unit: at any depth for an orthographic camera,
+  // at one unit of depth for a perspective one. 0 draws every mesh as it is.
+  float pixelsPerUnit = 0.0f;
+  const PrimitiveDetail* detail = nullptr;
 
   void AddMesh(Renderer* r, const Material* m, const Mesh* mesh, int subMesh, const Matrix4x4& model,
                const char* tag = "Mesh");
@@ -146,7 +179,12 @@ class RenderSystem : public EngineSystem {
 
   // ---- drawing helpers used by Graphics
   void QueueMesh(QueuedMesh q) { queued_.push_back(std::move(q)); }
-  void Blit(Texture* source, RenderTexture* dest, Material* material, int pass, const PropertyTable* extra);
+  void Blit(Texture* source, RenderTexture* dest, Material* material, int pass, const PropertyTable* extra,
+            const PixelRect* region = nullptr);
+  // Inside a camera's effects (OnRenderImage): the part of the camera's image
+  // that its draws may have touched, in its pixels from the bottom left;
+  // false when that is all of it or unknown (outside an effect).
+  bool CameraDrawnArea(PixelRect& out) const;
   void SetActiveTarget(RenderTexture* rt);
   RenderTexture* activeTarget() const { return active_.get(); }
   bool activeIsScreen() const { return !activeSet_ || !active_; }
@@ -237,6 +275,7 @@ class RenderSystem : public EngineSystem {
   // Draws of both passes of a "@fuse" shader in one: the shells' triangles of a draw of several
   // meshes, and per sub-mesh of a mesh drawn alone its vertices twice (shell, then surface).
   std::vector<uint32_t> shellIdx_;
+  std::vector<Vector3> cullScratch_;
   struct FusedMesh {
     int32_t meshId = 0;
     uint32_t version = 0;
@@ -244,7 +283,12 @@ class RenderSystem : public EngineSystem {
   };
   std::map<std::pair<const Mesh*, int>, FusedMesh> fusedMeshes_;
   const Mesh* FusedCopy(const Mesh& mesh, int subMesh);
+  PrimitiveDetail primitiveDetail_;
   PixelRect viewportForBatching_{0, 0, 1, 1};
+  // The union of the boxes of the current camera's draws (CameraDrawnArea).
+  CoverBox drawnBox_;
+  bool drawnAnything_ = false;
+  bool inEffects_ = false;
   // Per sorted draw: what it batches by, and its material's colour (batches of colours).
   std::vector<const void*> itemKeys_;
   // Small textures packed together, and where each item's texture sits there.

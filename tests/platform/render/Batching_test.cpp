@@ -3,6 +3,7 @@
 // camera, and the overlay's commands.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -249,7 +250,9 @@ TEST(Batching, MeshesOfOneMaterialAreDrawnTogetherInWorldSpace) {
   auto draws = Draws();
   ASSERT_EQ(draws.size(), 1u);
   EXPECT_EQ(draws[0].vertexCount, 72u);
-  EXPECT_EQ(draws[0].indexCount, 108u);
+  // Each box's far face, turned away from the camera, is left out: culling would drop it.
+  // The side faces, seen edge-on, stay.
+  EXPECT_EQ(draws[0].indexCount, 90u);
   EXPECT_EQ(draws[0].model, Matrix4x4::identity()) << "the vertices are in the world already";
 }
 
@@ -340,14 +343,16 @@ TEST(Batching, BothPassesOfAToonMeshComeInOneDraw) {
     std::vector<Vector3> scales;  // per mesh (none: unit)
     bool secondColour = false;    // the second mesh has a material of its own, of another colour
     bool dissolve = false;
-    size_t vertices, indices;     // of the one draw: every vertex twice (shell, surface)
+    size_t vertices, indices;     // of the one draw: every vertex twice (shell, surface); joined
+                                  // boxes leave out the faces culling would drop (a box's near
+                                  // face of the shell, its far face of the surface)
   };
   const Case cases[] = {
       {"a mesh alone", {{0, 0, 0}}, {}, false, false, 48, 72},
       {"a mirrored mesh alone", {{0, 0, 0}}, {{-1, 1, 1}}, false, false, 48, 72},
-      {"two meshes joined", {{-2, 0, 0}, {2, 0, 0}}, {}, false, false, 96, 144},
-      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 96, 144},
-      {"dissolving", {{-2, 0, 0}, {2, 0, 0}}, {}, false, true, 96, 144},
+      {"two meshes joined", {{-2, 0, 0}, {2, 0, 0}}, {}, false, false, 96, 120},
+      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 96, 120},
+      {"dissolving", {{-2, 0, 0}, {2, 0, 0}}, {}, false, true, 96, 120},
       {"dissolving alone", {{0, 0, 0}}, {}, false, true, 48, 72},
   };
   for (const Case& c : cases) {
@@ -491,4 +496,99 @@ TEST(Batching, OnlyAShellPassAndASurfacePassOtherwiseAlikeFuse) {
     EXPECT_EQ(s.Parse("Test/Fuse", text, &error), c.ok) << error;
     if (c.ok) EXPECT_TRUE(s.fusable());
   }
+}
+
+// ---------------------------------------------------------------- round primitives small on screen
+
+TEST(PrimitiveDetail, RoundPrimitivesSmallOnScreenDrawWithFewerFacets) {
+  // Orthographic size 5 on the 960-pixel-high test screen: 96 pixels a unit,
+  // so a primitive of scale s has a round part of 48 s pixels in radius.
+  struct Case {
+    const char* what;
+    PrimitiveType type;
+    float scale;
+    bool perspective;
+    float distance;
+    bool fewer;  // fewer vertices than the shared primitive
+  };
+  const Case cases[] = {
+      {"a big sphere", PrimitiveType::Sphere, 2.0f, false, 10, false},
+      {"a sphere 30 pixels across", PrimitiveType::Sphere, 0.3f, false, 10, false},
+      {"a sphere 20 pixels across", PrimitiveType::Sphere, 0.2f, false, 10, true},
+      {"a sphere of a few pixels", PrimitiveType::Sphere, 0.05f, false, 10, true},
+      {"a small capsule", PrimitiveType::Capsule, 0.1f, false, 10, true},
+      {"a small cylinder", PrimitiveType::Cylinder, 0.1f, false, 10, true},
+      {"a capsule long but thin: its largest scale counts", PrimitiveType::Capsule, 0.0f, false, 10, false},
+      {"a small cube keeps its faces", PrimitiveType::Cube, 0.05f, false, 10, false},
+      {"near a perspective camera", PrimitiveType::Sphere, 0.3f, true, 1, false},
+      {"far from a perspective camera", PrimitiveType::Sphere, 0.3f, true, 60, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -c.distance}, !c.perspective);
+    Material* m = Material::Create(Shader::Find("Unlit/Color"));
+    const Vector3 scale = c.scale > 0 ? Vector3(c.scale, c.scale, c.scale) : Vector3(0.05f, 2.0f, 0.05f);
+    MakeMesh(m, {0, 0, 0}, scale, c.type);
+    StartRecording();
+    t.Step();
+    auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    const size_t shared = Mesh::GetPrimitive(c.type)->vertices().size();
+    if (c.fewer)
+      EXPECT_LT(draws[0].vertexCount, shared);
+    else
+      EXPECT_EQ(draws[0].vertexCount, shared);
+  }
+}
+
+TEST(PrimitiveDetail, EveryLevelKeepsTheBoundsAndOutlineOfTheShape) {
+  testing_support::TestEngine t;
+  for (PrimitiveType type : {PrimitiveType::Sphere, PrimitiveType::Capsule, PrimitiveType::Cylinder}) {
+    const Mesh* shared = Mesh::GetPrimitive(type);
+    size_t previous = shared->vertices().size() + 1;
+    for (int level = 0; level < Mesh::kPrimitiveDetailLevels; ++level) {
+      SCOPED_TRACE("type " + std::to_string(static_cast<int>(type)) + " level " + std::to_string(level));
+      Mesh m;
+      Mesh::BuildPrimitive(m, type, level);
+      EXPECT_EQ(m.bounds().min(), shared->bounds().min());
+      EXPECT_EQ(m.bounds().max(), shared->bounds().max());
+      EXPECT_LT(m.vertices().size(), previous) << "each level has fewer vertices than the one before";
+      previous = m.vertices().size();
+      // Every vertex on the shape's surface, its normal pointing out, triangles facing out.
+      int inward = 0;
+      const auto& v = m.vertices();
+      const auto& tris = m.triangles();
+      for (size_t i = 0; i + 2 < tris.size(); i += 3) {
+        Vector3 a = v[tris[i]], b = v[tris[i + 1]], cc = v[tris[i + 2]];
+        Vector3 face = Vector3::Cross(b - a, cc - a);
+        if (face.sqrMagnitude() > 1e-12f && Vector3::Dot(face, (a + b + cc) / 3.0f) <= 0) ++inward;
+      }
+      EXPECT_EQ(inward, 0);
+    }
+  }
+  // The level chosen keeps the outline within its bound, and only small parts go coarse.
+  for (float radius : {0.5f, 2.0f, 3.0f, 5.0f, 8.0f, 12.0f, 20.0f, 40.0f, 400.0f}) {
+    const int level = PrimitiveDetail::LevelFor(radius);
+    const float error = radius * (1.0f - std::cos(Mesh::PrimitiveFacetHalfAngle(level)));
+    EXPECT_TRUE(level == 0 || error <= PrimitiveDetail::kMaxOutlineErrorPixels) << radius;
+    if (radius >= 20.0f) EXPECT_EQ(level, 0) << radius;
+    if (radius <= 2.0f) EXPECT_EQ(level, Mesh::kPrimitiveDetailLevels - 1) << radius;
+  }
+}
+
+TEST(PrimitiveDetail, ASharedPrimitiveAGameChangedDrawsAsItIs) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* m = Material::Create(Shader::Find("Unlit/Color"));
+  MakeMesh(m, {0, 0, 0}, {0.05f, 0.05f, 0.05f}, PrimitiveType::Sphere);
+  Mesh* shared = Mesh::GetPrimitive(PrimitiveType::Sphere);
+  std::vector<Vector3> moved = shared->vertices();
+  for (Vector3& p : moved) p = p * 1.5f;
+  shared->SetVertices(moved);
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].vertexCount, shared->vertices().size());
 }

@@ -239,9 +239,9 @@ namespace {
 
 // Toon meshes (alone, mirrored, joined, in two colours, dissolving) drawn
 // with `shader` into a 96-pixel screen.
-void ToonScene(Shader* shader) {
+void ToonScene(Shader* shader, bool orthographic) {
   RenderSystem::Get()->SetScreenSize(96, 96);
-  Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, false);
+  Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, orthographic, 3.5f);
   cam->backgroundColor = Color(1, 1, 1, 1);
   auto material = [&](Color c, bool dissolve) {
     Material* m = Material::Create(shader);
@@ -282,35 +282,39 @@ void ToonScene(Shader* shader) {
 }  // namespace
 
 TEST(Gpu, ToonMeshesLookTheSameWithBothPassesInOneDraw) {
-  ImageData pictures[2];
-  int draws[2] = {};
-  for (int fused = 0; fused < 2; ++fused) {
-    testing_support::TestEngine t;
-    if (!UseGpu()) GTEST_SKIP();
-    // The same shader without the directive: pass by pass.
-    Shader* toon = Shader::Find("Lit/Toon");
-    ASSERT_TRUE(toon && toon->fusable());
-    std::string twoPassText = toon->source();
-    twoPassText.erase(twoPassText.find("// @fuse\n"), 9);
-    Shader twoPass;
-    std::string error;
-    ASSERT_TRUE(twoPass.Parse("Lit/Toon", twoPassText, &error)) << error;
-    ASSERT_FALSE(twoPass.fusable());
-    Shader* shader = fused ? toon : &twoPass;
-    ASSERT_TRUE(shader && shader->isSupported());
-    ToonScene(shader);
-    t.Step();
-    draws[fused] = RenderSystem::Get()->device().drawCallsThisFrame();
-    ASSERT_TRUE(RenderSystem::Get()->ReadScreen(pictures[fused]));
+  // Joined meshes also leave out, before drawing, the faces culling would drop.
+  for (bool orthographic : {false, true}) {
+    SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+    ImageData pictures[2];
+    int draws[2] = {};
+    for (int fused = 0; fused < 2; ++fused) {
+      testing_support::TestEngine t;
+      if (!UseGpu()) GTEST_SKIP();
+      // The same shader without the directive: pass by pass.
+      Shader* toon = Shader::Find("Lit/Toon");
+      ASSERT_TRUE(toon && toon->fusable());
+      std::string twoPassText = toon->source();
+      twoPassText.erase(twoPassText.find("// @fuse\n"), 9);
+      Shader twoPass;
+      std::string error;
+      ASSERT_TRUE(twoPass.Parse("Lit/Toon", twoPassText, &error)) << error;
+      ASSERT_FALSE(twoPass.fusable());
+      Shader* shader = fused ? toon : &twoPass;
+      ASSERT_TRUE(shader && shader->isSupported());
+      ToonScene(shader, orthographic);
+      t.Step();
+      draws[fused] = RenderSystem::Get()->device().drawCallsThisFrame();
+      ASSERT_TRUE(RenderSystem::Get()->ReadScreen(pictures[fused]));
+    }
+    EXPECT_LT(draws[1], draws[0]);
+    ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
+    int differing = 0, outline = 0;
+    for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+      const Color32 a = pictures[0].pixels[i], b = pictures[1].pixels[i];
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+      if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(outline, 50) << "the outlines show";
   }
-  EXPECT_LT(draws[1], draws[0]);
-  ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
-  int differing = 0, outline = 0;
-  for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
-    const Color32 a = pictures[0].pixels[i], b = pictures[1].pixels[i];
-    if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-    if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
-  }
-  EXPECT_EQ(differing, 0);
-  EXPECT_GT(outline, 50) << "the outlines show";
 }

@@ -64,7 +64,76 @@ class CoveringEffect final : public MonoBehaviour {
   void OnRenderImage(RenderTexture* src, RenderTexture* dst) override { Graphics::Blit(src, dst); }
 };
 
+// An effect that draws its image only over what the camera's draws touched, when it knows.
+class RegionEffect final : public MonoBehaviour {
+ public:
+  RegionEffect() { wantsRenderImage = true; }
+  void OnRenderImage(RenderTexture* src, RenderTexture* dst) override {
+    known = RenderSystem::Get()->CameraDrawnArea(area);
+    if (known)
+      Graphics::BlitRegion(src, dst, Material::Create(Shader::Find("Hidden/BlitCopy")), area);
+    else
+      Graphics::Blit(src, dst);
+  }
+  bool known = false;
+  PixelRect area{-1, -1, -1, -1};
+};
+
 }  // namespace
+
+TEST(NullBackend, AnEffectKnowsWhatItsCamerasDrawsTouched) {
+  // Orthographic size 5 on the 540 x 960 screen: 96 pixels a unit; a 4-pixel
+  // sprite at 100 pixels a unit is 3.84 pixels wide.
+  struct Case {
+    const char* what;
+    Color clear;
+    CameraClearFlags flags;
+    bool sprite;
+    bool known;
+  };
+  const Case cases[] = {
+      {"a sprite over transparent black", Color::clear(), CameraClearFlags::SolidColor, true, true},
+      {"nothing over transparent black", Color::clear(), CameraClearFlags::SolidColor, false, true},
+      {"a clear to a colour touches everything", Color(0, 0, 0, 1), CameraClearFlags::SolidColor, true, false},
+      {"a depth-only clear keeps what was there", Color::clear(), CameraClearFlags::Depth, true, false},
+      {"no clear: the effect's image starts empty", Color(1, 0, 0, 1), CameraClearFlags::Nothing, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    Camera* cam = MakeCamera("Main", {0, 0, -10}, true);
+    cam->backgroundColor = c.clear;
+    cam->clearFlags = c.flags;
+    auto* effect = cam->gameObject()->AddComponent<RegionEffect>();
+    if (c.sprite) MakeSprite("drop", Sprite::Create(Texture2D::Create(4, 4), {0, 0, 4, 4}), {2, -3, 0});
+    StartRecording();
+    t.Step();
+    EXPECT_EQ(effect->known, c.known);
+    if (!c.known) continue;
+    auto draws = Draws();
+    if (!c.sprite) {
+      EXPECT_EQ(effect->area.width * effect->area.height, 0);
+      EXPECT_TRUE(draws.empty()) << "a blit over no pixels draws nothing";
+      continue;
+    }
+    ASSERT_FALSE(draws.empty());
+    const RecordedCall& blit = draws.back();
+    EXPECT_EQ(blit.tag, "Blit");
+    // The sprite's pixels (centre 270 + 192, 480 - 288), a few pixels of margin around them.
+    const PixelRect& a = effect->area;
+    EXPECT_LE(a.x, 461);
+    EXPECT_GE(a.x, 450);
+    EXPECT_LE(a.y, 191);
+    EXPECT_GE(a.y, 180);
+    EXPECT_GE(a.x + a.width, 464);
+    EXPECT_LE(a.x + a.width, 475);
+    EXPECT_GE(a.y + a.height, 194);
+    EXPECT_LE(a.y + a.height, 205);
+    EXPECT_TRUE(blit.scissor);
+    EXPECT_EQ(blit.scissorRect, Rect(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.width),
+                                     static_cast<float>(a.height)));
+  }
+}
 
 TEST(NullBackend, BlitRecordsTargetSourceShaderAndTapOffsets) {
   testing_support::TestEngine t;

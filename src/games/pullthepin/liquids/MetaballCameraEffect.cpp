@@ -1,6 +1,7 @@
 #include "games/pullthepin/liquids/MetaballCameraEffect.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/Application.h"
 #include "platform/core/GameObject.h"
@@ -134,6 +135,17 @@ void MetaballCameraEffect::FourTapCone(RenderTexture* from, RenderTexture* to, f
                          {{-offset, -offset}, {-offset, offset}, {offset, offset}, {offset, -offset}});
 }
 
+int MetaballCameraEffect::BlurReachPixels() const {
+  // In texels of the small image: the first pass's taps lie half a texel
+  // out, each further pass's at its offset, every tap filtered over one
+  // texel more; the cut-out's filtering reaches one texel further again.
+  float texels = 0.5f + 1.0f;
+  for (int i = 0; i < iterations; ++i) texels += std::fabs(0.5f + static_cast<float>(i) * blurSpread) + 1.0f;
+  texels += 1.0f;
+  // One texel more against rounding at the edges.
+  return static_cast<int>(std::ceil((texels + 1.0f) * kDownsample));
+}
+
 void MetaballCameraEffect::OnRenderImage(RenderTexture* source, RenderTexture* destination) {
   if (!source || !material()) {
     Graphics::Blit(source, destination);
@@ -155,7 +167,20 @@ void MetaballCameraEffect::OnRenderImage(RenderTexture* source, RenderTexture* d
   }
 
   if (bgTargetTexture) Graphics::Blit(bgTargetTexture.get(), destination);
-  Graphics::Blit(current, destination, cutOutMaterial.get());
+  // The cut-out leaves every pixel without liquid as it is, so it only needs
+  // to run where the blur can have carried the drops' colour.
+  platform::PixelRect area;
+  platform::RenderSystem* rs = platform::RenderSystem::Get();
+  if (rs && rs->CameraDrawnArea(area)) {
+    const int reach = BlurReachPixels();
+    const int x0 = std::max(0, area.x - reach), y0 = std::max(0, area.y - reach);
+    const int x1 = std::min(source->width(), area.x + area.width + reach);
+    const int y1 = std::min(source->height(), area.y + area.height + reach);
+    if (area.width > 0 && area.height > 0 && x1 > x0 && y1 > y0)
+      Graphics::BlitRegion(current, destination, cutOutMaterial.get(), {x0, y0, x1 - x0, y1 - y0});
+  } else {
+    Graphics::Blit(current, destination, cutOutMaterial.get());
+  }
   RenderTexture::ReleaseTemporary(current);
   buffer = nullptr;
   buffer2 = nullptr;

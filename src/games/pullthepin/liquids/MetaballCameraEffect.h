@@ -58,6 +58,8 @@ class MetaballCameraEffect : public platform::MonoBehaviour {
   void ResizeBackground();
   // One four-tap blur from `from` into `to` at (±offset, ±offset) texels.
   void FourTapCone(platform::RenderTexture* from, platform::RenderTexture* to, float offset);
+  // How far from a drop, in pixels of the camera, the blur can carry its colour.
+  int BlurReachPixels() const;
 
   bool ownsBackground_ = false;  // made here (not authored on bgCamera)
   int screenWidth_ = 0, screenHeight_ = 0;  // the screen bgTargetTexture was made for
