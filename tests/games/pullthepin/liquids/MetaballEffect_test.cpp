@@ -10,6 +10,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Resources.h"
+#include "platform/core/Transform.h"
 #include "platform/render/Camera.h"
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/RenderSystem.h"
@@ -149,7 +150,14 @@ TEST(MetaballEffect, AFrameBlursAQuarterSizeImageAndCutsItOverTheBackground) {
   platform::Screen::SetResolution(540, 960);
   Rig rig = MakeRig();
   ASSERT_TRUE(rig.effect);
+  // A drop in the middle of the view, held still.
+  auto* dropPrefab = platform::Resources::Load<platform::Prefab>("Prefabs/PullThePin/Liquids/LavaDrop");
+  ASSERT_NE(dropPrefab, nullptr);
+  GameObject* drop = platform::Instantiate(dropPrefab);
+  drop->transform()->SetPosition({0, 1.5f, 0});
+  drop->SetActive(true);
   t.Step();
+  drop->transform()->SetPosition({0, 1.5f, 0});
   std::vector<platform::RecordedCall> blits = RecordFrame(t);
   ASSERT_EQ(blits.size(), 6u) << "shrink, three blur passes, background, cut-out";
 
@@ -180,6 +188,21 @@ TEST(MetaballEffect, AFrameBlursAQuarterSizeImageAndCutsItOverTheBackground) {
   EXPECT_EQ(blits[5].shader, "Custom/MetaballCutout");
   EXPECT_EQ(blits[5].mainTexture, blits[3].target) << "the blurred image is cut out";
   EXPECT_EQ(blits[5].target, "<screen>");
+  // Only around the drop: the blur carries its colour a few dozen pixels at most.
+  EXPECT_TRUE(blits[5].scissor);
+  const platform::Rect& area = blits[5].scissorRect;
+  EXPECT_LT(area.width, 270.0f);
+  EXPECT_LT(area.height, 270.0f);
+  EXPECT_LT(area.x, 270.0f);
+  EXPECT_GT(area.x + area.width, 270.0f);
+  EXPECT_LT(area.y, 480.0f);
+  EXPECT_GT(area.y + area.height, 480.0f);
+
+  platform::Destroy(drop);
+  t.Step();
+  blits = RecordFrame(t);
+  ASSERT_EQ(blits.size(), 5u) << "without liquid there is nothing to cut out";
+  EXPECT_EQ(blits[4].mainTexturePtr, rig.effect->bgTargetTexture.get()) << "the background is still shown";
 }
 
 TEST(MetaballEffect, SwitchesItselfOffWithoutItsShaders) {
