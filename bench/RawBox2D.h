@@ -2,14 +2,15 @@
 // The baseline of the 2D physics benchmarks: a plain Box2D world holding the
 // same bodies and fixtures as an engine's world, stepped with the same
 // settings (gravity, iterations, sleeping, continuous collision, the layer
-// matrix as a contact filter). Triggers are left out: the engine finds them
-// with its own overlap pass, which is part of what it costs. Joints are not
-// copied.
+// matrix as a contact filter), with the same joints. Triggers are sensors,
+// as a plain Box2D game would have them: their overlaps are Box2D's sensor
+// contacts, where the engine finds them with an overlap pass of its own.
 #include <box2d/box2d.h>
 
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/physics2d/Physics2D.h"
@@ -20,7 +21,7 @@ namespace bench2d {
 class RawWorld {
  public:
   // Copies every body of `sys`'s world as it stands (pose, velocity, awake
-  // state, mass) with its non-sensor fixtures.
+  // state, mass) with its fixtures, and the joints between them.
   explicit RawWorld(platform::Physics2DSystem& sys) : sys_(&sys), filter_(sys) {
     b2World& from = sys.world();
     world_ = std::make_unique<b2World>(from.GetGravity());
@@ -37,6 +38,7 @@ class RawWorld {
       if (!b->GetFixtureList()) continue;
       Copy(b);
     }
+    CopyJoints();
   }
 
   // A copy of an engine body, with its solid fixtures and mass, in this world.
@@ -54,12 +56,13 @@ class RawWorld {
     def.awake = b->IsAwake();
     def.gravityScale = b->GetGravityScale();
     b2Body* copy = world_->CreateBody(&def);
+    bodies_[b] = copy;
     std::vector<b2Fixture*> fixtures;
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) fixtures.push_back(f);
     for (auto ft = fixtures.rbegin(); ft != fixtures.rend(); ++ft) {
       b2Fixture* f = *ft;
-      if (f->IsSensor()) continue;
       b2FixtureDef fd;
+      fd.isSensor = f->IsSensor();
       fd.shape = f->GetShape();
       fd.density = f->GetDensity();
       fd.friction = f->GetFriction();
@@ -77,6 +80,50 @@ class RawWorld {
     if (!def.awake) copy->SetAwake(false);
     return copy;
   }
+
+  // Removes the copy of an engine body (and the joints on it).
+  void Remove(b2Body* engineBody) {
+    auto it = bodies_.find(engineBody);
+    if (it == bodies_.end()) return;
+    for (auto jt = joints_.begin(); jt != joints_.end();)
+      if (jt->second.a == engineBody || jt->second.b == engineBody)
+        jt = joints_.erase(jt);
+      else
+        ++jt;
+    world_->DestroyBody(it->second);
+    bodies_.erase(it);
+  }
+
+  // Makes the joints of this world those of the engine's: joints that went
+  // are removed, joints that appeared between copied bodies are copied as
+  // they stand (a body without fixtures, like the anchor of joints held to
+  // the world, has a bare static copy).
+  void CopyJoints() {
+    b2World& from = sys_->world();
+    std::unordered_map<b2Joint*, Joined> live;
+    for (b2Joint* j = from.GetJointList(); j; j = j->GetNext())
+      live[j] = Joined{j->GetBodyA(), j->GetBodyB(), nullptr};
+    for (auto it = joints_.begin(); it != joints_.end();) {
+      auto l = live.find(it->first);
+      if (l == live.end() || l->second.a != it->second.a || l->second.b != it->second.b) {
+        world_->DestroyJoint(it->second.copy);
+        it = joints_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    // Box2D lists newest first: copy oldest first.
+    std::vector<b2Joint*> added;
+    for (b2Joint* j = from.GetJointList(); j; j = j->GetNext())
+      if (!joints_.count(j)) added.push_back(j);
+    for (auto it = added.rbegin(); it != added.rend(); ++it) {
+      b2Joint* j = *it;
+      b2Body* a = BareCopy(j->GetBodyA());
+      b2Body* b = BareCopy(j->GetBodyB());
+      if (b2Joint* copy = CopyJoint(j, a, b)) joints_[j] = Joined{j->GetBodyA(), j->GetBodyB(), copy};
+    }
+  }
+  int JointCount() const { return static_cast<int>(joints_.size()); }
 
   void Step(float dt) {
     world_->Step(dt, platform::Physics2D::kVelocityIterations, platform::Physics2D::kPositionIterations);
@@ -106,9 +153,80 @@ class RawWorld {
     }
   };
 
+  // The copy of an engine body; a body without fixtures gets one on first use.
+  b2Body* BareCopy(b2Body* b) {
+    auto it = bodies_.find(b);
+    if (it != bodies_.end()) return it->second;
+    b2BodyDef def;
+    def.type = b->GetType();
+    def.position = b->GetPosition();
+    def.angle = b->GetAngle();
+    return bodies_[b] = world_->CreateBody(&def);
+  }
+
+  b2Joint* CopyJoint(b2Joint* j, b2Body* a, b2Body* b) {
+    switch (j->GetType()) {
+      case e_distanceJoint: {
+        auto* d = static_cast<b2DistanceJoint*>(j);
+        b2DistanceJointDef def;
+        def.bodyA = a;
+        def.bodyB = b;
+        def.localAnchorA = d->GetLocalAnchorA();
+        def.localAnchorB = d->GetLocalAnchorB();
+        def.length = d->GetLength();
+        def.minLength = d->GetMinLength();
+        def.maxLength = d->GetMaxLength();
+        def.stiffness = d->GetStiffness();
+        def.damping = d->GetDamping();
+        def.collideConnected = j->GetCollideConnected();
+        return world_->CreateJoint(&def);
+      }
+      case e_revoluteJoint: {
+        auto* r = static_cast<b2RevoluteJoint*>(j);
+        b2RevoluteJointDef def;
+        def.bodyA = a;
+        def.bodyB = b;
+        def.localAnchorA = r->GetLocalAnchorA();
+        def.localAnchorB = r->GetLocalAnchorB();
+        def.referenceAngle = r->GetReferenceAngle();
+        def.enableLimit = r->IsLimitEnabled();
+        def.lowerAngle = r->GetLowerLimit();
+        def.upperAngle = r->GetUpperLimit();
+        def.enableMotor = r->IsMotorEnabled();
+        def.motorSpeed = r->GetMotorSpeed();
+        def.maxMotorTorque = r->GetMaxMotorTorque();
+        def.collideConnected = j->GetCollideConnected();
+        return world_->CreateJoint(&def);
+      }
+      case e_weldJoint: {
+        auto* w = static_cast<b2WeldJoint*>(j);
+        b2WeldJointDef def;
+        def.bodyA = a;
+        def.bodyB = b;
+        def.localAnchorA = w->GetLocalAnchorA();
+        def.localAnchorB = w->GetLocalAnchorB();
+        def.referenceAngle = w->GetReferenceAngle();
+        def.stiffness = w->GetStiffness();
+        def.damping = w->GetDamping();
+        def.collideConnected = j->GetCollideConnected();
+        return world_->CreateJoint(&def);
+      }
+      default:
+        return nullptr;
+    }
+  }
+
+  struct Joined {
+    b2Body* a;
+    b2Body* b;  // the engine's bodies
+    b2Joint* copy;
+  };
+
   platform::Physics2DSystem* sys_;
   LayerFilter filter_;
   std::unique_ptr<b2World> world_;
+  std::unordered_map<b2Body*, b2Body*> bodies_;  // engine body -> copy
+  std::unordered_map<b2Joint*, Joined> joints_;  // engine joint -> copy
 };
 
 }  // namespace bench2d

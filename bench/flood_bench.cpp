@@ -2,9 +2,10 @@
 // all), played frame by frame on the null renderer with one fixed step per
 // frame. Timed is the engine's 2D simulation of each frame (the physics
 // subsystem's step and its hook delivery, measured around it inside the
-// frame), against a plain Box2D world that mirrors the level's bodies and is
-// stepped with the same settings right after. The mirror gains each drop
-// when the engine's world does and loses it when the drop dies.
+// frame), against a plain Box2D world that mirrors the level's bodies,
+// triggers (as sensors) and joints and is stepped with the same settings
+// right after. The mirror gains each drop when the engine's world does and
+// loses it when the drop dies.
 //
 // One level is played through once, the raw world alongside from the first
 // frame (so both have the same history: a fresh copy of a running world
@@ -86,20 +87,14 @@ const bool kStopwatches =
      EngineSystems::Add("bench.after", [](Engine&) -> std::unique_ptr<EngineSystem> { return std::make_unique<StopwatchAfter>(); }),
      true);
 
-// A raw world kept holding the same bodies as the engine's: bodies that
-// appeared are copied as they stand, bodies that went are removed.
+// A raw world kept holding the same bodies and joints as the engine's: bodies
+// that appeared are copied as they stand, bodies that went are removed.
 class Mirror {
  public:
   explicit Mirror(Physics2DSystem& sys) : sys_(sys), raw_(sys) {
     // The first copy took every body the engine had.
-    b2Body* r = raw_.world().GetBodyList();
-    std::vector<b2Body*> ours;
     for (b2Body* b = sys.world().GetBodyList(); b; b = b->GetNext())
-      if (b->GetFixtureList()) ours.push_back(b);
-    for (b2Body* b : ours) {
-      map_[b] = r;
-      r = r ? r->GetNext() : nullptr;
-    }
+      if (b->GetFixtureList()) copied_.insert(b);
   }
   void Update() {
     std::unordered_set<b2Body*> seen;
@@ -107,25 +102,29 @@ class Mirror {
     for (b2Body* b = sys_.world().GetBodyList(); b; b = b->GetNext()) {
       if (!b->GetFixtureList()) continue;
       seen.insert(b);
-      if (!map_.count(b)) added.push_back(b);
+      if (!copied_.count(b)) added.push_back(b);
     }
-    for (auto it = map_.begin(); it != map_.end();) {
-      if (!seen.count(it->first)) {
-        raw_.world().DestroyBody(it->second);
-        it = map_.erase(it);
+    for (auto it = copied_.begin(); it != copied_.end();) {
+      if (!seen.count(*it)) {
+        raw_.Remove(*it);
+        it = copied_.erase(it);
       } else {
         ++it;
       }
     }
     // Newest first in the list: copy oldest first, as they were made.
-    for (auto it = added.rbegin(); it != added.rend(); ++it) map_[*it] = raw_.Copy(*it);
+    for (auto it = added.rbegin(); it != added.rend(); ++it) {
+      raw_.Copy(*it);
+      copied_.insert(*it);
+    }
+    raw_.CopyJoints();
   }
   bench2d::RawWorld& raw() { return raw_; }
 
  private:
   Physics2DSystem& sys_;
   bench2d::RawWorld raw_;
-  std::unordered_map<b2Body*, b2Body*> map_;
+  std::unordered_set<b2Body*> copied_;
 };
 
 struct Flood {
@@ -201,8 +200,9 @@ void BM_Flood(benchmark::State& state, Window window) {
     state.counters["awake"] = awake;
     char line[320];
     std::snprintf(line, sizeof line,
-                  "ratio: flood level simulation, engine / raw Box2D, %s: %.2fx (goal <= 1.1x; frames %d-%d, %d bodies, %d awake; raw %.1f ms a frame)",
-                  window.phase, ratio, window.from, window.to, drops, awake, 1e3 * flood.rawSeconds / frames);
+                  "ratio: flood level simulation, engine / raw Box2D, %s: %.2fx (goal <= 1.1x; frames %d-%d, %d bodies, %d awake, %d joints; raw %.1f ms a frame)",
+                  window.phase, ratio, window.from, window.to, drops, awake, flood.physics->world().GetJointCount(),
+                  1e3 * flood.rawSeconds / frames);
     g_ratioLines.push_back(line);
     state.ResumeTiming();
   }

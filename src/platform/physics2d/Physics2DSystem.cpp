@@ -362,19 +362,25 @@ void Physics2DSystem::WriteBodyToTransform(Rigidbody2D* rb) {
   if (!moved && !turned) return;
   Transform* t = rb->transform();
   const Vector3 position(bp.x, bp.y, rb->readPosition_.z);
+  // The world pose goes in through the parent's inverse, as Transform's own
+  // world setters do (rotation first), but the inverse is made once for all
+  // the bodies under the same parent.
+  const Transform* parent = t->parent();
+  if (parent && (parent != parentPose_.parent || parent->poseVersion() != parentPose_.version)) {
+    parentPose_.parent = parent;
+    parentPose_.version = parent->poseVersion();
+    parentPose_.toLocal = parent->worldToLocalMatrix();
+    parentPose_.inverseRotation = Quaternion::Inverse(parent->rotation());
+  }
   if (turned) {
     // Flat objects (the usual case) turn about z only: one sine and cosine.
     const Quaternion rotation =
         rb->eulerX_ == 0.0f && rb->eulerY_ == 0.0f
             ? Quaternion(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f))
             : Quaternion::Euler(rb->eulerX_, rb->eulerY_, angle * Mathf::Rad2Deg);
-    if (moved)
-      t->SetPositionAndRotation(position, rotation);
-    else
-      t->SetRotation(rotation);
-  } else {
-    t->SetPosition(position);
+    t->SetLocalRotation(parent ? parentPose_.inverseRotation * rotation : rotation);
   }
+  if (moved) t->SetLocalPosition(parent ? parentPose_.toLocal.MultiplyPoint3x4(position) : position);
   rb->syncedPosition_ = bp;
   rb->syncedAngle_ = angle;
   rb->readPosition_ = t->position();
@@ -714,6 +720,7 @@ void Physics2DSystem::PostStep() {
   // make the next one look at every pose.
   const bool posesSeen = Transform::poseChanges() == seenPoseChanges_;
   writesMovedOthers_ = false;
+  parentPose_.parent = nullptr;
   for (Rigidbody2D* rb : bodies_) {
     b2Body* b = rb->body_;
     if (!b) continue;

@@ -183,6 +183,15 @@ class Physics2DSystem final : public EngineSystem {
   bool movesQueued_ = false;
   // A pose written back after the step moved other transforms with it.
   bool writesMovedOthers_ = false;
+  // The parent of the transform last written back, with its world-to-local
+  // matrix and inverse rotation while its poseVersion holds (reset each step).
+  struct ParentPose {
+    const Transform* parent = nullptr;
+    uint64_t version = 0;
+    Matrix4x4 toLocal;
+    Quaternion inverseRotation;
+  };
+  ParentPose parentPose_;
   std::vector<ShapePiece2D> pieces_;  // scratch
 
   // Pairs at the end of the last step, sorted by key.

@@ -264,3 +264,72 @@ TEST(StepSync2D, ABodyInsideAMovingBodysObjectFollowsIt) {
   EXPECT_NEAR(flagBody->position().x, flag->transform()->position().x, 1e-5f);
   EXPECT_NEAR(flagBody->position().y, 7.0f, 1e-5f);
 }
+
+TEST(StepSync2D, BodiesUnderOneParentAreWrittenWhereTheirBodiesAre) {
+  // Bodies share a parent (moved, turned, scaled), two sit under another
+  // body, and the game moves the parent between steps: every object written
+  // after its parent ends each step where its body is.
+  struct Case {
+    const char* name;
+    Vector3 parentAt;
+    float parentAngle;
+    Vector3 parentScale;
+    Vector3 parentMoveEachStep;  // by the game, between steps
+  };
+  const Case cases[] = {
+      {"plain parent", Vector3(0.0f, 0.0f, 0.0f), 0.0f, Vector3(1.0f, 1.0f, 1.0f), Vector3()},
+      {"moved and turned", Vector3(3.0f, -2.0f, 1.0f), 30.0f, Vector3(1.0f, 1.0f, 1.0f), Vector3()},
+      {"uneven scale", Vector3(-1.0f, 4.0f, 0.0f), -45.0f, Vector3(2.0f, 0.5f, 1.0f), Vector3()},
+      {"moved by the game", Vector3(1.0f, 1.0f, 0.0f), 10.0f, Vector3(1.0f, 1.0f, 1.0f), Vector3(0.25f, -0.1f, 0.0f)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TestEngine t;
+    GameObject* spawner = Make("Spawner", Vector2());
+    Transform* parent = spawner->transform();
+    parent->SetPosition(c.parentAt);
+    parent->SetRotation(Quaternion::Euler(0.0f, 0.0f, c.parentAngle));
+    parent->SetLocalScale(c.parentScale);
+    std::vector<GameObject*> drops;
+    for (int i = 0; i < 3; ++i) {
+      GameObject* drop = Make("Drop", Vector2(2.0f * i, 3.0f));
+      drop->transform()->SetParent(parent, true);
+      Make("Look", Vector2(2.0f * i, 3.0f))->transform()->SetParent(drop->transform(), true);
+      drops.push_back(drop);
+    }
+    // Bodies on objects below the first drop, one written before it (which then
+    // moves with it, and is placed where it went at the next step) and one after.
+    auto addRider = [&](float y) {
+      GameObject* rider = Make("Rider", Vector2(0.0f, y));
+      rider->transform()->SetParent(drops[0]->transform(), true);
+      Rigidbody2D* rb = AddBody(rider);
+      rb->SetGravityScale(0.0f);
+      AddCircle(rider, 0.2f);
+      return rb;
+    };
+    std::vector<Rigidbody2D*> bodies;
+    bodies.push_back(addRider(5.0f));
+    for (GameObject* drop : drops) {
+      bodies.push_back(AddBody(drop));
+      AddCircle(drop, 0.3f);
+    }
+    bodies.push_back(addRider(7.0f));
+    t.Step(1);
+    for (size_t i = 0; i < bodies.size(); ++i) {
+      bodies[i]->SetVelocity(Vector2(1.0f + i, 2.0f - i));
+      bodies[i]->SetAngularVelocity(90.0f * (i + 1));
+    }
+    for (int step = 0; step < 5; ++step) {
+      parent->SetPosition(parent->position() + c.parentMoveEachStep);
+      t.Step(1);
+      for (size_t i = 1; i < bodies.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Vector3 p = bodies[i]->transform()->position();
+        EXPECT_NEAR(p.x, bodies[i]->position().x, 1e-4f);
+        EXPECT_NEAR(p.y, bodies[i]->position().y, 1e-4f);
+        const float angle = bodies[i]->transform()->rotation().eulerAngles().z;
+        EXPECT_NEAR(Mathf::DeltaAngle(angle, bodies[i]->rotation()), 0.0f, 1e-2f);
+      }
+    }
+  }
+}
