@@ -81,10 +81,17 @@ void Sphere(Builder& b, float r, float stretch, int segments, int rings) {
     }
   }
   uint32_t stride = static_cast<uint32_t>(segments + 1);
+  const uint32_t last = static_cast<uint32_t>(lats.size()) - 2;
   for (uint32_t i = 0; i + 1 < lats.size(); ++i)
     for (uint32_t j = 0; j < static_cast<uint32_t>(segments); ++j) {
       uint32_t a = base + i * stride + j, c = base + (i + 1) * stride + j;
-      b.Quad(a, a + 1, c + 1, c);
+      // The rings at the poles are one point each: a triangle, not a quad.
+      if (i == 0)
+        b.t.insert(b.t.end(), {a, c + 1, c});
+      else if (i == last)
+        b.t.insert(b.t.end(), {a, a + 1, c + 1});
+      else
+        b.Quad(a, a + 1, c + 1, c);
     }
 }
 

@@ -79,8 +79,9 @@ float BatchGrow(const Material& m, const Shader& s) { return std::fabs(SignedBat
 // Drops the triangles of a draw in world space that culling back faces would
 // drop anyway, so the backend never transforms or sets them up: those facing
 // clearly away from the eye (`toEye` for an orthographic camera, else from
-// `eye`). Shell vertices (colour green kShell) sit `grow` further out along
-// their normals, as the shader puts them. Triangles seen nearly edge-on stay.
+// `eye`), and those without area. Shell vertices (colour green kShell) sit
+// `grow` further out along their normals, as the shader puts them. Triangles
+// seen nearly edge-on stay.
 void DropBackFaces(const std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, bool orthographic, Vector3 eye,
                    Vector3 toEye, float grow, std::vector<Vector3>& scratch) {
   scratch.resize(v.size());
@@ -98,6 +99,8 @@ void DropBackFaces(const std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, 
     const Vector3 face = Vector3::Cross(scratch[idx[t + 1]] - a, scratch[idx[t + 2]] - a);
     const Vector3 view = orthographic ? toEye : eye - a;
     const float d = Vector3::Dot(face, view);
+    // Without area a triangle covers no pixel either.
+    if (face.sqrMagnitude() == 0.0f) continue;
     if (d < 0.0f && d * d > 1e-6f * face.sqrMagnitude() * view.sqrMagnitude()) continue;
     idx[out++] = idx[t];
     idx[out++] = idx[t + 1];

@@ -555,16 +555,18 @@ TEST(PrimitiveDetail, EveryLevelKeepsTheBoundsAndOutlineOfTheShape) {
       EXPECT_EQ(m.bounds().max(), shared->bounds().max());
       EXPECT_LT(m.vertices().size(), previous) << "each level has fewer vertices than the one before";
       previous = m.vertices().size();
-      // Every vertex on the shape's surface, its normal pointing out, triangles facing out.
-      int inward = 0;
+      // Triangles facing out, none of them without area (they would cost a draw and show nothing).
+      int inward = 0, flat = 0;
       const auto& v = m.vertices();
       const auto& tris = m.triangles();
       for (size_t i = 0; i + 2 < tris.size(); i += 3) {
         Vector3 a = v[tris[i]], b = v[tris[i + 1]], cc = v[tris[i + 2]];
         Vector3 face = Vector3::Cross(b - a, cc - a);
-        if (face.sqrMagnitude() > 1e-12f && Vector3::Dot(face, (a + b + cc) / 3.0f) <= 0) ++inward;
+        if (face.sqrMagnitude() <= 1e-12f) ++flat;
+        else if (Vector3::Dot(face, (a + b + cc) / 3.0f) <= 0) ++inward;
       }
       EXPECT_EQ(inward, 0);
+      EXPECT_EQ(flat, 0);
     }
   }
   // The level chosen keeps the outline within its bound, and only small parts go coarse.
