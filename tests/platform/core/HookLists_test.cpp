@@ -181,6 +181,23 @@ TEST(HookLists, EnableActivateAndDestroyKeepTheOrder) {
   }
 }
 
+// Switches the target off unless it starts on, has the actor do `act` to it in
+// the next frame, and checks that frame's calls and the next one's.
+void ActThenCheckTwoFrames(testing_support::TestEngine& engine, Actor* actor, Ticker* target,
+                           GameObject* targetObject, Actor::Do act, bool targetOn, const Calls& expected,
+                           const Calls& next, const char* what) {
+  if (!targetOn) {
+    if (act == Actor::Do::Activate) targetObject->SetActive(false);
+    else target->SetEnabled(false);
+  }
+  actor->target = target;
+  actor->targetObject = targetObject;
+  actor->what = act;
+  EXPECT_EQ(Frame(engine), expected) << what;
+  EXPECT_EQ(Frame(engine), next) << what;
+  EXPECT_EQ(engine->CheckHookLists(), "") << what;
+}
+
 // What one component does to another from its Update, and whether the other
 // is still called in the same walk: only when its place is still ahead.
 TEST(HookLists, ChangesDuringAWalkReachWhatIsAhead) {
@@ -225,16 +242,7 @@ TEST(HookLists, ChangesDuringAWalkReachWhatIsAhead) {
     auto* actor = actorObject->AddComponent<Actor>();
     last->AddComponent<Ticker>();
     engine.Step();  // everything starts
-    if (!c.targetStartsOn) {
-      if (c.act == Actor::Do::Activate) targetObject->SetActive(false);
-      else target->SetEnabled(false);
-    }
-    actor->target = target;
-    actor->targetObject = targetObject;
-    actor->what = c.act;
-    EXPECT_EQ(Frame(engine), c.expected) << c.what;
-    EXPECT_EQ(Frame(engine), c.next) << c.what;
-    EXPECT_EQ(engine->CheckHookLists(), "") << c.what;
+    ActThenCheckTwoFrames(engine, actor, target, targetObject, c.act, c.targetStartsOn, c.expected, c.next, c.what);
   }
 }
 
@@ -266,16 +274,7 @@ TEST(HookLists, ChangesFromTheLastEntryOfTheWalk) {
     GameObject* targetObject = GameObject::Create("target");
     auto* target = targetObject->AddComponent<Ticker>();
     engine.Step();  // everything starts
-    if (!c.targetOn) {
-      if (c.act == Actor::Do::Activate) targetObject->SetActive(false);
-      else target->SetEnabled(false);
-    }
-    actor->target = target;
-    actor->targetObject = targetObject;
-    actor->what = c.act;
-    EXPECT_EQ(Frame(engine), c.expected) << c.what;
-    EXPECT_EQ(Frame(engine), c.next) << c.what;
-    EXPECT_EQ(engine->CheckHookLists(), "") << c.what;
+    ActThenCheckTwoFrames(engine, actor, target, targetObject, c.act, c.targetOn, c.expected, c.next, c.what);
   }
 }
 
