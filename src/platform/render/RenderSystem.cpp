@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <fstream>
 
 #include "platform/core/GameObject.h"
@@ -237,7 +236,6 @@ bool TriangleList(const Mesh& mesh, int subMesh) {
     if (i >= static_cast<uint32_t>(mesh.vertexCount())) return false;
   return true;
 }
-
 
 // Whether a group's draws may come in one draw of both passes: a "@fuse"
 // shader and triangles of meshes only (lines and transient geometry draw pass
@@ -1072,14 +1070,10 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     } else {
       box = CoverBox::Everywhere();
     }
-    if (!drawnAnything_ || box.everywhere) {
+    if (drawnAnything_)
+      drawnBox_.Grow(box);
+    else
       drawnBox_ = box;
-    } else if (!drawnBox_.everywhere) {
-      drawnBox_.x0 = std::min(drawnBox_.x0, box.x0);
-      drawnBox_.y0 = std::min(drawnBox_.y0, box.y0);
-      drawnBox_.x1 = std::max(drawnBox_.x1, box.x1);
-      drawnBox_.y1 = std::max(drawnBox_.y1, box.y1);
-    }
     drawnAnything_ = true;
     const bool depthDecides = shader && DepthDecides(*shader);
     const bool multiPass = shader && shader->passCount() > 1 && !depthDecides;

@@ -36,6 +36,18 @@ const auto kRegistered = (Register<StayListener>("Test.Physics2D.StepSync.StayLi
 
 bool Near(Vector3 a, Vector2 b) { return std::abs(a.x - b.x) < 1e-5f && std::abs(a.y - b.y) < 1e-5f; }
 
+// A box body without gravity at (0, 5), put to sleep and left asleep for a few steps.
+Rigidbody2D* SleepingBox(testing_support::TestEngine& t, GameObject*& go, RigidbodyType2D type) {
+  go = Make("Body", Vector2(0.0f, 5.0f));
+  Rigidbody2D* rb = AddBody(go, type);
+  rb->SetGravityScale(0.0f);
+  AddBox(go, Vector2(1.0f, 1.0f));
+  t.Step(2);
+  rb->Sleep();
+  t.Step(3);
+  return rb;
+}
+
 }  // namespace
 
 TEST(StepSync2D, PosesSetOnSleepingBodiesReachTheirTransforms) {
@@ -69,13 +81,8 @@ TEST(StepSync2D, PosesSetOnSleepingBodiesReachTheirTransforms) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TestEngine t;
-    GameObject* go = Make("Body", Vector2(0.0f, 5.0f));
-    Rigidbody2D* rb = AddBody(go, c.type);
-    rb->SetGravityScale(0.0f);
-    AddBox(go, Vector2(1.0f, 1.0f));
-    t.Step(2);
-    rb->Sleep();
-    t.Step(3);
+    GameObject* go = nullptr;
+    Rigidbody2D* rb = SleepingBox(t, go, c.type);
     ASSERT_TRUE(rb->IsSleeping());
     c.move(rb);
     t.Step();
@@ -228,13 +235,8 @@ TEST(StepSync2D, ChangesMadeWhileNoTransformMovesStillReachTheWorld) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TestEngine t;
-    GameObject* go = Make("Body", Vector2(0.0f, 5.0f));
-    Rigidbody2D* rb = AddBody(go);
-    rb->SetGravityScale(0.0f);
-    AddBox(go, Vector2(1.0f, 1.0f));
-    t.Step(2);
-    rb->Sleep();
-    t.Step(3);
+    GameObject* go = nullptr;
+    Rigidbody2D* rb = SleepingBox(t, go, RigidbodyType2D::Dynamic);
     ASSERT_TRUE(rb->IsSleeping());
     c.change(go, rb);
     t.Step(5);
