@@ -8,7 +8,7 @@
 
 namespace platform {
 
-Component::Component() { ++constructed_; }
+Component::Component() = default;
 
 Component::~Component() {
   // Components leave the hook lists when they stop taking part (at the latest

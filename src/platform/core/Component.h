@@ -129,9 +129,10 @@ class Component : public Object {
     static_assert(kHookTriggerExit2D >> 3 == 32 && kHookCollisionEnter2D >> 3 == 1);
     return static_cast<uint16_t>(((hooks & kContactHooks2D) >> 3) | 0xffc0);
   }
-  // Components constructed so far in this process: while it stays the same,
-  // no object gained a component (caches of contactHooks() stay valid).
-  static uint64_t constructedCount() { return constructed_; }
+  // Components attached so far in this process to objects not being built
+  // from a scene or template: while it stays the same, no object already in
+  // play gained a component (an object being built has no contacts yet).
+  static uint64_t attachedToLiveCount() { return attachedToLive_; }
   bool awakened() const { return awakened_; }
   bool started() const { return started_; }
   // Recomputes which frame hooks the component takes part in; called on every
@@ -153,7 +154,7 @@ class Component : public Object {
   uint8_t tickMask_ = 0;             // frame hooks it takes part in now
   uint8_t listed_ = 0;               // frame-hook lists it has a live entry in
   mutable uint16_t contactHooks_ = 0;  // 0: not looked up yet
-  static inline uint64_t constructed_ = 0;
+  static inline uint64_t attachedToLive_ = 0;
   bool awakened_ = false;
   bool started_ = false;
   bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet

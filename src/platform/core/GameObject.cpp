@@ -85,6 +85,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
   c->gameObject_ = this;
   components_.push_back(std::move(component));
+  if (!building_) ++Component::attachedToLive_;
   Engine* e = Engine::Current();
   if (e) e->HierarchyChanged();
   if (IsDestroyPending()) {

@@ -81,7 +81,7 @@ std::pair<b2Body*, b2Body*> WalkFrom(b2Body* a, b2Body* b) {
 
 }  // namespace
 
-void Physics2DSystem::NoteTouch(b2Contact* contact) {
+void Physics2DSystem::NoteTouch(b2Contact* contact, bool touching) {
   // Outside the world step (fixtures or bodies going, bodies switched off) the
   // change is not noted pair by pair: the next collection looks at everything.
   const Collider2D* a = ColliderOf(contact->GetFixtureA());
@@ -91,8 +91,9 @@ void Physics2DSystem::NoteTouch(b2Contact* contact) {
     return;
   }
   if (a->GetInstanceID() > b->GetInstanceID()) std::swap(a, b);
-  touchChanged_.push_back(
-      {PairKey(a->GetInstanceID(), b->GetInstanceID()), const_cast<Collider2D*>(a), const_cast<Collider2D*>(b)});
+  touchChanged_.push_back({PairKey(a->GetInstanceID(), b->GetInstanceID()), const_cast<Collider2D*>(a),
+                           const_cast<Collider2D*>(b), contact, static_cast<uint32_t>(touchChanged_.size()),
+                           touching});
 }
 
 // A stay event, with its contact points, for a pair that touched before and still does.
@@ -143,8 +144,10 @@ void Physics2DSystem::QueueStays() {
 // from their bodies' contacts. The events come in pair order, as from a full
 // collection.
 void Physics2DSystem::UpdateChangedPairs() {
-  std::sort(touchChanged_.begin(), touchChanged_.end(),
-            [](const TouchChange& x, const TouchChange& y) { return x.key < y.key; });
+  // One entry per pair, its last change.
+  std::sort(touchChanged_.begin(), touchChanged_.end(), [](const TouchChange& x, const TouchChange& y) {
+    return x.key < y.key || (x.key == y.key && x.order > y.order);
+  });
   touchChanged_.erase(std::unique(touchChanged_.begin(), touchChanged_.end(),
                                   [](const TouchChange& x, const TouchChange& y) { return x.key == y.key; }),
                       touchChanged_.end());
@@ -176,15 +179,19 @@ void Physics2DSystem::UpdateChangedPairs() {
     if (was && s < stayPairs_.size() && stayPairs_[s] == p) ++s;
     Collider2D* ca = ch.a;
     Collider2D* cb = ch.b;
-    // A body's contact list keeps the world list's order (both newest first).
     touching.clear();
-    const auto [walked, other] = WalkFrom(ca->body_, cb->body_);
-    for (b2ContactEdge* ce = walked ? walked->GetContactList() : nullptr; ce; ce = ce->next) {
-      b2Contact* k = ce->contact;
-      if (ce->other != other || !k->IsTouching() || !k->IsEnabled()) continue;
-      const Collider2D* fa = ColliderOf(k->GetFixtureA());
-      const Collider2D* fb = ColliderOf(k->GetFixtureB());
-      if ((fa == ca && fb == cb) || (fa == cb && fb == ca)) touching.push_back(k);
+    if (ca->fixtures_.size() == 1 && cb->fixtures_.size() == 1) {
+      if (ch.touching) touching.push_back(ch.contact);
+    } else {
+      // A body's contact list keeps the world list's order (both newest first).
+      const auto [walked, other] = WalkFrom(ca->body_, cb->body_);
+      for (b2ContactEdge* ce = walked ? walked->GetContactList() : nullptr; ce; ce = ce->next) {
+        b2Contact* k = ce->contact;
+        if (ce->other != other || !k->IsTouching() || !k->IsEnabled()) continue;
+        const Collider2D* fa = ColliderOf(k->GetFixtureA());
+        const Collider2D* fb = ColliderOf(k->GetFixtureB());
+        if ((fa == ca && fb == cb) || (fa == cb && fb == ca)) touching.push_back(k);
+      }
     }
     if (touching.empty()) {
       if (was) {

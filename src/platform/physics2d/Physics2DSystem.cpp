@@ -20,6 +20,17 @@
 namespace platform {
 namespace {
 
+// The passes over every body or collider before and after a step read objects
+// spread over the heap, which the step has pushed out of the cache: each pass
+// asks for the objects a few places ahead before it reaches them.
+constexpr size_t kPrefetchAhead = 8;
+
+template <class T>
+inline void Prefetch(const T* object) {
+  const char* bytes = reinterpret_cast<const char*>(object);
+  for (size_t offset = 0; offset < sizeof(T); offset += 64) __builtin_prefetch(bytes + offset);
+}
+
 const bool kRegisterSystem = (EngineSystems::Add("physics2d",
                                                  [](Engine& e) -> std::unique_ptr<EngineSystem> {
                                                    return std::make_unique<Physics2DSystem>(e);
@@ -29,6 +40,31 @@ const bool kRegisterSystem = (EngineSystems::Add("physics2d",
 }  // namespace
 
 using namespace box2d_glue;
+
+// The body `i + kPrefetchAhead` places on, the transform and world body of
+// the one half as far, and the first child transform (which a write-back
+// marks moved) of the one a quarter as far.
+void Physics2DSystem::PrefetchBodies(const std::vector<Rigidbody2D*>& bodies, size_t i) {
+  if (i + kPrefetchAhead < bodies.size()) Prefetch(bodies[i + kPrefetchAhead]);
+  if (i + kPrefetchAhead / 2 < bodies.size()) {
+    const Rigidbody2D* ahead = bodies[i + kPrefetchAhead / 2];
+    if (ahead->xf_) Prefetch(ahead->xf_);
+    if (ahead->body_) Prefetch(ahead->body_);
+  }
+  if (i + kPrefetchAhead / 4 < bodies.size()) {
+    const Transform* t = bodies[i + kPrefetchAhead / 4]->xf_;
+    if (t && !t->children().empty()) Prefetch(t->children().front());
+  }
+}
+
+void Physics2DSystem::PrefetchColliders(const std::vector<Collider2D*>& colliders, size_t i) {
+  if (i + kPrefetchAhead < colliders.size()) Prefetch(colliders[i + kPrefetchAhead]);
+  if (i + kPrefetchAhead / 2 < colliders.size()) {
+    const Collider2D* ahead = colliders[i + kPrefetchAhead / 2];
+    if (ahead->xf_) Prefetch(ahead->xf_);
+    if (const GameObject* go = ahead->gameObject()) __builtin_prefetch(&go->layer);
+  }
+}
 
 // Box2D's callbacks: the layer filter, the start of contacts (to keep the
 // impact velocity) and joints that go with a destroyed body.
@@ -44,7 +80,7 @@ struct Physics2DSystem::Listener final : b2ContactListener, b2ContactFilter, b2D
   }
 
   void BeginContact(b2Contact* contact) override {
-    sys->NoteTouch(contact);
+    sys->NoteTouch(contact, true);
     b2Fixture* fa = contact->GetFixtureA();
     b2Fixture* fb = contact->GetFixtureB();
     const Collider2D* a = ColliderOf(fa);
@@ -56,7 +92,7 @@ struct Physics2DSystem::Listener final : b2ContactListener, b2ContactFilter, b2D
   }
 
   // Also called for a touching contact that is destroyed (fixtures, bodies, filtering).
-  void EndContact(b2Contact* contact) override { sys->NoteTouch(contact); }
+  void EndContact(b2Contact* contact) override { sys->NoteTouch(contact, false); }
 
   void SayGoodbye(b2Joint* joint) override {
     if (auto* j = reinterpret_cast<Joint2D*>(joint->GetUserData().pointer)) {
@@ -90,6 +126,7 @@ Physics2DSystem::~Physics2DSystem() {
     rb->system_ = nullptr;
     rb->body_ = nullptr;
     rb->colliders_.clear();
+    rb->childColliders_.clear();
   }
   for (Collider2D* c : colliders_) {
     c->system_ = nullptr;
@@ -305,15 +342,17 @@ void Physics2DSystem::CreateBody(Rigidbody2D* rb) {
 void Physics2DSystem::DestroyBody(Rigidbody2D* rb) {
   auto attached = rb->colliders_;
   for (Collider2D* c : attached) {
+    const bool mayHavePairs = MayHavePairs(c);
     DestroyFixtures(c);
     c->body_ = nullptr;
     c->attached_ = nullptr;
     c->attachedRef_ = nullptr;
     WatchMaterial(c);
-    HooksMoved();
+    HooksMoved(c, mayHavePairs);
     QueueRefresh(c);  // to the next body up, or static
   }
   rb->colliders_.clear();
+  rb->childColliders_.clear();
   if (rb->body_) {
     world_->DestroyBody(rb->body_);  // joints on it go too (SayGoodbye)
     rb->body_ = nullptr;
@@ -324,7 +363,7 @@ void Physics2DSystem::DestroyBody(Rigidbody2D* rb) {
 }
 
 void Physics2DSystem::SyncBodyFromTransform(Rigidbody2D* rb) {
-  Transform* t = rb->transform();
+  Transform* t = rb->xf_;
   const uint64_t version = t->poseVersion();
   if (version == rb->poseVersion_) return;
   b2Body* b = rb->body_;
@@ -353,6 +392,25 @@ void Physics2DSystem::SyncBodyFromTransform(Rigidbody2D* rb) {
   rb->poseVersion_ = version;
 }
 
+const Physics2DSystem::ParentPose& Physics2DSystem::PoseOf(const Transform* parent) {
+  ParentPose* slot = nullptr;
+  for (ParentPose& p : parentPoses_) {
+    if (p.parent != parent) continue;
+    if (p.version == parent->poseVersion()) return p;
+    slot = &p;
+    break;
+  }
+  if (!slot) {
+    slot = &parentPoses_[nextParentPose_];
+    nextParentPose_ = (nextParentPose_ + 1) % parentPoses_.size();
+  }
+  slot->parent = parent;
+  slot->version = parent->poseVersion();
+  slot->toLocal = parent->worldToLocalMatrix();
+  slot->inverseRotation = Quaternion::Inverse(parent->rotation());
+  return *slot;
+}
+
 void Physics2DSystem::WriteBodyToTransform(Rigidbody2D* rb) {
   b2Body* b = rb->body_;
   const Vector2 bp = FromB2(b->GetPosition());
@@ -360,34 +418,30 @@ void Physics2DSystem::WriteBodyToTransform(Rigidbody2D* rb) {
   const bool moved = bp.x != rb->syncedPosition_.x || bp.y != rb->syncedPosition_.y;
   const bool turned = angle != rb->syncedAngle_;
   if (!moved && !turned) return;
-  Transform* t = rb->transform();
+  Transform* t = rb->xf_;
   const Vector3 position(bp.x, bp.y, rb->readPosition_.z);
   // The world pose goes in through the parent's inverse, as Transform's own
   // world setters do (rotation first), but the inverse is made once for all
   // the bodies under the same parent.
   const Transform* parent = t->parent();
-  if (parent && (parent != parentPose_.parent || parent->poseVersion() != parentPose_.version)) {
-    parentPose_.parent = parent;
-    parentPose_.version = parent->poseVersion();
-    parentPose_.toLocal = parent->worldToLocalMatrix();
-    parentPose_.inverseRotation = Quaternion::Inverse(parent->rotation());
-  }
+  const ParentPose* parentPose = parent ? &PoseOf(parent) : nullptr;
   if (turned) {
     // Flat objects (the usual case) turn about z only: one sine and cosine.
     const Quaternion rotation =
         rb->eulerX_ == 0.0f && rb->eulerY_ == 0.0f
             ? Quaternion(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f))
             : Quaternion::Euler(rb->eulerX_, rb->eulerY_, angle * Mathf::Rad2Deg);
-    t->SetLocalRotation(parent ? parentPose_.inverseRotation * rotation : rotation);
+    t->SetLocalRotation(parentPose ? parentPose->inverseRotation * rotation : rotation);
   }
-  if (moved) t->SetLocalPosition(parent ? parentPose_.toLocal.MultiplyPoint3x4(position) : position);
+  if (moved) t->SetLocalPosition(parentPose ? parentPose->toLocal.MultiplyPoint3x4(position) : position);
   rb->syncedPosition_ = bp;
   rb->syncedAngle_ = angle;
   rb->readPosition_ = t->position();
   rb->readRotation_ = t->rotation();
-  rb->poseVersion_ = t->poseVersion();
+  rb->poseVersion_ = rb->writtenVersion_ = t->poseVersion();
   // Its colliders moved with it; their pose relative to the body did not.
-  for (Collider2D* c : rb->colliders_) c->poseVersion_ = c->xf_->poseVersion();
+  // (Those on this object are checked against writtenVersion_.)
+  for (Collider2D* c : rb->childColliders_) c->poseVersion_ = c->xf_->poseVersion();
   // Objects below it that are not its colliders moved too.
   if (t->childCount() != 0) writesMovedOthers_ = true;
 }
@@ -404,7 +458,14 @@ Rigidbody2D* Physics2DSystem::FindBodyFor(Collider2D* c) const {
 
 inline bool Physics2DSystem::NeedsRefresh(Collider2D* c, bool posesMoved) const {
   if (c->shapeDirty_ || c->gameObject()->layer != c->layer_) return true;
-  if (posesMoved && c->xf_->poseVersion() != c->poseVersion_) return true;
+  if (posesMoved) {
+    const uint64_t version = c->xf_->poseVersion();
+    if (version != c->poseVersion_) {
+      // Written back with its body since it was built: it moved with the body.
+      const Rigidbody2D* rb = c->attached_;
+      if (!rb || rb->xf_ != c->xf_ || rb->writtenVersion_ != version) return true;
+    }
+  }
   if (c->watchMaterial_)
     return c->friction() != c->appliedFriction_ || c->bounciness() != c->appliedBounciness_;
   return false;
@@ -419,12 +480,16 @@ void Physics2DSystem::RefreshCollider(Collider2D* c) {
       SyncBodyFromTransform(rb);
   }
   if (rb != c->attached_ || (!rb && !c->ownsBody_)) {
+    const bool mayHavePairs = MayHavePairs(c);
     DetachCollider(c);
     c->attached_ = rb;
     c->attachedRef_ = rb;
     WatchMaterial(c);
-    HooksMoved();
-    if (rb) rb->colliders_.push_back(c);
+    HooksMoved(c, mayHavePairs);
+    if (rb) {
+      rb->colliders_.push_back(c);
+      if (c->xf_ != rb->xf_) rb->childColliders_.push_back(c);
+    }
     c->shapeDirty_ = true;
   }
   Transform* t = c->transform();
@@ -480,14 +545,23 @@ void Physics2DSystem::DestroyFixtures(Collider2D* c) {
   if (c->attached_) MarkMassDirty(c->attached_);
 }
 
+bool Physics2DSystem::MayHavePairs(const Collider2D* c) { return c->body_ || !c->fixtures_.empty(); }
+
+void Physics2DSystem::HooksMoved(Collider2D* c, bool mayHavePairs) {
+  c->hooksEpoch_ = 0;
+  if (mayHavePairs) ++hookEpoch_;
+}
+
 void Physics2DSystem::DetachCollider(Collider2D* c) {
+  const bool mayHavePairs = MayHavePairs(c);
   DestroyFixtures(c);
   if (c->ownsBody_ && c->body_) world_->DestroyBody(c->body_);
   c->ownsBody_ = false;
   c->body_ = nullptr;
   if (c->attached_) {
-    HooksMoved();
+    HooksMoved(c, mayHavePairs);
     std::erase(c->attached_->colliders_, c);
+    std::erase(c->attached_->childColliders_, c);
     MarkMassDirty(c->attached_);
     c->attached_ = nullptr;
     c->attachedRef_ = nullptr;
@@ -663,13 +737,18 @@ bool Physics2DSystem::SyncFromObjects() {
   const bool posesMoved = changes != seenPoseChanges_;
   bool moves = movesQueued_;
   if (posesMoved)
-    for (Rigidbody2D* rb : bodies_) {
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+      PrefetchBodies(bodies_, i);
+      Rigidbody2D* rb = bodies_[i];
       if (!rb->body_) continue;
       moves |= rb->hasMove_ | rb->hasMoveRotation_;
       if (rb->xf_->poseVersion() != rb->poseVersion_) SyncBodyFromTransform(rb);
     }
-  for (Collider2D* c : colliders_)
+  for (size_t i = 0; i < colliders_.size(); ++i) {
+    PrefetchColliders(colliders_, i);
+    Collider2D* c = colliders_[i];
     if (NeedsRefresh(c, posesMoved)) RefreshCollider(c);
+  }
   // Reading poses moves none: anything that did makes the next sync look again.
   seenPoseChanges_ = changes;
   if (!massDirty_.empty()) {
@@ -720,8 +799,10 @@ void Physics2DSystem::PostStep() {
   // make the next one look at every pose.
   const bool posesSeen = Transform::poseChanges() == seenPoseChanges_;
   writesMovedOthers_ = false;
-  parentPose_.parent = nullptr;
-  for (Rigidbody2D* rb : bodies_) {
+  for (ParentPose& p : parentPoses_) p.parent = nullptr;
+  for (size_t i = 0; i < bodies_.size(); ++i) {
+    PrefetchBodies(bodies_, i);
+    Rigidbody2D* rb = bodies_[i];
     b2Body* b = rb->body_;
     if (!b) continue;
     // Slept through the step where it was last written back: nothing moved it.

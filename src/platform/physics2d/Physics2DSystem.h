@@ -158,7 +158,9 @@ class Physics2DSystem final : public EngineSystem {
   void RefreshStayPairs(uint64_t epoch);
   void QueueStays();
   void UpdateChangedPairs();
-  void NoteTouch(b2Contact* contact);
+  void NoteTouch(b2Contact* contact, bool touching);
+  static void PrefetchBodies(const std::vector<Rigidbody2D*>& bodies, size_t i);
+  static void PrefetchColliders(const std::vector<Collider2D*>& colliders, size_t i);
 
   Engine& engine_;
   std::unique_ptr<Listener> listener_;
@@ -183,15 +185,18 @@ class Physics2DSystem final : public EngineSystem {
   bool movesQueued_ = false;
   // A pose written back after the step moved other transforms with it.
   bool writesMovedOthers_ = false;
-  // The parent of the transform last written back, with its world-to-local
-  // matrix and inverse rotation while its poseVersion holds (reset each step).
+  // The parents of the transforms last written back (spawners pour drops in
+  // turn), each with its world-to-local matrix and inverse rotation while its
+  // poseVersion holds (forgotten each step).
   struct ParentPose {
     const Transform* parent = nullptr;
     uint64_t version = 0;
     Matrix4x4 toLocal;
     Quaternion inverseRotation;
   };
-  ParentPose parentPose_;
+  std::array<ParentPose, 8> parentPoses_;
+  size_t nextParentPose_ = 0;
+  const ParentPose& PoseOf(const Transform* parent);
   std::vector<ShapePiece2D> pieces_;  // scratch
 
   // Pairs at the end of the last step, sorted by key.
@@ -204,24 +209,27 @@ class Physics2DSystem final : public EngineSystem {
   EventQueue queue_, delivering_;
   Collision2D collision_;  // reused for every collision hook
   std::vector<Component*> receivers_;
-  // Changes when a component is made anywhere or a collider changes body:
-  // the hooks cached on colliders (and the list below) are then stale.
+  // Changes when an object in play gains a component or a collider changes
+  // body: the hooks cached on colliders (and the list below) are then stale.
+  // Objects built from a template (drops poured every frame) do not count:
+  // their colliders have no pairs yet.
   uint64_t HookEpoch() {
-    if (Component::constructedCount() != seenConstructed_) {
-      seenConstructed_ = Component::constructedCount();
+    if (Component::attachedToLiveCount() != seenAttached_) {
+      seenAttached_ = Component::attachedToLiveCount();
       ++hookEpoch_;
     }
     return hookEpoch_;
   }
-  uint64_t hookEpoch_ = 1, seenConstructed_ = 0;
-  // Changes when a collider changes body or a component goes: with the
-  // component counts of its objects, tells whether a collider's cached hooks
-  // still hold (a component made elsewhere does not touch them).
+  uint64_t hookEpoch_ = 1, seenAttached_ = 0;
+  // Changes when a component goes: with the component counts of its objects,
+  // tells whether a collider's cached hooks still hold (a component made
+  // elsewhere does not touch them).
   uint64_t ownerEpoch_ = 1;
-  void HooksMoved() {
-    ++hookEpoch_;
-    ++ownerEpoch_;
-  }
+  // `c` changes body: its own cached hooks are stale, and so is the list
+  // below if it may have had pairs. A collider taking its first body (a drop
+  // just poured) has none, and leaves every other collider's hooks as found.
+  static bool MayHavePairs(const Collider2D* c);
+  void HooksMoved(Collider2D* c, bool mayHavePairs);
   // Indices into contacts_ of the pairs whose receivers handle Stay, valid
   // while contacts_ is unchanged and the hook epoch is `stayPairsEpoch_`.
   std::vector<uint32_t> stayPairs_;
@@ -230,11 +238,17 @@ class Physics2DSystem final : public EngineSystem {
   // since: the next collection looks at every contact of the world.
   bool rescanContacts_ = true;
   // Pairs of which some contact began or stopped touching during the world
-  // step (lower id first), to be looked at again after it.
+  // step (lower id first), to be looked at again after it, in the order
+  // noted. A pair of colliders of one fixture each has one contact, so its
+  // last change tells whether it touches at the end of the step (and a
+  // contact last seen beginning is still there: it would have ended first).
   struct TouchChange {
     uint64_t key;
     Collider2D* a;
     Collider2D* b;
+    b2Contact* contact;
+    uint32_t order;
+    bool touching;
   };
   std::vector<TouchChange> touchChanged_;
   std::vector<uint32_t> stayScratch_;

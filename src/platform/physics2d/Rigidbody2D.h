@@ -114,7 +114,13 @@ class Rigidbody2D : public Component {
   // slept through a step with this clear has not moved.
   bool checkPose_ = true;
   std::vector<Collider2D*> colliders_;
+  // Those of colliders_ on other objects (below this one), whose transforms
+  // move with each write-back; the others share this object's transform.
+  std::vector<Collider2D*> childColliders_;
   uint64_t poseVersion_ = ~0ull;  // transform version last seen by the system
+  // Transform version right after the system last wrote the body's pose to
+  // it: colliders on this object that last saw an older one are still in step.
+  uint64_t writtenVersion_ = ~0ull;
   Vector3 readPosition_;          // transform world position right after the last sync
   Quaternion readRotation_;
   float eulerX_ = 0.0f, eulerY_ = 0.0f;  // kept when the body's angle is written back

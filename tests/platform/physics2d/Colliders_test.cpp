@@ -30,28 +30,6 @@ using namespace physics2d_test;
 
 namespace {
 
-// A resources folder of its own, for project settings and assets.
-class TempResources {
- public:
-  TempResources() {
-    static int counter = 0;
-    dir = std::filesystem::temp_directory_path() /
-          ("lumafox-p2d-res-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    std::filesystem::create_directories(dir);
-  }
-  ~TempResources() { std::filesystem::remove_all(dir); }
-  void Write(const std::string& rel, const std::string& text) {
-    std::filesystem::create_directories((dir / rel).parent_path());
-    std::ofstream(dir / rel) << text;
-  }
-  EngineOptions Options() const {
-    EngineOptions o;
-    o.resourcesDir = dir;
-    return o;
-  }
-  std::filesystem::path dir;
-};
-
 void ExpectBounds(const Collider2D* c, Vector2 center, Vector2 size, float tolerance = 0.03f) {
   const Bounds b = c->bounds();
   EXPECT_NEAR(b.center.x, center.x, tolerance);

@@ -1,9 +1,15 @@
 #pragma once
 // Small builders for 2D physics tests: objects with a body and a collider in
-// one call, and a component that records the contact hooks it receives.
+// one call, a resources folder of a test's own, and a component that records
+// the contact hooks it receives.
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
 #include "platform/physics2d/BoxCollider2D.h"
@@ -42,6 +48,28 @@ inline CircleCollider2D* AddCircle(GameObject* go, float radius, bool trigger = 
   c->SetIsTrigger(trigger);
   return c;
 }
+
+// A resources folder of its own, for project settings and assets.
+class TempResources {
+ public:
+  TempResources() {
+    static int counter = 0;
+    dir = std::filesystem::temp_directory_path() /
+          ("lumafox-p2d-res-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir);
+  }
+  ~TempResources() { std::filesystem::remove_all(dir); }
+  void Write(const std::string& rel, const std::string& text) {
+    std::filesystem::create_directories((dir / rel).parent_path());
+    std::ofstream(dir / rel) << text;
+  }
+  EngineOptions Options() const {
+    EngineOptions o;
+    o.resourcesDir = dir;
+    return o;
+  }
+  std::filesystem::path dir;
+};
 
 // A static floor whose top is at y = top.
 inline GameObject* MakeFloor(float top = 0.0f, float width = 40.0f) {

@@ -13,7 +13,9 @@
 #include <string>
 
 #include "Physics2DTestUtil.h"
+#include "platform/core/Resources.h"
 #include "platform/physics2d/Physics2DSystem.h"
+#include "platform/physics2d/PhysicsMaterial2D.h"
 #include "support/TestEngine.h"
 
 using namespace platform;
@@ -96,71 +98,109 @@ TEST(StepSync2D, PosesSetOnSleepingBodiesReachTheirTransforms) {
 }
 
 TEST(StepSync2D, EveryPairHearsWhatItDidWhileOthersCarryOver) {
-  // Boxes resting on the floor (their pairs carry over from step to step)
-  // while balls rain on them and roll off: each step, each box hears one
-  // event per pair it is in, an enter exactly when the pair began and an exit
-  // exactly when it ended, as Box2D's own contacts tell.
-  testing_support::TestEngine t;
-  GameObject* floor = MakeFloor(0.0f);
-  std::vector<GameObject*> boxes;
-  std::map<GameObject*, HookRecorder*> recorders;
-  for (int i = 0; i < 6; ++i) {
-    GameObject* box = Make("Box" + std::to_string(i), Vector2(-5.0f + 2.0f * static_cast<float>(i), 0.5f));
-    AddBody(box);
-    AddBox(box, Vector2(1.0f, 1.0f));
-    recorders[box] = box->AddComponent<HookRecorder>();
-    boxes.push_back(box);
-  }
-  std::vector<GameObject*> balls;
-  for (int i = 0; i < 5; ++i) {
-    GameObject* ball = Make("Ball" + std::to_string(i), Vector2(-5.2f + 2.1f * static_cast<float>(i), 2.0f + i));
-    AddBody(ball)->SetVelocity(Vector2(i % 2 ? 2.0f : -1.5f, 0.0f));
-    AddCircle(ball, 0.3f);
-    balls.push_back(ball);
-  }
-  auto* sys = t.engine().GetSystem<Physics2DSystem>();
-  ASSERT_NE(sys, nullptr);
-  // The names of the objects touching `box` in Box2D's world right now.
-  auto touching = [&](GameObject* box) {
-    std::set<std::string> names;
-    b2Body* body = nullptr;
-    for (b2Body* b = sys->world().GetBodyList(); b; b = b->GetNext())
-      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
-        if (reinterpret_cast<Collider2D*>(f->GetUserData().pointer)->gameObject() == box) body = b;
-    if (!body) return names;
-    for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
-      if (!ce->contact->IsTouching()) continue;
-      b2Fixture* f = ce->other == ce->contact->GetFixtureA()->GetBody() ? ce->contact->GetFixtureA()
-                                                                          : ce->contact->GetFixtureB();
-      names.insert(reinterpret_cast<Collider2D*>(f->GetUserData().pointer)->gameObject()->name);
-    }
-    return names;
+  // Each step, each watched object hears one event per pair it is in, an
+  // enter exactly when the pair began and an exit exactly when it ended, as
+  // Box2D's own contacts tell, while most pairs carry over from step to step.
+  struct Scene {
+    const char* name;
+    // Makes the scene; returns the objects to watch.
+    std::function<std::vector<GameObject*>(TempResources&)> make;
+    int minEnters, minExits;  // what the scene is for happened
   };
-  std::map<GameObject*, std::set<std::string>> before;
-  int enters = 0, exits = 0;
-  for (int step = 0; step < 200; ++step) {
-    for (auto& [box, rec] : recorders) rec->log.clear();
-    t.Step();
-    for (GameObject* box : boxes) {
-      SCOPED_TRACE(box->name + " at step " + std::to_string(step));
-      const std::set<std::string> now = touching(box);
-      std::multiset<std::string> expected;
-      for (const std::string& name : now) expected.insert((before[box].count(name) ? "CStay:" : "CEnter:") + name);
-      for (const std::string& name : before[box])
-        if (!now.count(name)) expected.insert("CExit:" + name);
-      const std::multiset<std::string> heard(recorders[box]->log.begin(), recorders[box]->log.end());
-      EXPECT_EQ(heard, expected);
-      for (const std::string& e : recorders[box]->log) {
-        enters += e.rfind("CEnter:Ball", 0) == 0;
-        exits += e.rfind("CExit:Ball", 0) == 0;
+  const Scene scenes[] = {
+      {"balls raining on boxes resting on the floor",
+       [](TempResources&) {
+         MakeFloor(0.0f);
+         std::vector<GameObject*> boxes;
+         for (int i = 0; i < 6; ++i) {
+           GameObject* box = Make("Box" + std::to_string(i), Vector2(-5.0f + 2.0f * static_cast<float>(i), 0.5f));
+           AddBody(box);
+           AddBox(box, Vector2(1.0f, 1.0f));
+           boxes.push_back(box);
+         }
+         for (int i = 0; i < 5; ++i) {
+           GameObject* ball = Make("Ball" + std::to_string(i), Vector2(-5.2f + 2.1f * static_cast<float>(i), 2.0f + i));
+           AddBody(ball)->SetVelocity(Vector2(i % 2 ? 2.0f : -1.5f, 0.0f));
+           AddCircle(ball, 0.3f);
+         }
+         return boxes;
+       },
+       3, 1},
+      // Fast elastic balls between walls: pairs begin and end again within
+      // one step, as continuous collision moves balls back along their paths.
+      {"fast balls bouncing in a closed room",
+       [](TempResources& res) {
+         res.Write("Physics/Elastic.asset.json", R"({"$type": "PhysicsMaterial2D", "friction": 0, "bounciness": 1})");
+         auto* elastic = Resources::Load<PhysicsMaterial2D>("Physics/Elastic");
+         const struct {
+           const char* name;
+           Vector2 at, size;
+         } walls[] = {{"Floor", {0.0f, -3.0f}, {7.0f, 1.0f}}, {"Ceiling", {0.0f, 3.0f}, {7.0f, 1.0f}},
+                      {"Left", {-3.0f, 0.0f}, {1.0f, 7.0f}}, {"Right", {3.0f, 0.0f}, {1.0f, 7.0f}}};
+         std::vector<GameObject*> watched;
+         for (const auto& w : walls) AddBox(Make(w.name, w.at), w.size)->SetSharedMaterial(elastic);
+         for (int i = 0; i < 16; ++i) {
+           GameObject* ball =
+               Make("Ball" + std::to_string(i), Vector2(-1.8f + 1.2f * (i % 4), -1.8f + 1.2f * (i / 4)));
+           Rigidbody2D* rb = AddBody(ball);
+           rb->SetGravityScale(0.0f);
+           rb->SetVelocity(Vector2(40.0f + 7.0f * i, 55.0f - 9.0f * i));
+           AddCircle(ball, 0.2f)->SetSharedMaterial(elastic);
+           watched.push_back(ball);
+         }
+         return watched;
+       },
+       20, 20},
+  };
+  for (const Scene& scene : scenes) {
+    SCOPED_TRACE(scene.name);
+    TempResources res;
+    testing_support::TestEngine t(res.Options());
+    const std::vector<GameObject*> watched = scene.make(res);
+    std::map<GameObject*, HookRecorder*> recorders;
+    for (GameObject* go : watched) recorders[go] = go->AddComponent<HookRecorder>();
+    auto* sys = t.engine().GetSystem<Physics2DSystem>();
+    ASSERT_NE(sys, nullptr);
+    // The names of the objects touching `go` in Box2D's world right now.
+    auto touching = [&](GameObject* go) {
+      std::set<std::string> names;
+      b2Body* body = nullptr;
+      for (b2Body* b = sys->world().GetBodyList(); b; b = b->GetNext())
+        for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext())
+          if (reinterpret_cast<Collider2D*>(f->GetUserData().pointer)->gameObject() == go) body = b;
+      if (!body) return names;
+      for (b2ContactEdge* ce = body->GetContactList(); ce; ce = ce->next) {
+        if (!ce->contact->IsTouching()) continue;
+        b2Fixture* f = ce->other == ce->contact->GetFixtureA()->GetBody() ? ce->contact->GetFixtureA()
+                                                                            : ce->contact->GetFixtureB();
+        names.insert(reinterpret_cast<Collider2D*>(f->GetUserData().pointer)->gameObject()->name);
       }
-      before[box] = now;
+      return names;
+    };
+    std::map<GameObject*, std::set<std::string>> before;
+    int enters = 0, exits = 0;
+    for (int step = 0; step < 200; ++step) {
+      for (auto& [go, rec] : recorders) rec->log.clear();
+      t.Step();
+      for (GameObject* go : watched) {
+        SCOPED_TRACE(go->name + " at step " + std::to_string(step));
+        const std::set<std::string> now = touching(go);
+        std::multiset<std::string> expected;
+        for (const std::string& name : now) expected.insert((before[go].count(name) ? "CStay:" : "CEnter:") + name);
+        for (const std::string& name : before[go])
+          if (!now.count(name)) expected.insert("CExit:" + name);
+        const std::multiset<std::string> heard(recorders[go]->log.begin(), recorders[go]->log.end());
+        EXPECT_EQ(heard, expected);
+        for (const std::string& e : recorders[go]->log) {
+          enters += e.rfind("CEnter:", 0) == 0;
+          exits += e.rfind("CExit:", 0) == 0;
+        }
+        before[go] = now;
+      }
     }
+    EXPECT_GE(enters, scene.minEnters);
+    EXPECT_GE(exits, scene.minExits);
   }
-  // The rain did what it is for: balls landed and rolled or fell off.
-  EXPECT_GT(enters, 3);
-  EXPECT_GT(exits, 1);
-  (void)floor;
 }
 
 TEST(StepSync2D, ListenersAddedOrSwappedOnAnObjectAreHeard) {
@@ -333,5 +373,48 @@ TEST(StepSync2D, BodiesUnderOneParentAreWrittenWhereTheirBodiesAre) {
         EXPECT_NEAR(Mathf::DeltaAngle(angle, bodies[i]->rotation()), 0.0f, 1e-2f);
       }
     }
+  }
+}
+
+TEST(StepSync2D, ScalingAMovingBodysObjectsReshapesTheirColliders) {
+  // A body written back every step, with a box on its own object and a ball
+  // on a child object: the game scales one of the two objects between steps,
+  // and the next step's shapes have the new size.
+  struct Case {
+    const char* name;
+    bool scaleChild;
+    float boxHalf, ballRadius;  // expected after the scale
+  };
+  const Case cases[] = {{"the body's own object", false, 1.0f, 0.5f}, {"the child object", true, 0.5f, 0.5f}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing_support::TestEngine t;
+    GameObject* cart = Make("Cart", Vector2(0.0f, 5.0f));
+    Rigidbody2D* rb = AddBody(cart);
+    rb->SetGravityScale(0.0f);
+    AddBox(cart, Vector2(1.0f, 1.0f));
+    GameObject* part = Make("Part", Vector2(0.0f, 7.0f));
+    part->transform()->SetParent(cart->transform(), true);
+    AddCircle(part, 0.25f);
+    t.Step(2);
+    rb->SetVelocity(Vector2(1.0f, 0.0f));
+    t.Step(3);
+    (c.scaleChild ? part : cart)->transform()->SetLocalScale(Vector3(2.0f, 2.0f, 1.0f));
+    t.Step(1);
+    auto* sys = t.engine().GetSystem<Physics2DSystem>();
+    ASSERT_NE(sys, nullptr);
+    float boxHalf = 0.0f, ballRadius = 0.0f;
+    for (b2Body* b = sys->world().GetBodyList(); b; b = b->GetNext())
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->GetType() == b2Shape::e_circle) {
+          ballRadius = f->GetShape()->m_radius;
+        } else if (f->GetType() == b2Shape::e_polygon) {
+          const auto* box = static_cast<const b2PolygonShape*>(f->GetShape());
+          for (int i = 0; i < box->m_count; ++i) boxHalf = std::max(boxHalf, std::abs(box->m_vertices[i].x));
+        }
+      }
+    EXPECT_NEAR(boxHalf, c.boxHalf, 1e-3f);
+    EXPECT_NEAR(ballRadius, c.ballRadius, 1e-3f);
+    EXPECT_GT(cart->transform()->position().x, 0.05f);  // still moving with its body
   }
 }
