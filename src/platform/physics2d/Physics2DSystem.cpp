@@ -22,8 +22,11 @@ namespace {
 
 // The passes over every body or collider before and after a step read objects
 // spread over the heap, which the step has pushed out of the cache: each pass
-// asks for the objects a few places ahead before it reaches them.
+// asks for the objects a few places ahead before it reaches them. Only while
+// hundreds of bodies move: a smaller world stays in the cache, and a sleeping
+// one is mostly skipped.
 constexpr size_t kPrefetchAhead = 8;
+constexpr size_t kPrefetchFrom = 256;  // bodies written back at the last step
 
 template <class T>
 inline void Prefetch(const T* object) {
@@ -736,16 +739,17 @@ bool Physics2DSystem::SyncFromObjects() {
   const uint64_t changes = Transform::poseChanges();
   const bool posesMoved = changes != seenPoseChanges_;
   bool moves = movesQueued_;
+  const bool prefetch = posesMoved && writtenLastStep_ >= kPrefetchFrom;
   if (posesMoved)
     for (size_t i = 0; i < bodies_.size(); ++i) {
-      PrefetchBodies(bodies_, i);
+      if (prefetch) PrefetchBodies(bodies_, i);
       Rigidbody2D* rb = bodies_[i];
       if (!rb->body_) continue;
       moves |= rb->hasMove_ | rb->hasMoveRotation_;
       if (rb->xf_->poseVersion() != rb->poseVersion_) SyncBodyFromTransform(rb);
     }
   for (size_t i = 0; i < colliders_.size(); ++i) {
-    PrefetchColliders(colliders_, i);
+    if (prefetch) PrefetchColliders(colliders_, i);
     Collider2D* c = colliders_[i];
     if (NeedsRefresh(c, posesMoved)) RefreshCollider(c);
   }
@@ -800,8 +804,10 @@ void Physics2DSystem::PostStep() {
   const bool posesSeen = Transform::poseChanges() == seenPoseChanges_;
   writesMovedOthers_ = false;
   for (ParentPose& p : parentPoses_) p.parent = nullptr;
+  const bool prefetch = writtenLastStep_ >= kPrefetchFrom;
+  size_t written = 0;
   for (size_t i = 0; i < bodies_.size(); ++i) {
-    PrefetchBodies(bodies_, i);
+    if (prefetch) PrefetchBodies(bodies_, i);
     Rigidbody2D* rb = bodies_[i];
     b2Body* b = rb->body_;
     if (!b) continue;
@@ -833,8 +839,10 @@ void Physics2DSystem::PostStep() {
       b->SetLinearVelocity(v);
     }
     WriteBodyToTransform(rb);
+    ++written;
     rb->checkPose_ = b->IsAwake() || (static_cast<int32_t>(rb->constraints_) & kFreezePosition) != 0;
   }
+  writtenLastStep_ = written;
   if (posesSeen && !writesMovedOthers_) seenPoseChanges_ = Transform::poseChanges();
 }
 

@@ -185,6 +185,8 @@ class Physics2DSystem final : public EngineSystem {
   bool movesQueued_ = false;
   // A pose written back after the step moved other transforms with it.
   bool writesMovedOthers_ = false;
+  // Bodies looked at after the last step (awake, or with a pose to check).
+  size_t writtenLastStep_ = 0;
   // The parents of the transforms last written back (spawners pour drops in
   // turn), each with its world-to-local matrix and inverse rotation while its
   // poseVersion holds (forgotten each step).
