@@ -79,6 +79,25 @@ std::pair<b2Body*, b2Body*> WalkFrom(b2Body* a, b2Body* b) {
   return {a, b};
 }
 
+// Calls `touch(contact, flipped)` for each touching contact between the
+// colliders `ca` and `cb` (on the bodies `a` and `b`), `flipped` when its
+// fixture A is `cb`'s. A body's contact list keeps the world list's order
+// (both newest first).
+template <class F>
+void ForEachTouch(b2Body* a, b2Body* b, const Collider2D* ca, const Collider2D* cb, F&& touch) {
+  const auto [walked, other] = WalkFrom(a, b);
+  for (b2ContactEdge* ce = walked ? walked->GetContactList() : nullptr; ce; ce = ce->next) {
+    b2Contact* k = ce->contact;
+    if (ce->other != other || !k->IsTouching() || !k->IsEnabled()) continue;
+    const Collider2D* fa = ColliderOf(k->GetFixtureA());
+    const Collider2D* fb = ColliderOf(k->GetFixtureB());
+    if (fa == ca && fb == cb)
+      touch(k, false);
+    else if (fa == cb && fb == ca)
+      touch(k, true);
+  }
+}
+
 }  // namespace
 
 void Physics2DSystem::NoteTouch(b2Contact* contact, bool touching) {
@@ -102,18 +121,7 @@ void Physics2DSystem::QueueStay(const Pair& pair) {
   Collider2D* cb = pair.b.get();
   if (!ca || !cb) return;
   Event& e = QueueEvent(Phase::Stay, false, pair, VelocityOf(cb->body_) - VelocityOf(ca->body_));
-  // A body's contact list keeps the world list's order (both newest first).
-  const auto [walked, other] = WalkFrom(ca->body_, cb->body_);
-  for (b2ContactEdge* ce = walked ? walked->GetContactList() : nullptr; ce; ce = ce->next) {
-    b2Contact* k = ce->contact;
-    if (ce->other != other || !k->IsTouching() || !k->IsEnabled()) continue;
-    const Collider2D* fa = ColliderOf(k->GetFixtureA());
-    const Collider2D* fb = ColliderOf(k->GetFixtureB());
-    if (fa == ca && fb == cb)
-      AddContactPoints(k, false);
-    else if (fa == cb && fb == ca)
-      AddContactPoints(k, true);
-  }
+  ForEachTouch(ca->body_, cb->body_, ca, cb, [this](b2Contact* k, bool flipped) { AddContactPoints(k, flipped); });
   e.contactCount = static_cast<uint32_t>(queue_.contacts.size()) - e.firstContact;
 }
 
@@ -183,15 +191,7 @@ void Physics2DSystem::UpdateChangedPairs() {
     if (ca->fixtures_.size() == 1 && cb->fixtures_.size() == 1) {
       if (ch.touching) touching.push_back(ch.contact);
     } else {
-      // A body's contact list keeps the world list's order (both newest first).
-      const auto [walked, other] = WalkFrom(ca->body_, cb->body_);
-      for (b2ContactEdge* ce = walked ? walked->GetContactList() : nullptr; ce; ce = ce->next) {
-        b2Contact* k = ce->contact;
-        if (ce->other != other || !k->IsTouching() || !k->IsEnabled()) continue;
-        const Collider2D* fa = ColliderOf(k->GetFixtureA());
-        const Collider2D* fb = ColliderOf(k->GetFixtureB());
-        if ((fa == ca && fb == cb) || (fa == cb && fb == ca)) touching.push_back(k);
-      }
+      ForEachTouch(ca->body_, cb->body_, ca, cb, [](b2Contact* k, bool) { touching.push_back(k); });
     }
     if (touching.empty()) {
       if (was) {

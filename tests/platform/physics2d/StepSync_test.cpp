@@ -50,6 +50,18 @@ Rigidbody2D* SleepingBox(testing_support::TestEngine& t, GameObject*& go, Rigidb
   return rb;
 }
 
+// A body without gravity on "Cart" at (0, 5) with a 1x1 box, and an object
+// `childName` at (0, 7) below it.
+GameObject* CartWithChild(Rigidbody2D*& cartBody, const std::string& childName) {
+  GameObject* cart = Make("Cart", Vector2(0.0f, 5.0f));
+  cartBody = AddBody(cart);
+  cartBody->SetGravityScale(0.0f);
+  AddBox(cart, Vector2(1.0f, 1.0f));
+  GameObject* child = Make(childName, Vector2(0.0f, 7.0f));
+  child->transform()->SetParent(cart->transform(), true);
+  return child;
+}
+
 }  // namespace
 
 TEST(StepSync2D, PosesSetOnSleepingBodiesReachTheirTransforms) {
@@ -288,12 +300,9 @@ TEST(StepSync2D, ABodyInsideAMovingBodysObjectFollowsIt) {
   // Writing a body's pose back moves the objects below it: a kinematic body
   // on a child object is placed where its moved transform now is.
   testing_support::TestEngine t;
-  GameObject* cart = Make("Cart", Vector2(0.0f, 5.0f));
-  Rigidbody2D* cartBody = AddBody(cart);
-  cartBody->SetGravityScale(0.0f);
-  AddBox(cart, Vector2(1.0f, 1.0f));
-  GameObject* flag = Make("Flag", Vector2(0.0f, 7.0f));
-  flag->transform()->SetParent(cart->transform(), true);
+  Rigidbody2D* cartBody = nullptr;
+  GameObject* flag = CartWithChild(cartBody, "Flag");
+  GameObject* cart = cartBody->gameObject();
   Rigidbody2D* flagBody = AddBody(flag, RigidbodyType2D::Kinematic);
   AddCircle(flag, 0.2f);
   t.Step(2);
@@ -389,12 +398,9 @@ TEST(StepSync2D, ScalingAMovingBodysObjectsReshapesTheirColliders) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     testing_support::TestEngine t;
-    GameObject* cart = Make("Cart", Vector2(0.0f, 5.0f));
-    Rigidbody2D* rb = AddBody(cart);
-    rb->SetGravityScale(0.0f);
-    AddBox(cart, Vector2(1.0f, 1.0f));
-    GameObject* part = Make("Part", Vector2(0.0f, 7.0f));
-    part->transform()->SetParent(cart->transform(), true);
+    Rigidbody2D* rb = nullptr;
+    GameObject* part = CartWithChild(rb, "Part");
+    GameObject* cart = rb->gameObject();
     AddCircle(part, 0.25f);
     t.Step(2);
     rb->SetVelocity(Vector2(1.0f, 0.0f));
