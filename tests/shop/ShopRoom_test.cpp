@@ -17,7 +17,9 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/input/Input.h"
+#include "platform/render/Camera.h"
 #include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Selectable.h"
 #include "shop/ShopView.h"
 #include "shop/grid/ShopCategoryPanel.h"
@@ -143,6 +145,36 @@ TEST_F(ShopRoomTest, TheHomeButtonOpensTheRoomOverTheLevelAndClosingBringsTheLev
     EXPECT_TRUE(go->activeSelf()) << go->name << " of the level came back";
   }
   EXPECT_TRUE(game->IsRunning());
+}
+
+TEST_F(ShopRoomTest, SpeechBubblesAreDrawnThroughTheRoomsCameraWhileTheLevelsIsOn) {
+  // The level's camera, also tagged main, stays on under the room (as behind
+  // the reward screen): the words of every character's bubble are placed as
+  // the room's camera sees them, not as seen from the level's side.
+  GameObject* levelCamera = GameObject::Create("Level camera");
+  levelCamera->tag = "MainCamera";
+  levelCamera->AddComponent<platform::Camera>();
+  levelCamera->transform()->SetPosition(platform::Vector3(0.0f, 0.0f, -10.0f));
+  PlayLevel();
+  ShopView* shop = OpenShop();
+  ASSERT_NE(shop, nullptr);
+  ShopScene* room = shop->GetShopScene();
+  ASSERT_NE(room, nullptr);
+  ASSERT_TRUE(room->cameraRoot);
+  platform::Camera* roomCamera = room->cameraRoot->gameObject()->GetComponentInChildren<platform::Camera>(true);
+  ASSERT_NE(roomCamera, nullptr);
+  ASSERT_NE(platform::Camera::main(), roomCamera) << "the level's camera is the main one";
+  ASSERT_FALSE(room->cachedCharacters.empty());
+  int bubbles = 0;
+  for (auto& [name, character] : room->cachedCharacters) {
+    ASSERT_TRUE(character) << name;
+    for (platform::Canvas* canvas : character->GetComponentsInChildren<platform::Canvas>(true)) {
+      if (canvas->renderMode != platform::RenderMode::WorldSpace) continue;
+      EXPECT_EQ(canvas->eventCamera(), roomCamera) << name;
+      ++bubbles;
+    }
+  }
+  EXPECT_GT(bubbles, 0);
 }
 
 // Each tab looks at the room from its own camera; closing the panel goes back to the room's home view.

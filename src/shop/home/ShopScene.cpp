@@ -12,6 +12,7 @@
 #include "platform/physics3d/Collider.h"
 #include "platform/physics3d/Physics.h"
 #include "platform/render/Camera.h"
+#include "platform/ui/Canvas.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Shader.h"
 #include "shop/models/Hat.h"
@@ -96,6 +97,13 @@ ShopCharacter* ShopScene::GetCharacter(const std::string& name, const std::strin
     return nullptr;
   }
   character->SetItemName(name);
+  // The words of its speech bubble are drawn through the room's own camera:
+  // the level's camera, also tagged main, may still be there behind the room,
+  // and would place them as seen from the other side.
+  if (cameraRoot)
+    if (auto* room = cameraRoot->gameObject()->GetComponentInChildren<platform::Camera>(true))
+      for (platform::Canvas* canvas : go->GetComponentsInChildren<platform::Canvas>(true))
+        if (canvas->renderMode == platform::RenderMode::WorldSpace && !canvas->worldCamera) canvas->worldCamera = room;
   // The tap-to-giggle ray finds the character by its body on the character layer.
   if (characterLayer >= 0) go->layer = characterLayer;
   if (!go->GetComponent<platform::Collider>()) {
