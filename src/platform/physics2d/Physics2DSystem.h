@@ -211,10 +211,10 @@ class Physics2DSystem final : public EngineSystem {
   EventQueue queue_, delivering_;
   Collision2D collision_;  // reused for every collision hook
   std::vector<Component*> receivers_;
-  // Changes when an object in play gains a component or a collider changes
-  // body: the hooks cached on colliders (and the list below) are then stale.
-  // Objects built from a template (drops poured every frame) do not count:
-  // their colliders have no pairs yet.
+  // Changes when an object in play gains a component or a collider that may
+  // have pairs changes body: the list of pairs below is then stale. Objects
+  // built from a template (drops poured every frame) do not count: their
+  // colliders have no pairs yet.
   uint64_t HookEpoch() {
     if (Component::attachedToLiveCount() != seenAttached_) {
       seenAttached_ = Component::attachedToLiveCount();
