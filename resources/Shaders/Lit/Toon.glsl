@@ -1,13 +1,12 @@
 // Cartoon surface of the character, hat and pin models: colour lit by one
 // directional light in two soft tones (globals "_LightDir", "_LightColor",
-// "_Ambient", as for Lit/Simple), with a dark outline drawn first from the
-// back faces pushed out along the normals by "_OutlineWidth" world units, so
+// "_Ambient", as for Lit/Simple), with a dark outline from the back faces
+// pushed out along the normals by "_OutlineWidth" world units, so
 // every part keeps the same line width however it is scaled. With
 // ENABLE_DISSOLVE the parts where "_DissolveTex" lies below "_Amount" are cut
 // away behind a glowing edge. Both passes may come in one draw ("_Fused" 1):
-// vertices with a_Color.g = 1 are the shell's, drawn first with their
-// triangles turned around, so that culling back faces keeps the shell's back
-// faces.
+// vertices with a_Color.g = 1 are the shell's, their triangles turned around,
+// so that culling back faces keeps the shell's back faces.
 // @queue 2000
 // @batch grow=_OutlineWidth normals=inverse
 // @batchcolor _Color

@@ -494,7 +494,7 @@ void RenderSystem::OnObjectDestroyed(Object* obj) {
   else if (dynamic_cast<Texture*>(obj)) atlas_.Forget(obj);
   else if (auto* m = dynamic_cast<Mesh*>(obj)) {
     for (auto at = fusedMeshes_.begin(); at != fusedMeshes_.end();)
-      at = at->first.first == m ? fusedMeshes_.erase(at) : std::next(at);
+      at = at->first.mesh == m ? fusedMeshes_.erase(at) : std::next(at);
   }
 }
 
@@ -963,8 +963,8 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
   current_ = previousCamera;
 }
 
-const Mesh* RenderSystem::FusedCopy(const Mesh& mesh, int subMesh) {
-  FusedMesh& f = fusedMeshes_[{&mesh, subMesh}];
+const Mesh* RenderSystem::FusedCopy(const Mesh& mesh, int subMesh, bool surfacesFirst) {
+  FusedMesh& f = fusedMeshes_[{&mesh, subMesh, surfacesFirst}];
   if (f.version != 0 && f.meshId == mesh.GetInstanceID() && f.version == mesh.version()) return f.mesh.get();
   f.meshId = mesh.GetInstanceID();
   f.version = mesh.version();
@@ -990,12 +990,16 @@ const Mesh* RenderSystem::FusedCopy(const Mesh& mesh, int subMesh) {
   const auto& sub = mesh.GetIndices(subMesh);
   std::vector<uint32_t> idx;
   idx.reserve(2 * sub.size());
+  auto surfaces = [&] {
+    for (uint32_t i : sub) idx.push_back(static_cast<uint32_t>(n) + i);
+  };
+  if (surfacesFirst) surfaces();
   for (size_t t = 0; t + 2 < sub.size(); t += 3) {
     idx.push_back(sub[t]);
     idx.push_back(sub[t + 2]);
     idx.push_back(sub[t + 1]);
   }
-  for (uint32_t i : sub) idx.push_back(static_cast<uint32_t>(n) + i);
+  if (!surfacesFirst) surfaces();
   f.mesh->Clear();
   f.mesh->SetVertices(std::move(positions));
   f.mesh->SetNormals(std::move(normals));
@@ -1097,9 +1101,15 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     // A group of one draws its own texture; a group on an atlas page reads the page.
     const bool atlased = batch.count > 1 && itemPlaces_[members[0]].page;
     const Texture* texture = atlased ? itemPlaces_[members[0]].page : it.mainTexture;
-    // Both passes in one draw: the shells first, their triangles turned around, then the surfaces.
+    // Both passes in one draw, the shells' triangles turned around. Where the depth test alone
+    // decides what shows, the surfaces come first: the shells then only draw their rims, every
+    // fragment of theirs behind a surface failing the test, and the picture is the same as
+    // with the shells first (but for fragments at exactly equal depths). Otherwise the shells
+    // come first, as with two passes.
     bool fused = Fusable(items, members);
-    const Mesh* fusedMesh = fused && it.mesh && batch.count == 1 ? FusedCopy(*it.mesh, it.subMesh) : nullptr;
+    const bool surfacesFirst = fused && DepthDecides(*it.material->shader());
+    const Mesh* fusedMesh =
+        fused && it.mesh && batch.count == 1 ? FusedCopy(*it.mesh, it.subMesh, surfacesFirst) : nullptr;
     if (fused && batch.count == 1) fused = fusedMesh != nullptr;
     DrawCall call;
     call.view = view;
@@ -1159,8 +1169,9 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     auto flush = [&] {
       call.vertices = batchVerts_.data();
       call.vertexCount = batchVerts_.size();
-      if (fused) shellIdx_.insert(shellIdx_.end(), batchIdx_.begin(), batchIdx_.end());
-      std::vector<uint32_t>& indices = fused ? shellIdx_ : batchIdx_;
+      if (fused && surfacesFirst) batchIdx_.insert(batchIdx_.end(), shellIdx_.begin(), shellIdx_.end());
+      else if (fused) shellIdx_.insert(shellIdx_.end(), batchIdx_.begin(), batchIdx_.end());
+      std::vector<uint32_t>& indices = fused && !surfacesFirst ? shellIdx_ : batchIdx_;
       // Joined meshes are in world space already: their back faces are dropped here.
       if (it.mesh && it.material->shader()) {
         const Shader& sh = *it.material->shader();

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -273,7 +274,8 @@ class RenderSystem : public EngineSystem {
   std::vector<GpuVertex> batchVerts_;
   std::vector<uint32_t> batchIdx_;
   // Draws of both passes of a "@fuse" shader in one: the shells' triangles of a draw of several
-  // meshes, and per sub-mesh of a mesh drawn alone its vertices twice (shell, then surface).
+  // meshes, and per sub-mesh of a mesh drawn alone its vertices twice (shell, surface), its
+  // triangles in the order the draw wants (surfacesFirst: see DrawItems).
   std::vector<uint32_t> shellIdx_;
   std::vector<Vector3> cullScratch_;
   struct FusedMesh {
@@ -281,8 +283,16 @@ class RenderSystem : public EngineSystem {
     uint32_t version = 0;
     std::unique_ptr<Mesh> mesh;
   };
-  std::map<std::pair<const Mesh*, int>, FusedMesh> fusedMeshes_;
-  const Mesh* FusedCopy(const Mesh& mesh, int subMesh);
+  struct FusedKey {
+    const Mesh* mesh;
+    int subMesh;
+    bool surfacesFirst;
+    bool operator<(const FusedKey& o) const {
+      return std::tie(mesh, subMesh, surfacesFirst) < std::tie(o.mesh, o.subMesh, o.surfacesFirst);
+    }
+  };
+  std::map<FusedKey, FusedMesh> fusedMeshes_;
+  const Mesh* FusedCopy(const Mesh& mesh, int subMesh, bool surfacesFirst);
   PrimitiveDetail primitiveDetail_;
   PixelRect viewportForBatching_{0, 0, 1, 1};
   // The union of the boxes of the current camera's draws (CameraDrawnArea).

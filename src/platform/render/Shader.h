@@ -26,9 +26,11 @@
 //   // @fuse              two passes, pass 0 a shell drawn with "cull front" and pass
 //                           1 the surface with "cull back", otherwise alike: the
 //                           renderer may draw both in one pass-1 draw, with "_Fused"
-//                           set to 1, every vertex twice: the shell's copies first
-//                           (a_Color.g = 1, their triangles turned around), then the
-//                           surface's (a_Color.g = 0)
+//                           set to 1, every vertex twice: the shell's copies
+//                           (a_Color.g = 1, their triangles turned around) and the
+//                           surface's (a_Color.g = 0); the surfaces' triangles come
+//                           first where the passes are opaque and test and write
+//                           depth, else the shells' do
 //   #ifdef VERTEX ... #endif  #ifdef FRAGMENT ... #endif
 #include <cstdint>
 #include <string>

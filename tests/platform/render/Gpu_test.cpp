@@ -283,38 +283,46 @@ void ToonScene(Shader* shader, bool orthographic) {
 
 TEST(Gpu, ToonMeshesLookTheSameWithBothPassesInOneDraw) {
   // Joined meshes also leave out, before drawing, the faces culling would drop.
-  for (bool orthographic : {false, true}) {
-    SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
-    ImageData pictures[2];
-    int draws[2] = {};
-    for (int fused = 0; fused < 2; ++fused) {
-      testing_support::TestEngine t;
-      if (!UseGpu()) GTEST_SKIP();
-      // The same shader without the directive: pass by pass.
-      Shader* toon = Shader::Find("Lit/Toon");
-      ASSERT_TRUE(toon && toon->fusable());
-      std::string twoPassText = toon->source();
-      twoPassText.erase(twoPassText.find("// @fuse\n"), 9);
-      Shader twoPass;
-      std::string error;
-      ASSERT_TRUE(twoPass.Parse("Lit/Toon", twoPassText, &error)) << error;
-      ASSERT_FALSE(twoPass.fusable());
-      Shader* shader = fused ? toon : &twoPass;
-      ASSERT_TRUE(shader && shader->isSupported());
-      ToonScene(shader, orthographic);
-      t.Step();
-      draws[fused] = RenderSystem::Get()->device().drawCallsThisFrame();
-      ASSERT_TRUE(RenderSystem::Get()->ReadScreen(pictures[fused]));
+  // Where the depth test decides (the shader as it is) a fused draw may put the
+  // surfaces before the shells; without depth writes the order of the passes
+  // alone decides, and the shells must still come first.
+  struct Variant {
+    const char* what;
+    const char* extraDirectives;
+  };
+  const Variant variants[] = {{"as it is", ""}, {"without depth writes", "// @zwrite off\n"}};
+  for (const Variant& v : variants)
+    for (bool orthographic : {false, true}) {
+      SCOPED_TRACE(std::string(v.what) + (orthographic ? ", orthographic" : ", perspective"));
+      ImageData pictures[2];
+      int draws[2] = {};
+      for (int fused = 0; fused < 2; ++fused) {
+        testing_support::TestEngine t;
+        if (!UseGpu()) GTEST_SKIP();
+        Shader* toon = Shader::Find("Lit/Toon");
+        ASSERT_TRUE(toon && toon->fusable());
+        std::string text = std::string(v.extraDirectives) + toon->source();
+        // The same shader without the directive: pass by pass.
+        if (!fused) text.erase(text.find("// @fuse\n"), 9);
+        Shader shader;
+        std::string error;
+        ASSERT_TRUE(shader.Parse("Lit/Toon", text, &error)) << error;
+        ASSERT_EQ(shader.fusable(), fused == 1);
+        ASSERT_TRUE(shader.isSupported());
+        ToonScene(&shader, orthographic);
+        t.Step();
+        draws[fused] = RenderSystem::Get()->device().drawCallsThisFrame();
+        ASSERT_TRUE(RenderSystem::Get()->ReadScreen(pictures[fused]));
+      }
+      EXPECT_LT(draws[1], draws[0]);
+      ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
+      int differing = 0, outline = 0;
+      for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+        const Color32 a = pictures[0].pixels[i], b = pictures[1].pixels[i];
+        if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+        if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
+      }
+      EXPECT_EQ(differing, 0);
+      EXPECT_GT(outline, 50) << "the outlines show";
     }
-    EXPECT_LT(draws[1], draws[0]);
-    ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
-    int differing = 0, outline = 0;
-    for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
-      const Color32 a = pictures[0].pixels[i], b = pictures[1].pixels[i];
-      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-      if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(outline, 50) << "the outlines show";
-  }
 }
