@@ -39,7 +39,12 @@ flat in vec4 v_Tint;
 void main() {
   vec3 n = normalize(v_Normal);
   float d = max(dot(n, -normalize(_LightDir.xyz)), 0.0);
+#ifdef MAIN_TEXTURE_UNSET
+  // Plain white: the colour alone.
+  vec4 c = mix(_Color, v_Tint, _VertexColor);
+#else
   vec4 c = texture(_MainTex, v_UV) * mix(_Color, v_Tint, _VertexColor);
+#endif
   o_Color = vec4(c.rgb * (_Ambient.rgb + _LightColor.rgb * d), c.a);
 }
 #endif

@@ -82,7 +82,12 @@ void main() {
   }
   float d = max(dot(normalize(v_Normal), -normalize(_LightDir.xyz)), 0.0);
   float tone = mix(0.35, 1.0, smoothstep(0.05, 0.45, d));
+#ifdef MAIN_TEXTURE_UNSET
+  // Plain white: the colour alone.
+  vec4 c = mix(_Color, v_Tint, _VertexColor);
+#else
   vec4 c = texture(_MainTex, v_UV) * mix(_Color, v_Tint, _VertexColor);
+#endif
   o_Color = edge ? _EdgeColor : vec4(c.rgb * (_Ambient.rgb + _LightColor.rgb * tone), c.a);
 }
 #endif

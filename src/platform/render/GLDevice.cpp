@@ -106,6 +106,10 @@ GLenum CompareOf(CompareFunction f) {
   return GL_LEQUAL;
 }
 
+// A program's variant bit beside the keywords' (at most 16): the draw has no
+// _MainTex and the shader has a MAIN_TEXTURE_UNSET variant.
+constexpr uint64_t kMainTextureUnsetBit = uint64_t{1} << 63;
+
 bool EndsWith(const std::string& s, const char* suffix) {
   size_t n = std::strlen(suffix);
   return s.size() > n && s.compare(s.size() - n, n, suffix) == 0;
@@ -210,7 +214,13 @@ class GLDevice final : public GraphicsDevice {
       ReportOnce("A material \"" + call.material->name + "\" has no shader; it draws nothing");
       return;
     }
-    Program* prog = GetProgram(*shader, call.pass, call.material->KeywordMask());
+    uint64_t variant = call.material->KeywordMask();
+    if (shader->hasUnsetMainTextureVariant()) {
+      static const int mainTex = Shader::PropertyToID("_MainTex");
+      const ShaderProperty* p = Lookup(mainTex, call);
+      if (!p || p->type != ShaderProperty::Type::Texture || !p->texture.get()) variant |= kMainTextureUnsetBit;
+    }
+    Program* prog = GetProgram(*shader, call.pass, variant);
     if (!prog || !prog->ok) return;
     ++drawCalls_;
     glUseProgram(prog->id);
@@ -592,6 +602,7 @@ class GLDevice final : public GraphicsDevice {
     std::string defines = "#version 330 core\n#define PASS " + std::to_string(pass) + "\n";
     for (size_t i = 0; i < shader.keywords().size(); ++i)
       if (keywordMask & (uint64_t{1} << i)) defines += "#define " + shader.keywords()[i] + " 1\n";
+    if (keywordMask & kMainTextureUnsetBit) defines += "#define MAIN_TEXTURE_UNSET 1\n";
     std::string vs = defines + "#define VERTEX 1\n" + kPrelude + kVertexPrelude + "#line 1\n" + shader.source();
     std::string fs = defines + "#define FRAGMENT 1\n" + kPrelude + kFragmentPrelude + "#line 1\n" + shader.source();
     std::string log;

@@ -240,6 +240,7 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
   batchColorProperty_ = -1;
   atlasable_ = false;
   fusable_ = false;
+  unsetMainTextureVariant_ = text.find("MAIN_TEXTURE_UNSET") != std::string::npos;
   batchNormalsByInverse_ = false;
   compiledState = 0;
   // First pass over the directives: the pass count, so that per-pass lines can apply.

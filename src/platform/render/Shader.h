@@ -32,6 +32,9 @@
 //                           first where the passes are opaque and test and write
 //                           depth, else the shells' do
 //   #ifdef VERTEX ... #endif  #ifdef FRAGMENT ... #endif
+//   #ifdef MAIN_TEXTURE_UNSET  a shader whose text names it is also compiled with it
+//                           defined, for the draws without a _MainTex (where the
+//                           sampler reads plain white): it may then skip the read
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -113,6 +116,8 @@ class Shader final : public Object {
   bool atlasable() const { return atlasable_; }
   // "@fuse": both passes may be drawn as one (see above).
   bool fusable() const { return fusable_; }
+  // The text names MAIN_TEXTURE_UNSET (see above).
+  bool hasUnsetMainTextureVariant() const { return unsetMainTextureVariant_; }
 
   // Set by the GPU backend after compiling (false: a pass failed).
   mutable int compiledState = 0;  // 0 untried, 1 ok, -1 failed
@@ -129,6 +134,7 @@ class Shader final : public Object {
   int batchColorProperty_ = -1;
   bool atlasable_ = false;
   bool fusable_ = false;
+  bool unsetMainTextureVariant_ = false;
   bool batchNormalsByInverse_ = false;
   uint64_t serial_;
 };

@@ -326,3 +326,48 @@ TEST(Gpu, ToonMeshesLookTheSameWithBothPassesInOneDraw) {
       EXPECT_GT(outline, 50) << "the outlines show";
     }
 }
+
+TEST(Gpu, ToonMeshesShowTheirTextureAndPlainOnesTheirColourAlone) {
+  // Draws without a texture take the shader's variant that skips the read; a
+  // material given one in the next frame shows it.
+  testing_support::TestEngine t;
+  if (!UseGpu()) GTEST_SKIP();
+  RenderSystem::Get()->SetScreenSize(64, 32);
+  Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, true, 1.0f);
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  Texture2D* red = Texture2D::Create(4, 4);
+  red->SetPixels32(std::vector<Color32>(16, Color32(255, 0, 0, 255)));
+  red->Apply();
+  Material* textured = Material::Create(Shader::Find("Lit/Toon"));
+  textured->SetTexture("_MainTex", red);
+  Material* plain = Material::Create(Shader::Find("Lit/Toon"));
+  Material* later = Material::Create(Shader::Find("Lit/Toon"));
+  later->SetColor(Color(1, 1, 1, 0.999f));  // a material of its own, drawn apart
+  const std::pair<Material*, float> boxes[] = {{textured, -1.4f}, {plain, 0.0f}, {later, 1.4f}};
+  for (auto [m, x] : boxes) {
+    auto* go = GameObject::Create("box");
+    go->transform()->SetPosition({x, 0, 0});
+    go->transform()->SetLocalScale({0.9f, 0.9f, 0.9f});
+    go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(PrimitiveType::Cube));
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+  }
+  auto centre = [](const ImageData& img, int x) { return At(img, x, 16); };
+  t.Step();
+  ImageData img;
+  ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img));
+  const Color32 tex = centre(img, 9), white = centre(img, 32), after = centre(img, 54);
+  EXPECT_GT(tex.r, 120) << "the textured box";
+  EXPECT_LT(tex.g, 20) << "the textured box";
+  EXPECT_LT(tex.b, 20) << "the textured box";
+  EXPECT_GT(white.g, 120) << "the plain box";
+  EXPECT_NEAR(white.r, white.g, 12) << "the plain box is grey-white, not red";
+  EXPECT_EQ(after.r, white.r) << "the same colour as the plain box";
+  EXPECT_EQ(after.g, white.g);
+
+  later->SetTexture("_MainTex", red);
+  t.Step();
+  ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img));
+  EXPECT_EQ(centre(img, 54).r, tex.r) << "given the texture, it shows it";
+  EXPECT_LT(centre(img, 54).g, 20);
+  EXPECT_EQ(centre(img, 32).g, white.g) << "the plain one is as it was";
+}
