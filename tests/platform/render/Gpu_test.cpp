@@ -40,6 +40,14 @@ Color32 At(const ImageData& img, int x, int yFromTop) { return img.pixels[static
 constexpr double kMeanR = 204.4, kMeanG = 199.8, kMeanB = 190.3;
 constexpr double kColourful = 0.183;  // share of pixels whose channels spread by more than 90
 
+// A 4 x 4 texture of one colour.
+Texture2D* Solid(Color32 c) {
+  Texture2D* tex = Texture2D::Create(4, 4);
+  tex->SetPixels32(std::vector<Color32>(16, c));
+  tex->Apply();
+  return tex;
+}
+
 void ExpectColour(Color32 got, Color32 want, int tol, const std::string& what) {
   EXPECT_NEAR(got.r, want.r, tol) << what;
   EXPECT_NEAR(got.g, want.g, tol) << what;
@@ -92,8 +100,7 @@ TEST(Gpu, CameraClearsAndDrawsSprites) {
   RenderSystem::Get()->SetScreenSize(64, 64);
   Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, true, 1.0f);
   cam->backgroundColor = Color(0, 0, 1, 1);
-  Texture2D* white = Texture2D::Create(4, 4);
-  white->SetPixels32(std::vector<Color32>(16, Color32(255, 255, 255, 255)));
+  Texture2D* white = Solid(Color32(255, 255, 255, 255));
   // A 1 x 1 unit red sprite in the left half of a 2 x 2 unit view.
   auto* go = GameObject::Create("Sprite");
   go->transform()->SetPosition({-0.5f, 0, 0});
@@ -169,17 +176,11 @@ TEST(Gpu, TwoTexturesFirstDrawnTogetherEachReachTheirOwnSampler) {
   RenderSystem::Get()->SetScreenSize(32, 32);
   Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, true, 1.0f);
   cam->backgroundColor = Color(0, 0, 0, 1);
-  auto solid = [](Color32 c) {
-    Texture2D* tex = Texture2D::Create(4, 4);
-    tex->SetPixels32(std::vector<Color32>(16, c));
-    tex->Apply();
-    return tex;
-  };
   Material* brush = Material::Create(Shader::Find("Custom/Brush"));
   ASSERT_NE(brush, nullptr);
   brush->EnableKeyword("HAS_MASK");
-  brush->SetTexture("_MainTex", solid(Color32(0, 255, 0, 255)));
-  brush->SetTexture("_MaskTex", solid(Color32(255, 0, 0, 255)));
+  brush->SetTexture("_MainTex", Solid(Color32(0, 255, 0, 255)));
+  brush->SetTexture("_MaskTex", Solid(Color32(255, 0, 0, 255)));
   auto* go = GameObject::Create("Stamp");
   go->transform()->SetLocalScale({2, 2, 1});
   go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(PrimitiveType::Quad));
@@ -335,9 +336,7 @@ TEST(Gpu, ToonMeshesShowTheirTextureAndPlainOnesTheirColourAlone) {
   RenderSystem::Get()->SetScreenSize(64, 32);
   Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, true, 1.0f);
   cam->backgroundColor = Color(0, 0, 0, 1);
-  Texture2D* red = Texture2D::Create(4, 4);
-  red->SetPixels32(std::vector<Color32>(16, Color32(255, 0, 0, 255)));
-  red->Apply();
+  Texture2D* red = Solid(Color32(255, 0, 0, 255));
   Material* textured = Material::Create(Shader::Find("Lit/Toon"));
   textured->SetTexture("_MainTex", red);
   Material* plain = Material::Create(Shader::Find("Lit/Toon"));
