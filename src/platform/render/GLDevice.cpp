@@ -188,22 +188,22 @@ class GLDevice final : public GraphicsDevice {
   }
 
   void Clear(bool color, bool depth, Color value) override {
-    if (!color && !depth) return;
     // Clears cover the viewport only, as a camera's rectangle expects.
+    if (depth) {
+      // A depth clear waits for the first draw that tests or writes depth in
+      // this target (see UseDepth): a camera whose draws never do, and a clear
+      // the next clear replaces, then cost nothing. A pending rectangle the new
+      // one does not cover is cleared now.
+      auto it = pendingDepthClears_.find(currentFbo_);
+      if (it != pendingDepthClears_.end() && !Contains(viewport_, it->second)) ClearDepthNow(it);
+      pendingDepthClears_[currentFbo_] = viewport_;
+    }
+    if (!color) return;
     glEnable(GL_SCISSOR_TEST);
     glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
-    GLbitfield bits = 0;
-    if (color) {
-      glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-      glClearColor(value.r, value.g, value.b, value.a);
-      bits |= GL_COLOR_BUFFER_BIT;
-    }
-    if (depth) {
-      glDepthMask(GL_TRUE);
-      glClearDepth(1.0);
-      bits |= GL_DEPTH_BUFFER_BIT;
-    }
-    glClear(bits);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(value.r, value.g, value.b, value.a);
+    glClear(GL_COLOR_BUFFER_BIT);
     glDisable(GL_SCISSOR_TEST);
   }
 
@@ -224,7 +224,9 @@ class GLDevice final : public GraphicsDevice {
     if (!prog || !prog->ok) return;
     ++drawCalls_;
     glUseProgram(prog->id);
-    ApplyState(shader->pass(call.pass), call.flipWinding);
+    const PassState& state = shader->pass(call.pass);
+    const bool depthTest = UseDepth(state);
+    ApplyState(state, call.flipWinding, depthTest);
     if (call.scissor) {
       glEnable(GL_SCISSOR_TEST);
       glScissor(static_cast<GLint>(call.scissorRect.x), static_cast<GLint>(call.scissorRect.y),
@@ -323,6 +325,7 @@ class GLDevice final : public GraphicsDevice {
   GLuint ScreenFramebuffer() const { return surface_->hasDefaultFramebuffer() ? 0 : screenFbo_; }
 
   void MakeScreenFbo(int w, int h) {
+    pendingDepthClears_.erase(screenFbo_);
     if (screenFbo_) glDeleteFramebuffers(1, &screenFbo_);
     if (screenColor_) glDeleteRenderbuffers(1, &screenColor_);
     if (screenDepth_) glDeleteRenderbuffers(1, &screenDepth_);
@@ -384,6 +387,7 @@ class GLDevice final : public GraphicsDevice {
   }
 
   void DeleteTexture(TextureEntry& e) {
+    if (e.fbo) pendingDepthClears_.erase(e.fbo);
     if (e.tex) glDeleteTextures(1, &e.tex);
     if (e.fbo) glDeleteFramebuffers(1, &e.fbo);
     if (e.depthRb) glDeleteRenderbuffers(1, &e.depthRb);
@@ -538,7 +542,36 @@ class GLDevice final : public GraphicsDevice {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(GpuVertex, color)));
   }
 
-  void ApplyState(const PassState& s, bool flip) {
+  static bool Contains(const PixelRect& outer, const PixelRect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
+           inner.y + inner.height <= outer.y + outer.height;
+  }
+
+  void ClearDepthNow(std::unordered_map<GLuint, PixelRect>::iterator it) {
+    const PixelRect& r = it->second;
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(r.x, r.y, r.width, r.height);
+    glDepthMask(GL_TRUE);
+    glClearDepth(1.0);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    pendingDepthClears_.erase(it);
+  }
+
+  // Whether a draw with this state needs the depth test, clearing the target's
+  // pending depth first where it does. Against a cleared buffer (1.0 across
+  // the viewport) a LEqual test passes every fragment, so a draw that only
+  // tests that way and writes no depth leaves the clear pending and the test off.
+  bool UseDepth(const PassState& s) {
+    if (s.ztest == CompareFunction::Always && !s.zwrite) return false;
+    auto it = pendingDepthClears_.find(currentFbo_);
+    if (it == pendingDepthClears_.end()) return true;
+    if (!s.zwrite && s.ztest == CompareFunction::LEqual && Contains(it->second, viewport_)) return false;
+    ClearDepthNow(it);
+    return true;
+  }
+
+  void ApplyState(const PassState& s, bool flip, bool depthTest) {
     if (s.blend) {
       glEnable(GL_BLEND);
       // Alpha accumulates as coverage (One, OneMinusSrcAlpha), so that
@@ -550,9 +583,9 @@ class GLDevice final : public GraphicsDevice {
     } else {
       glDisable(GL_BLEND);
     }
-    // A test that always passes and writes nothing is no test: off, so the
-    // rasteriser does not touch the depth buffer at all (full-screen blits).
-    if (s.ztest == CompareFunction::Always && !s.zwrite) {
+    // A test that cannot fail and writes nothing is no test (UseDepth): off, so
+    // the rasteriser does not touch the depth buffer at all (full-screen blits).
+    if (!depthTest) {
       glDisable(GL_DEPTH_TEST);
     } else {
       glEnable(GL_DEPTH_TEST);
@@ -788,6 +821,8 @@ class GLDevice final : public GraphicsDevice {
   int screenFboW_ = 0, screenFboH_ = 0;
   int screenW_ = 1, screenH_ = 1, targetW_ = 1, targetH_ = 1;
   GLuint currentFbo_ = 0;
+  // Depth clears not yet made, by framebuffer: the rectangle to clear.
+  std::unordered_map<GLuint, PixelRect> pendingDepthClears_;
   PixelRect viewport_;
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;

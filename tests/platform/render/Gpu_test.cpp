@@ -7,6 +7,9 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -369,4 +372,102 @@ TEST(Gpu, ToonMeshesShowTheirTextureAndPlainOnesTheirColourAlone) {
   EXPECT_EQ(centre(img, 54).r, tex.r) << "given the texture, it shows it";
   EXPECT_LT(centre(img, 54).g, 20);
   EXPECT_EQ(centre(img, 32).g, white.g) << "the plain one is as it was";
+}
+
+TEST(Gpu, DepthClearsHoldForEveryLaterDrawThatTestsDepth) {
+  // Each case ends in a picture that only a depth clear made in time, over its
+  // own rectangle and in its own target, gives. Quads fill the viewport at a
+  // near (0.25) or far (0.75) depth.
+  testing_support::TestEngine t;
+  if (!UseGpu()) GTEST_SKIP();
+  GraphicsDevice& device = RenderSystem::Get()->device();
+  RenderTexture* targets[2] = {RenderTexture::Create(8, 8, 24), RenderTexture::Create(8, 8, 24)};
+  std::map<std::string, std::unique_ptr<Shader>> shaders;
+  auto shaderFor = [&](const std::string& test, bool write) {
+    std::unique_ptr<Shader>& s = shaders[test + (write ? " on" : " off")];
+    if (!s) {
+      s = std::make_unique<Shader>();
+      std::string error;
+      const std::string text = "// @ztest " + test + "\n// @zwrite " + (write ? "on" : "off") +
+                               "\n// @cull off\nuniform vec4 _Color = vec4(1.0);\n"
+                               "#ifdef VERTEX\nvoid main() { gl_Position = _MatrixMVP * vec4(a_Position, 1.0); }\n#endif\n"
+                               "#ifdef FRAGMENT\nvoid main() { o_Color = _Color; }\n#endif\n";
+      EXPECT_TRUE(s->Parse("Test/Depth", text, &error)) << error;
+    }
+    return s.get();
+  };
+  const Color red(1, 0, 0, 1), green(0, 1, 0, 1), blue(0, 0, 1, 1);
+  constexpr float kNear = -0.5f, kFar = 0.5f;
+  auto target = [&](int i) { device.SetRenderTarget(targets[i]); };
+  auto leftHalf = [&] { device.SetViewport({0, 0, 4, 8}); };
+  auto whole = [&] { device.SetViewport({0, 0, 8, 8}); };
+  auto clearDepth = [&] { device.Clear(false, true, Color::black()); };
+  auto quad = [&](Color c, float z, const std::string& test, bool write) {
+    Material* m = Material::Create(shaderFor(test, write));
+    m->SetColor(c);
+    const GpuVertex v[4] = {{{-1, -1, z}, {}, {}}, {{1, -1, z}, {}, {}}, {{1, 1, z}, {}, {}}, {{-1, 1, z}, {}, {}}};
+    const uint32_t idx[6] = {0, 1, 2, 0, 2, 3};
+    DrawCall call;
+    call.vertices = v;
+    call.vertexCount = 4;
+    call.indices = idx;
+    call.indexCount = 6;
+    call.material = m;
+    device.Draw(call);
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> steps;
+    Color left, right;  // of target 0
+  };
+  const Case cases[] = {
+      {"a clear between two draws lets the far one through",
+       [&] { quad(red, kNear, "LEqual", true); clearDepth(); quad(blue, kFar, "LEqual", true); }, blue, blue},
+      {"a draw that only tests LEqual sees the cleared buffer",
+       [&] { quad(red, kNear, "LEqual", true); clearDepth(); quad(green, kFar, "LEqual", false); }, green, green},
+      {"after such a draw the next one that writes still finds the buffer cleared",
+       [&] {
+         quad(red, kNear, "LEqual", true); clearDepth(); quad(green, kFar, "LEqual", false);
+         quad(blue, kFar, "LEqual", true);
+       },
+       blue, blue},
+      {"another test sees the cleared buffer too",
+       [&] { quad(red, kNear, "LEqual", true); clearDepth(); quad(blue, kFar, "Greater", false); }, red, red},
+      {"a clear of the left half keeps the right half's depth",
+       [&] { quad(red, kNear, "LEqual", true); leftHalf(); clearDepth(); whole(); quad(blue, kFar, "LEqual", false); },
+       blue, red},
+      {"a smaller clear after a larger one keeps both",
+       [&] {
+         quad(red, kNear, "LEqual", true); clearDepth(); leftHalf(); clearDepth(); whole();
+         quad(blue, kFar, "LEqual", true);
+       },
+       blue, blue},
+      {"each target keeps its own clear",
+       [&] {
+         quad(red, kNear, "LEqual", true); clearDepth();
+         target(1); clearDepth(); quad(green, kNear, "LEqual", true);
+         target(0); quad(blue, kFar, "LEqual", true);
+       },
+       blue, blue},
+      {"a clear of another target leaves this one's depth",
+       [&] {
+         quad(red, kNear, "LEqual", true);
+         target(1); clearDepth(); quad(green, kNear, "LEqual", true);
+         target(0); quad(blue, kFar, "LEqual", false);
+       },
+       red, red},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i : {1, 0}) {
+      target(i);
+      device.Clear(true, true, Color::black());
+    }
+    c.steps();
+    target(0);
+    std::vector<Color32> px;
+    ASSERT_TRUE(device.ReadPixels({0, 0, 8, 8}, px));
+    ExpectColour(px[4 * 8 + 1], Color32(c.left), 2, "left");
+    ExpectColour(px[4 * 8 + 6], Color32(c.right), 2, "right");
+  }
 }
