@@ -195,7 +195,7 @@ class GLDevice final : public GraphicsDevice {
       // the next clear replaces, then cost nothing. A pending rectangle the new
       // one does not cover is cleared now.
       auto it = pendingDepthClears_.find(currentFbo_);
-      if (it != pendingDepthClears_.end() && !Contains(viewport_, it->second)) ClearDepthNow(it);
+      if (it != pendingDepthClears_.end() && !viewport_.Contains(it->second)) ClearDepthNow(it);
       pendingDepthClears_[currentFbo_] = viewport_;
     }
     if (!color) return;
@@ -542,11 +542,6 @@ class GLDevice final : public GraphicsDevice {
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(GpuVertex, color)));
   }
 
-  static bool Contains(const PixelRect& outer, const PixelRect& inner) {
-    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-           inner.y + inner.height <= outer.y + outer.height;
-  }
-
   void ClearDepthNow(std::unordered_map<GLuint, PixelRect>::iterator it) {
     const PixelRect& r = it->second;
     glEnable(GL_SCISSOR_TEST);
@@ -566,7 +561,7 @@ class GLDevice final : public GraphicsDevice {
     if (s.ztest == CompareFunction::Always && !s.zwrite) return false;
     auto it = pendingDepthClears_.find(currentFbo_);
     if (it == pendingDepthClears_.end()) return true;
-    if (!s.zwrite && s.ztest == CompareFunction::LEqual && Contains(it->second, viewport_)) return false;
+    if (!s.zwrite && s.ztest == CompareFunction::LEqual && it->second.Contains(viewport_)) return false;
     ClearDepthNow(it);
     return true;
   }

@@ -23,6 +23,10 @@ class Shader;
 struct PixelRect {
   int x = 0, y = 0, width = 0, height = 0;
   friend bool operator==(const PixelRect&, const PixelRect&) = default;
+  // Whether every pixel of `inner` lies in this rectangle.
+  bool Contains(const PixelRect& inner) const {
+    return inner.x >= x && inner.y >= y && inner.x + inner.width <= x + width && inner.y + inner.height <= y + height;
+  }
 };
 
 // The vertex layout of every draw.

@@ -519,11 +519,6 @@ PixelRect ViewportOf(const Camera* cam) {
           static_cast<int>(std::lround(pr.width)), static_cast<int>(std::lround(pr.height))};
 }
 
-bool Contains(const PixelRect& outer, const PixelRect& inner) {
-  return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.width <= outer.x + outer.width &&
-         inner.y + inner.height <= outer.y + outer.height;
-}
-
 }  // namespace
 
 std::vector<bool> RenderSystem::HiddenCameras(const std::vector<Camera*>& sorted) const {
@@ -546,7 +541,7 @@ std::vector<bool> RenderSystem::HiddenCameras(const std::vector<Camera*>& sorted
     EffectsOf(cam, effects);
     if (effects.empty())
       for (const PixelRect& c : covers)
-        if (Contains(c, vp)) hidden[i] = true;
+        if (c.Contains(vp)) hidden[i] = true;
     const bool clearsColor =
         cam->clearFlags == CameraClearFlags::SolidColor || cam->clearFlags == CameraClearFlags::Skybox;
     bool replaces = false;
@@ -555,7 +550,7 @@ std::vector<bool> RenderSystem::HiddenCameras(const std::vector<Camera*>& sorted
     else
       replaces = std::find(coveringEffects_.begin(), coveringEffects_.end(), effects.back()) !=
                      coveringEffects_.end() &&
-                 haveNext && nextClearsDepth && Contains(nextViewport, vp);
+                 haveNext && nextClearsDepth && nextViewport.Contains(vp);
     if (replaces) covers.push_back(vp);
     // With effects the camera's own clear goes to a temporary, not the screen.
     haveNext = true;
