@@ -9,8 +9,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <compare>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "platform/core/Engine.h"
@@ -287,9 +287,7 @@ class RenderSystem : public EngineSystem {
     const Mesh* mesh;
     int subMesh;
     bool surfacesFirst;
-    bool operator<(const FusedKey& o) const {
-      return std::tie(mesh, subMesh, surfacesFirst) < std::tie(o.mesh, o.subMesh, o.surfacesFirst);
-    }
+    friend auto operator<=>(const FusedKey&, const FusedKey&) = default;
   };
   std::map<FusedKey, FusedMesh> fusedMeshes_;
   const Mesh* FusedCopy(const Mesh& mesh, int subMesh, bool surfacesFirst);
