@@ -108,6 +108,25 @@ void DropBackFaces(const std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, 
   idx.resize(out);
 }
 
+// Keeps only the vertices that `idx` names, in their order, and renumbers
+// `idx` to match: the backend transforms every vertex of a draw's range,
+// used or not. `place` is scratch.
+void KeepUsedVertices(std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, std::vector<uint32_t>& place) {
+  constexpr uint32_t kUnused = ~0u;
+  place.assign(v.size(), kUnused);
+  for (uint32_t i : idx) place[i] = 0;
+  uint32_t kept = 0;
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (place[i] == kUnused) continue;
+    place[i] = kept;
+    if (kept != i) v[kept] = v[i];
+    ++kept;
+  }
+  if (kept == v.size()) return;
+  v.resize(kept);
+  for (uint32_t& i : idx) i = place[i];
+}
+
 // The upper 3x3 of a matrix applied to a direction.
 Vector3 Linear(const Matrix4x4& m, Vector3 v) { return m.MultiplyVector(v); }
 
@@ -1171,9 +1190,13 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
       if (it.mesh && it.material->shader()) {
         const Shader& sh = *it.material->shader();
         const PassState& st = sh.pass(fused ? 1 : 0);
-        if (st.cull == CullMode::Back && (fused || sh.passCount() == 1))
+        if (st.cull == CullMode::Back && (fused || sh.passCount() == 1)) {
           DropBackFaces(batchVerts_, indices, b.orthographic, b.cameraPosition, -b.cameraForward,
                         fused ? SignedBatchGrow(*it.material, sh) : 0.0f, cullScratch_);
+          KeepUsedVertices(batchVerts_, indices, usedPlace_);
+          call.vertices = batchVerts_.data();
+          call.vertexCount = batchVerts_.size();
+        }
       }
       call.indices = indices.data();
       call.indexCount = indices.size();

@@ -278,6 +278,7 @@ class RenderSystem : public EngineSystem {
   // triangles in the order the draw wants (surfacesFirst: see DrawItems).
   std::vector<uint32_t> shellIdx_;
   std::vector<Vector3> cullScratch_;
+  std::vector<uint32_t> usedPlace_;
   struct FusedMesh {
     int32_t meshId = 0;
     uint32_t version = 0;

@@ -249,9 +249,9 @@ TEST(Batching, MeshesOfOneMaterialAreDrawnTogetherInWorldSpace) {
   t.Step();
   auto draws = Draws();
   ASSERT_EQ(draws.size(), 1u);
-  EXPECT_EQ(draws[0].vertexCount, 72u);
-  // Each box's far face, turned away from the camera, is left out: culling would drop it.
-  // The side faces, seen edge-on, stay.
+  // Each box's far face, turned away from the camera, is left out, with the four
+  // vertices only it uses: culling would drop it. The side faces, seen edge-on, stay.
+  EXPECT_EQ(draws[0].vertexCount, 60u);
   EXPECT_EQ(draws[0].indexCount, 90u);
   EXPECT_EQ(draws[0].model, Matrix4x4::identity()) << "the vertices are in the world already";
 }
@@ -303,7 +303,7 @@ TEST(Batching, MaterialsThatDifferInColourAloneShareADraw) {
   t.Step();
   auto draws = Draws();
   ASSERT_EQ(draws.size(), 2u);
-  EXPECT_EQ(draws[0].vertexCount, 72u) << "red, blue, red";
+  EXPECT_EQ(draws[0].vertexCount, 60u) << "red, blue, red, each but its far face";
   bool vertexColour = false;
   for (auto& [name, v] : draws[0].overrideVectors)
     if (name == "_VertexColor") vertexColour = v.x == 1;
@@ -345,14 +345,15 @@ TEST(Batching, BothPassesOfAToonMeshComeInOneDraw) {
     bool dissolve = false;
     size_t vertices, indices;     // of the one draw: every vertex twice (shell, surface); joined
                                   // boxes leave out the faces culling would drop (a box's near
-                                  // face of the shell, its far face of the surface)
+                                  // face of the shell, its far face of the surface) and their
+                                  // vertices
   };
   const Case cases[] = {
       {"a mesh alone", {{0, 0, 0}}, {}, false, false, 48, 72},
       {"a mirrored mesh alone", {{0, 0, 0}}, {{-1, 1, 1}}, false, false, 48, 72},
-      {"two meshes joined", {{-2, 0, 0}, {2, 0, 0}}, {}, false, false, 96, 120},
-      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 96, 120},
-      {"dissolving", {{-2, 0, 0}, {2, 0, 0}}, {}, false, true, 96, 120},
+      {"two meshes joined", {{-2, 0, 0}, {2, 0, 0}}, {}, false, false, 80, 120},
+      {"two colours joined", {{-2, 0, 0}, {2, 0, 0}}, {}, true, false, 80, 120},
+      {"dissolving", {{-2, 0, 0}, {2, 0, 0}}, {}, false, true, 80, 120},
       {"dissolving alone", {{0, 0, 0}}, {}, false, true, 48, 72},
   };
   for (const Case& c : cases) {
