@@ -109,8 +109,8 @@ void DropBackFaces(const std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, 
 }
 
 // Keeps only the vertices that `idx` names, in their order, and renumbers
-// `idx` to match: the backend transforms every vertex of a draw's range,
-// used or not. `place` is scratch.
+// `idx` to match, so that the backend neither uploads nor fetches vertices
+// that no triangle left uses. `place` is scratch.
 void KeepUsedVertices(std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, std::vector<uint32_t>& place) {
   constexpr uint32_t kUnused = ~0u;
   place.assign(v.size(), kUnused);
