@@ -170,7 +170,8 @@ struct Flood {
     ok = true;
   }
   ~Flood() {
-    g_world = nullptr;
+    // A new flood may already have taken the stopwatch.
+    if (physics && g_world == &physics->world()) g_world = nullptr;
     mirror.reset();
     engine.reset();
     std::error_code ec;
