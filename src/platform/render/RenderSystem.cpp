@@ -1181,8 +1181,6 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     shellIdx_.clear();
     colors.clear();
     auto flush = [&] {
-      call.vertices = batchVerts_.data();
-      call.vertexCount = batchVerts_.size();
       if (fused && surfacesFirst) batchIdx_.insert(batchIdx_.end(), shellIdx_.begin(), shellIdx_.end());
       else if (fused) shellIdx_.insert(shellIdx_.end(), batchIdx_.begin(), batchIdx_.end());
       std::vector<uint32_t>& indices = fused && !surfacesFirst ? shellIdx_ : batchIdx_;
@@ -1194,10 +1192,10 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
           DropBackFaces(batchVerts_, indices, b.orthographic, b.cameraPosition, -b.cameraForward,
                         fused ? SignedBatchGrow(*it.material, sh) : 0.0f, cullScratch_);
           KeepUsedVertices(batchVerts_, indices, usedPlace_);
-          call.vertices = batchVerts_.data();
-          call.vertexCount = batchVerts_.size();
         }
       }
+      call.vertices = batchVerts_.data();
+      call.vertexCount = batchVerts_.size();
       call.indices = indices.data();
       call.indexCount = indices.size();
       draw();

@@ -5,11 +5,11 @@
 // recording it does nothing per frame. It also owns the engine's runtime
 // render objects (textures, materials, meshes made in code), the global
 // shader properties, the temporary render-texture pool and the screen size.
+#include <compare>
 #include <functional>
 #include <map>
 #include <memory>
 #include <set>
-#include <compare>
 #include <string>
 #include <vector>
 
