@@ -18,13 +18,11 @@ uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST = vec4(1.0, 1.0, 0.0, 0.0);
 uniform vec4 _Color = vec4(1.0);
 // 1 in draws of several objects: each vertex brings the number of its
-// object's colour among the draw's _BatchPalette0..3 (four colours each).
+// object's colour among the draw's _BatchPalette0..3 (four colours each,
+// the elements of _BatchPalette).
 uniform float _VertexColor = 0.0;
 uniform float _Fused = 0.0;
-uniform mat4 _BatchPalette0;
-uniform mat4 _BatchPalette1;
-uniform mat4 _BatchPalette2;
-uniform mat4 _BatchPalette3;
+uniform mat4 _BatchPalette[4];
 uniform vec4 _OutlineColor = vec4(0.09, 0.08, 0.12, 1.0);
 uniform float _OutlineWidth = 0.018;
 uniform vec4 _LightDir = vec4(0.4, -0.7, 0.6, 0.0);
@@ -36,9 +34,10 @@ uniform float _EdgeWidth = 0.06;
 uniform vec4 _EdgeColor = vec4(1.0, 0.6, 0.1, 1.0);
 #ifdef VERTEX
 vec4 BatchColor() {
+  // Indexed in the uniforms themselves: a copy of a palette matrix indexed
+  // at run time costs the software rasteriser several times the whole shader.
   int k = int(a_Color.r * 255.0 + 0.5);
-  mat4 p = k < 4 ? _BatchPalette0 : k < 8 ? _BatchPalette1 : k < 12 ? _BatchPalette2 : _BatchPalette3;
-  return p[k % 4];
+  return _BatchPalette[k / 4][k % 4];
 }
 out vec2 v_UV;
 out vec2 v_Noise;

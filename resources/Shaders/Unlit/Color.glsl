@@ -4,17 +4,16 @@
 // @batchcolor _Color
 uniform vec4 _Color = vec4(1.0);
 // 1 in draws of several objects: each vertex brings the number of its
-// object's colour among the draw's _BatchPalette0..3 (four colours each).
+// object's colour among the draw's _BatchPalette0..3 (four colours each,
+// the elements of _BatchPalette).
 uniform float _VertexColor = 0.0;
-uniform mat4 _BatchPalette0;
-uniform mat4 _BatchPalette1;
-uniform mat4 _BatchPalette2;
-uniform mat4 _BatchPalette3;
+uniform mat4 _BatchPalette[4];
 #ifdef VERTEX
 vec4 BatchColor() {
+  // Indexed in the uniforms themselves: a copy of a palette matrix indexed
+  // at run time costs the software rasteriser several times the whole shader.
   int k = int(a_Color.r * 255.0 + 0.5);
-  mat4 p = k < 4 ? _BatchPalette0 : k < 8 ? _BatchPalette1 : k < 12 ? _BatchPalette2 : _BatchPalette3;
-  return p[k % 4];
+  return _BatchPalette[k / 4][k % 4];
 }
 flat out vec4 v_Tint;
 void main() {

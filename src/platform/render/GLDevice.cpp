@@ -673,6 +673,21 @@ class GLDevice final : public GraphicsDevice {
       glGetActiveUniform(p.id, static_cast<GLuint>(i), sizeof(nameBuf), &len, &size, &type, nameBuf);
       std::string name(nameBuf, len);
       if (auto br = name.find('['); br != std::string::npos) name = name.substr(0, br);
+      if (size > 1 && type != GL_SAMPLER_2D) {
+        // An array of values: element i is its own property, the name followed by i
+        // ("_Palette[2]" reads "_Palette2"), so that a shader can index it at run time.
+        for (GLint e = 0; e < size; ++e) {
+          const std::string element = name + "[" + std::to_string(e) + "]";
+          Uniform u;
+          u.location = glGetUniformLocation(p.id, element.c_str());
+          if (u.location < 0) continue;
+          u.type = type;
+          u.property = Shader::PropertyToID(name + std::to_string(e));
+          ReadDefaults(p.id, u);
+          p.uniforms.push_back(u);
+        }
+        continue;
+      }
       Uniform u;
       u.location = glGetUniformLocation(p.id, name.c_str());
       if (u.location < 0) continue;
@@ -699,19 +714,25 @@ class GLDevice final : public GraphicsDevice {
           u.property = Shader::PropertyToID(name.substr(0, name.size() - 10));
         } else {
           u.property = Shader::PropertyToID(name);
-          if (type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4 ||
-              type == GL_FLOAT_MAT4)
-            glGetUniformfv(p.id, u.location, u.defaults);
-          else if (type == GL_INT || type == GL_BOOL) {
-            GLint iv = 0;
-            glGetUniformiv(p.id, u.location, &iv);
-            u.defaults[0] = static_cast<float>(iv);
-          }
+          ReadDefaults(p.id, u);
         }
       }
       p.uniforms.push_back(u);
     }
     return &p;
+  }
+
+  // The value a uniform has before any material sets it: its initialiser in the source.
+  static void ReadDefaults(GLuint program, Uniform& u) {
+    const GLenum type = u.type;
+    if (type == GL_FLOAT || type == GL_FLOAT_VEC2 || type == GL_FLOAT_VEC3 || type == GL_FLOAT_VEC4 ||
+        type == GL_FLOAT_MAT4)
+      glGetUniformfv(program, u.location, u.defaults);
+    else if (type == GL_INT || type == GL_BOOL) {
+      GLint iv = 0;
+      glGetUniformiv(program, u.location, &iv);
+      u.defaults[0] = static_cast<float>(iv);
+    }
   }
 
   const ShaderProperty* Lookup(int id, const DrawCall& call) const {

@@ -374,6 +374,38 @@ TEST(Gpu, ToonMeshesShowTheirTextureAndPlainOnesTheirColourAlone) {
   EXPECT_EQ(centre(img, 32).g, white.g) << "the plain one is as it was";
 }
 
+TEST(Gpu, JoinedMeshesOfManyColoursEachShowTheirOwn) {
+  // Boxes whose materials differ in colour alone draw together, each vertex
+  // naming its colour in the draw's palette of sixteen: eighteen colours fill
+  // one palette and start a second.
+  testing_support::TestEngine t;
+  if (!UseGpu()) GTEST_SKIP();
+  RenderSystem::Get()->SetScreenSize(96, 48);
+  Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, true, 1.5f);
+  cam->backgroundColor = Color(0, 0, 0, 1);
+  std::vector<Color32> colours;
+  for (int i = 0; i < 18; ++i) {
+    const Color32 c(static_cast<uint8_t>(20 + i * 13), static_cast<uint8_t>(250 - i * 11),
+                    static_cast<uint8_t>((i * 97) % 256), 255);
+    colours.push_back(c);
+    Material* m = Material::Create(Shader::Find("Unlit/Color"));
+    m->SetColor(Color(c));
+    auto* go = GameObject::Create("box");
+    go->transform()->SetPosition({-2.5f + static_cast<float>(i % 6), 1.0f - static_cast<float>(i / 6), 0});
+    go->transform()->SetLocalScale({0.6f, 0.6f, 0.6f});
+    go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(PrimitiveType::Cube));
+    go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+  }
+  t.Step();
+  EXPECT_LE(RenderSystem::Get()->device().drawCallsThisFrame(), 2) << "the boxes are drawn together";
+  ImageData img;
+  ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img));
+  for (int i = 0; i < 18; ++i) {
+    const int x = 8 + (i % 6) * 16, y = 8 + (i / 6) * 16;
+    ExpectColour(At(img, x, y), colours[i], 1, "box " + std::to_string(i));
+  }
+}
+
 TEST(Gpu, DepthClearsHoldForEveryLaterDrawThatTestsDepth) {
   // Each case ends in a picture that only a depth clear made in time, over its
   // own rectangle and in its own target, gives. Quads fill the viewport at a
