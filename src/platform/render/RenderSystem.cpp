@@ -1198,7 +1198,8 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
       call.vertexCount = batchVerts_.size();
       call.indices = indices.data();
       call.indexCount = indices.size();
-      draw();
+      // Every face turned away: nothing to draw, and a draw of nothing still costs the backend its state.
+      if (!indices.empty()) draw();
       batchVerts_.clear();
       batchIdx_.clear();
       shellIdx_.clear();

@@ -256,6 +256,22 @@ TEST(Batching, MeshesOfOneMaterialAreDrawnTogetherInWorldSpace) {
   EXPECT_EQ(draws[0].model, Matrix4x4::identity()) << "the vertices are in the world already";
 }
 
+TEST(Batching, JoinedMeshesThatAllFaceAwayAreNotDrawnAtAll) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* m = Material::Create(Shader::Find("Lit/Simple"));
+  for (float x : {-1.5f, 1.5f}) MakeMesh(m, {x, 0, 0}, {1, 1, 1}, PrimitiveType::Quad)->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
+  StartRecording();
+  t.Step();
+  EXPECT_TRUE(Draws().empty()) << "only back faces: no draw";
+  // Turned to the camera, the two quads are one draw.
+  for (MeshRenderer* r : FindObjectsOfType<MeshRenderer>()) r->transform()->SetRotation(Quaternion::identity());
+  StartRecording();
+  t.Step();
+  ASSERT_EQ(Draws().size(), 1u);
+  EXPECT_EQ(Draws()[0].indexCount, 12u);
+}
+
 TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
