@@ -260,7 +260,8 @@ TEST(Batching, JoinedMeshesThatAllFaceAwayAreNotDrawnAtAll) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
   Material* m = Material::Create(Shader::Find("Lit/Simple"));
-  for (float x : {-1.5f, 1.5f}) MakeMesh(m, {x, 0, 0}, {1, 1, 1}, PrimitiveType::Quad)->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
+  for (float x : {-1.5f, 1.5f})
+    MakeMesh(m, {x, 0, 0}, {1, 1, 1}, PrimitiveType::Quad)->transform()->SetRotation(Quaternion::Euler(0, 180, 0));
   StartRecording();
   t.Step();
   EXPECT_TRUE(Draws().empty()) << "only back faces: no draw";
