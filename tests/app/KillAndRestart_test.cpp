@@ -31,6 +31,7 @@
 #include "online/backend/TrackingEvent.h"
 #include "platform/storage/Files.h"
 #include "platform/storage/KeyValueStore.h"
+#include "lumafox_paths.h"
 
 extern char** environ;
 

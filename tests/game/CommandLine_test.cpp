@@ -7,6 +7,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "lumafox_paths.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 
 #include "app/LevelHash.h"
 #include "app/ProgressFile.h"
+#include "lumafox_paths.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "platform/core/Time.h"
 #include "views/HeadlessAutoPlay.h"
 #include "LevelReplay.h"
+#include "lumafox_paths.h"
 
 namespace {
 

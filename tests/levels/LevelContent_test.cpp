@@ -22,6 +22,7 @@
 #include "platform/net/FakeHttpTransport.h"
 #include "platform/physics2d/BoxCollider2D.h"
 #include "LevelReplay.h"
+#include "lumafox_paths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <vector>
+#include "lumafox_paths.h"
 
 namespace {
 

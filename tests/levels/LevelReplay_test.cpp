@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "LevelReplay.h"
+#include "lumafox_paths.h"
 
 namespace {
 

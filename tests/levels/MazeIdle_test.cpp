@@ -8,6 +8,7 @@
 #include <string>
 
 #include "LevelReplay.h"
+#include "lumafox_paths.h"
 
 namespace {
 

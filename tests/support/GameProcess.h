@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 #include <vector>
+#include "lumafox_paths.h"
 
 namespace testing_support {
 

@@ -12,6 +12,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "views/LoopFixture.h"
+#include "lumafox_paths.h"
 
 namespace loop_tests {
 namespace {

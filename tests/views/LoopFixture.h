@@ -36,6 +36,7 @@
 #include "ui/views/UIManager.h"
 #include "views/GameView.h"
 #include "views/NewVersionChecker.h"
+#include "lumafox_paths.h"
 
 namespace loop_tests {
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "LevelExplorer.h"
+#include "lumafox_paths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/storage/KeyValueStore.h"
 #include "platform/util/Random.h"
+#include "lumafox_paths.h"
 
 namespace platform {
 

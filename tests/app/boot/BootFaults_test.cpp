@@ -23,6 +23,7 @@
 #include "platform/core/Json.h"
 #include "platform/core/Registry.h"
 #include "platform/core/SceneLoader.h"
+#include "lumafox_paths.h"
 
 namespace boot_tests {
 namespace {

@@ -16,6 +16,7 @@
 #include "online/config/RemoteConfig.h"
 #include "platform/core/Application.h"
 #include "platform/core/Json.h"
+#include "lumafox_paths.h"
 
 namespace boot_tests {
 namespace {

@@ -20,6 +20,7 @@
 #include "platform/core/Json.h"
 #include "support/FakeBackend.h"
 #include "support/GameProcess.h"
+#include "lumafox_paths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include "lumafox_paths.h"
 
 namespace {
 

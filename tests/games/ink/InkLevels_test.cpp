@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "lumafox_paths.h"
 
 namespace {
 

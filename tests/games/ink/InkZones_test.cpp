@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "platform/core/Json.h"
+#include "lumafox_paths.h"
 
 namespace {
 

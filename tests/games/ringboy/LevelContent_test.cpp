@@ -20,6 +20,7 @@
 #include "platform/core/Time.h"
 #include "platform/net/FakeHttpTransport.h"
 #include "support/TestEngine.h"
+#include "lumafox_paths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 
 #include "games/shiproad/ShipRoadFixture.h"
 #include "platform/core/Log.h"
+#include "lumafox_paths.h"
 
 namespace {
 

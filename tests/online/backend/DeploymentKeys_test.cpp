@@ -16,6 +16,7 @@
 #include "platform/core/Application.h"
 #include "platform/core/Json.h"
 #include "support/TestEngine.h"
+#include "lumafox_paths.h"
 
 using LumaFox::GameInfo;
 

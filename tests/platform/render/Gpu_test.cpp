@@ -25,6 +25,7 @@
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
+#include "lumafox_paths.h"
 
 using namespace platform;
 

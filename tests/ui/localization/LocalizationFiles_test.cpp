@@ -14,6 +14,7 @@
 #include "platform/text/Unicode.h"
 #include "ui/localization/LanguageChoice.h"
 #include "ui/localization/LocalizationTable.h"
+#include "lumafox_paths.h"
 
 using LumaFox::LanguageChoice;
 using LumaFox::LanguageData;

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include "platform/render/ImageIO.h"
+#include "lumafox_paths.h"
 
 namespace view_tests {
 namespace {
