@@ -2,6 +2,7 @@
 
 #include "platform/core/Registry.h"
 #include "platform/render/Material.h"
+#include "platform/render/RenderSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "shop/home/ShopScene.h"
@@ -12,13 +13,23 @@ constexpr const char* kColor = "_OutlineColor";
 // The toon shader's own line.
 constexpr float kDefaultWidth = 0.018f;
 const platform::Color kDefaultColor{0.09f, 0.08f, 0.12f, 1.0f};
+// The globals of the room's light, in the order of HomeLook::savedLight_.
+constexpr std::array<const char*, 3> kLight{"_LightDir", "_LightColor", "_Ambient"};
+
+platform::PropertyTable* GlobalTable() {
+  platform::RenderSystem* rs = platform::RenderSystem::Get();
+  return rs ? &rs->globals() : nullptr;
+}
 }  // namespace
 
 void HomeLook::OnEnable() {
+  platform::PropertyTable* globals = GlobalTable();
+  if (!globals) return;
   if (!saved_) {
-    savedDir_ = platform::Shader::GetGlobalVector("_LightDir");
-    savedColor_ = platform::Shader::GetGlobalColor("_LightColor");
-    savedAmbient_ = platform::Shader::GetGlobalColor("_Ambient");
+    for (size_t i = 0; i < kLight.size(); ++i) {
+      const platform::ShaderProperty* found = globals->Find(platform::Shader::PropertyToID(kLight[i]));
+      savedLight_[i] = found ? std::optional<platform::Vector4>(found->value) : std::nullopt;
+    }
     saved_ = true;
   }
   platform::Shader::SetGlobalVector("_LightDir", lightDir);
@@ -28,11 +39,19 @@ void HomeLook::OnEnable() {
 
 void HomeLook::OnDisable() {
   if (!saved_) return;
-  // The level underneath keeps its own light.
-  platform::Shader::SetGlobalVector("_LightDir", savedDir_);
-  platform::Shader::SetGlobalColor("_LightColor", savedColor_);
-  platform::Shader::SetGlobalColor("_Ambient", savedAmbient_);
   saved_ = false;
+  platform::PropertyTable* globals = GlobalTable();
+  if (!globals) return;
+  // The level underneath keeps its own light: what was set comes back, and
+  // what was never set goes, so the lit shaders use their own light again
+  // rather than a black one.
+  for (size_t i = 0; i < kLight.size(); ++i) {
+    const int id = platform::Shader::PropertyToID(kLight[i]);
+    if (savedLight_[i])
+      globals->At(id, platform::ShaderProperty::Type::Vector).value = *savedLight_[i];
+    else
+      globals->Erase(id);
+  }
 }
 
 void HomeLook::LateUpdate() { RefreshHighlight(); }

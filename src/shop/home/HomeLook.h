@@ -1,10 +1,13 @@
 #pragma once
 // The home room's look: its light (the globals that the lit shaders read,
-// put back when the room goes) and the highlight of the characters in front:
+// put back as they were when the room goes: a global nobody had set is taken
+// away again, so the shaders fall back on their own light) and the highlight of the characters in front:
 // while the global "_MaximizeOutline" is 1, every model part on the
 // highlight layer below the scene's characters wears a wide light outline,
 // and parts on other layers their own.
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/core/GameObject.h"
@@ -32,7 +35,7 @@ class HomeLook : public platform::MonoBehaviour {
     platform::Color color;
   };
   std::unordered_map<int32_t, Original> originals_;
-  platform::Vector4 savedDir_;
-  platform::Color savedColor_, savedAmbient_;
+  // The light globals as found on enable, by name: none when unset.
+  std::array<std::optional<platform::Vector4>, 3> savedLight_;
   bool saved_ = false;
 };

@@ -18,6 +18,7 @@
 #include "platform/render/ImageIO.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/render/Shader.h"
 #include "shop/home/HomeScene.h"
 #include "shop/models/AssignModel.h"
 #include "shop/models/PinShape.h"
@@ -203,6 +204,70 @@ TEST_F(HomeSceneTest, TheRoomAndItsViewsDrawAtPhoneSize) {
   ASSERT_TRUE(Shoot("home-pin.png", pin));
   EXPECT_NE(home.pixels, shop.pixels) << "the shop view is another shot";
   EXPECT_NE(shop.pixels, pin.pixels) << "the pin view is another shot";
+}
+
+// The room lights itself; once it has gone the lit shaders see the light the
+// level had: the same values where the level had set them, and none (so the
+// shaders' own light) where nobody had.
+TEST_F(HomeSceneTest, TheRoomGivesBackTheLightItFound) {
+  const char* names[] = {"_LightDir", "_LightColor", "_Ambient"};
+  struct Case {
+    const char* what;
+    bool set;
+  } cases[] = {{"nothing set before", false}, {"a level's own light", true}};
+  const Vector4 levelLight[] = {{0.1f, -0.9f, 0.2f, 0.0f}, {0.8f, 0.7f, 0.6f, 1.0f}, {0.3f, 0.3f, 0.4f, 1.0f}};
+  PropertyTable& globals = RenderSystem::Get()->globals();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int i = 0; i < 3; ++i) {
+      globals.Erase(Shader::PropertyToID(names[i]));
+      if (c.set) Shader::SetGlobalVector(names[i], levelLight[i]);
+    }
+    auto session = std::make_shared<ShopHome::Session>();
+    ASSERT_TRUE(Run(ShopHome::Load(session, Ref<Scene>())));
+    ASSERT_TRUE(session->loaded);
+    EXPECT_NE(globals.Find(Shader::PropertyToID("_Ambient")), nullptr) << "the room lights itself";
+    ASSERT_TRUE(Run(ShopHome::Unload(session)));
+    for (int i = 0; i < 3; ++i) {
+      const ShaderProperty* found = globals.Find(Shader::PropertyToID(names[i]));
+      if (!c.set) {
+        EXPECT_EQ(found, nullptr) << names[i] << " left behind after the room";
+      } else {
+        ASSERT_NE(found, nullptr) << names[i];
+        EXPECT_EQ(found->value, levelLight[i]) << names[i];
+      }
+    }
+  }
+}
+
+// A lit level drawn after the room has come and gone looks as it did before.
+TEST_F(HomeSceneTest, ALevelIsDrawnInItsColoursAfterTheRoomHasGone) {
+  Screen::SetResolution(540, 960);
+  Scene* level = SceneManager::LoadScene("PullThePin_2", LoadSceneMode::Single);
+  ASSERT_NE(level, nullptr);
+  t.Step(10);
+  ImageData before;
+  if (!Shoot("level-before-room.png", before)) GTEST_SKIP() << "no EGL context";
+  auto session = std::make_shared<ShopHome::Session>();
+  ASSERT_TRUE(Run(ShopHome::Load(session, Ref<Scene>(level))));
+  t.Step(5);
+  ASSERT_TRUE(Run(ShopHome::Unload(session)));
+  ImageData after;
+  ASSERT_TRUE(Shoot("level-after-room.png", after));
+  ASSERT_EQ(after.pixels.size(), before.pixels.size());
+  auto nearBlack = [](const ImageData& image) {
+    int n = 0;
+    for (const Color32& c : image.pixels)
+      if (c.r < 24 && c.g < 24 && c.b < 24) ++n;
+    return n;
+  };
+  int differ = 0;
+  for (size_t i = 0; i < before.pixels.size(); ++i) {
+    const Color32 a = before.pixels[i], b = after.pixels[i];
+    if (std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b) > 24) ++differ;
+  }
+  EXPECT_LE(nearBlack(after), nearBlack(before) + static_cast<int>(after.pixels.size() / 200)) << "models drawn black";
+  EXPECT_LT(differ, static_cast<int>(after.pixels.size() / 50)) << "the level looks as before the room";
 }
 
 TEST_F(HomeSceneTest, ALevelWearsTheBoughtHatAndPinSkin) {
