@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
     return CommandLine::kExitBadArguments;
   }
   HeadlessAutoPlay::enabled = opt.autoplay;
+  HeadlessAutoPlay::levelShots = opt.levelShots;
 
   // --until: a sink notes the line; the loop ends at the end of that frame.
   std::atomic<bool> untilSeen = false;
@@ -116,7 +117,7 @@ int main(int argc, char** argv) {
       engine.app().openUrlsForReal = false;
     }
   }
-  if (opt.headless && !opt.screenshot.empty()) {
+  if (opt.headless && (!opt.screenshot.empty() || !opt.levelShots.empty())) {
     std::string error;
     if (!render || !render->UseOffscreenGL(&error)) {
       std::cerr << "lumafox-game: cannot render a screenshot: " << error << "\n";

@@ -52,7 +52,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (a == "--screenshot-frame") o.screenshotFrame = static_cast<long>(std::ceil(d));
       if (a == "--timeout") o.timeout = d;
     } else if (a == "--data-dir" || a == "--scene" || a == "--level" || a == "--log-file" || a == "--resources" ||
-               a == "--screenshot" || a == "--until" || a == "--view") {
+               a == "--screenshot" || a == "--until" || a == "--view" || a == "--level-shots") {
       if (!hasNext || args[i + 1].empty()) return fail(a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--data-dir") o.dataDir = v;
@@ -63,12 +63,14 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (a == "--screenshot") o.screenshot = v;
       if (a == "--until") o.until = v;
       if (a == "--view") o.view = v;
+      if (a == "--level-shots") o.levelShots = v;
     } else {
       return fail("unknown argument " + a);
     }
   }
   if (!o.scene.empty() && !o.level.empty()) return fail("--scene and --level cannot be combined");
   if (o.screenshotFrame && o.screenshot.empty()) return fail("--screenshot-frame needs --screenshot");
+  if (!o.levelShots.empty() && !o.autoplay) return fail("--level-shots needs --autoplay");
   if (!o.view.empty() && !o.scene.empty()) return fail("--view needs the whole game, not --scene");
   return r;
 }
@@ -114,6 +116,9 @@ void PrintUsage(std::ostream& out) {
          "  --log-file PATH       also append every log line to PATH\n"
          "  --screenshot PATH     write a PNG of the last frame (or of --screenshot-frame)\n"
          "  --screenshot-frame N  the frame the screenshot is taken of\n"
+         "  --level-shots DIR     with --autoplay, a PNG of every level the driver plays,\n"
+         "                        at the same moment of its script (NN-<Level>.png, NN its\n"
+         "                        place in the run), and of its win (NN-<Level>-won.png)\n"
          "  -h, --help            this text\n"
          "\n"
          "Exit codes: 0 done; 2 bad arguments; 3 no such scene; 4 no screenshot possible;\n"
@@ -129,7 +134,7 @@ std::string Absolute(const std::string& path, const std::filesystem::path& cwd) 
 }
 
 std::string MakePathsAbsolute(Options& o, const std::filesystem::path& cwd, const char* resourcesEnv) {
-  for (std::string* path : {&o.resources, &o.dataDir, &o.logFile, &o.screenshot}) *path = Absolute(*path, cwd);
+  for (std::string* path : {&o.resources, &o.dataDir, &o.logFile, &o.screenshot, &o.levelShots}) *path = Absolute(*path, cwd);
   if (!o.resources.empty() || !resourcesEnv || !*resourcesEnv) return {};
   return Absolute(resourcesEnv, cwd);
 }

@@ -1,6 +1,7 @@
 #include "views/HeadlessAutoPlay.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,7 +11,14 @@
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
+#include "platform/core/Application.h"
 #include "platform/core/Registry.h"
+#include "platform/input/Input.h"
+#include "platform/render/Graphics.h"
+#include "platform/render/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Selectable.h"
 #include "platform/core/Time.h"
 #include "platform/window/Window.h"
 #include "shop/ShopView.h"
@@ -34,20 +42,78 @@ bool Waits(LumaFox::UIView* view) {
   return dynamic_cast<AgeView*>(view) || dynamic_cast<RateView*>(view) || dynamic_cast<UpdateView*>(view);
 }
 
-bool Press(const platform::Ref<platform::Button>& button) {
-  if (!button || !button->gameObject()->activeInHierarchy() || !button->interactable()) return false;
-  button->Press();
-  return true;
-}
-
-bool Press(const platform::Ref<platform::GameObject>& go) {
-  return go && Press(platform::Ref<platform::Button>(go->GetComponent<platform::Button>()));
-}
-
 // A line of what the driver did, with the frame (to take screenshots of it).
 void Report(const std::string& what) {
   platform::Log::Info("autoplay: " + what + " (frame " + std::to_string(platform::Time::frameCount()) + ")");
 }
+
+// The screen point a finger presses on a control: the middle of its
+// rectangle as its canvas shows it. False when it has no rectangle or the
+// middle lies off the screen.
+bool ScreenPointOf(platform::GameObject* go, platform::Vector2& out) {
+  auto* rect = go ? dynamic_cast<platform::RectTransform*>(go->transform()) : nullptr;
+  if (!rect) return false;
+  platform::Canvas* canvas = go->GetComponentInParent<platform::Canvas>();
+  const platform::Camera* camera = canvas ? canvas->eventCamera() : nullptr;
+  const platform::Rect box = platform::RectTransformUtility::WorldRectToScreenRect(rect, camera);
+  out = box.center();
+  return box.width > 0 && box.height > 0 && out.x >= 0 && out.y >= 0 && out.x < platform::Screen::width() &&
+         out.y < platform::Screen::height();
+}
+
+// A tap where a player's finger would press the button: a press and a
+// release at the middle of its rectangle, through the same pointer input a
+// finger uses (whatever lies over the button there takes the tap). False,
+// without a tap, while the button is shown but not yet interactable. A
+// button that is missing or hidden, or that lies off the screen, stops the
+// run with an error naming it: a player would be stuck there too.
+bool Touch(platform::Button* button, const std::string& what) {
+  std::string problem;
+  platform::Vector2 point;
+  if (!button)
+    problem = "there is no " + what;
+  else if (!button->gameObject()->activeInHierarchy())
+    problem = "the " + what + " is hidden";
+  else if (!ScreenPointOf(button->gameObject(), point))
+    problem = "the " + what + " is off the screen";
+  if (!problem.empty()) {
+    platform::Log::Error("autoplay: stuck: " + problem + " (frame " + std::to_string(platform::Time::frameCount()) + ")");
+    platform::Application::Quit(HeadlessAutoPlay::kExitStuck);
+    return false;
+  }
+  if (!button->interactable()) return false;
+  platform::Input::InjectPointer({-1, platform::PointerSample::Kind::Down, point});
+  platform::Input::InjectPointer({-1, platform::PointerSample::Kind::Up, point});
+  Report("tapped the " + what + " at (" + std::to_string(static_cast<int>(point.x)) + ", " +
+         std::to_string(static_cast<int>(point.y)) + ")");
+  return true;
+}
+
+bool Touch(const platform::Ref<platform::Button>& button, const std::string& what) { return Touch(button.get(), what); }
+bool Touch(const platform::Ref<platform::GameObject>& go, const std::string& what) {
+  return Touch(go ? go->GetComponent<platform::Button>() : nullptr, what);
+}
+
+// Whether a button is there for a player to press now.
+bool Shown(platform::Button* button) {
+  return button && button->gameObject()->activeInHierarchy() && button->interactable();
+}
+bool Shown(const platform::Ref<platform::Button>& button) { return Shown(button.get()); }
+bool Shown(const platform::Ref<platform::GameObject>& go) {
+  return go && Shown(go->GetComponent<platform::Button>());
+}
+
+// The shown button under `root` whose click calls `method` (with `argument`,
+// when given): how a player finds a screen's button without a name for it.
+platform::Button* ButtonCalling(platform::Component* root, const std::string& method,
+                                const platform::Json& argument = nullptr) {
+  if (!root) return nullptr;
+  for (platform::Button* button : root->GetComponentsInChildren<platform::Button>(false))
+    for (const platform::EventBinding& call : button->onClick.persistent.bindings)
+      if (call.method == method && (argument.is_null() || call.argument == argument)) return button;
+  return nullptr;
+}
+
 
 LumaFox::UIView* TopView(LumaFox::UILayer layer) {
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
@@ -59,27 +125,28 @@ LumaFox::UIView* TopView(LumaFox::UILayer layer) {
 
 bool HeadlessAutoPlay::TapReward(ShopView* shop) {
   // Every second reward through the rewarded video, when one is offered.
-  if (++rewardScreens % 2 == 0 && Press(shop->doubleCashButton)) {
+  ++rewardScreens;
+  if (rewardScreens % 2 == 0 && Shown(shop->doubleCashButton)) {
     Report("the reward through the video");
-    return true;
+    return Touch(shop->doubleCashButton, "reward screen's double-cash button");
   }
   Report("the reward as it is");
-  return Press(shop->getCashButton) || Press(shop->continueButton) || (shop->NextLevel(), true);
+  // Without a video the take-the-cash button shows; with one, the continue
+  // button pays the same plain reward.
+  if (Shown(shop->getCashButton) && shop->getCashButton->gameObject() != shop->continueButton.get())
+    return Touch(shop->getCashButton, "reward screen's take-the-cash button");
+  return Touch(shop->continueButton, "reward screen's continue button");
 }
 
 bool HeadlessAutoPlay::Tap(LumaFox::UIView* view) {
   if (!Waits(view)) return false;
-  if (auto* shop = dynamic_cast<ShopView*>(view))
-    return TapReward(shop);
+  if (auto* shop = dynamic_cast<ShopView*>(view)) return TapReward(shop);
   if (auto* gift = dynamic_cast<GiftView*>(view)) {
-    if (gift->HasRewardedVideo() && Press(gift->earnButton)) return true;
-    return Press(gift->cancelButton);
+    if (gift->HasRewardedVideo() && Shown(gift->earnButton)) return Touch(gift->earnButton, "gift's video button");
+    return Touch(gift->cancelButton, "gift's no-thanks button");
   }
-  if (auto* age = dynamic_cast<AgeView*>(view))
-    age->OnAgreePressed();
-  else
-    view->OnClose();
-  return true;
+  if (dynamic_cast<AgeView*>(view)) return Touch(ButtonCalling(view, "OnAgreePressed"), "age gate's agree button");
+  return Touch(ButtonCalling(view, "OnClose"), "prompt's close button");
 }
 
 namespace {
@@ -160,9 +227,39 @@ void HeadlessAutoPlay::AfterWrongMoves(BaseGame::BaseGame* game) {
   // time is up, the player retries through the HUD.
   if (!player || !player->Done() || frame < static_cast<long>(player->script().limitSeconds * 60.0)) return;
   auto* view = dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND));
-  if (!view || !Press(view->ResetButton)) return;
+  if (!view || !Touch(view->ResetButton, "HUD's retry button")) return;
   Report("the retry button: " + level + " is neither won nor lost after its wrong moves");
   lossReported = true;
+}
+
+bool HeadlessAutoPlay::LevelCovered() {
+  LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
+  if (!manager) return false;
+  // A view on its way in or out, or the fade between screens, still covers it.
+  if (!manager->IsReady()) return true;
+  if (manager->transitionOverlay && manager->transitionOverlay->gameObject()->activeInHierarchy()) return true;
+  // The shop from the home button, or a view over the HUD that waits for an
+  // answer (the age gate); a level's own HUD, such as the colour-fill
+  // buttons, is played through.
+  LumaFox::UIView* top = TopView(LumaFox::UILayer::FOREGROUND);
+  if (dynamic_cast<ShopView*>(top) || (top && Waits(top))) return true;
+  // A prompt over everything that waits for an answer.
+  LumaFox::UIView* overlay = TopView(LumaFox::UILayer::OVERLAY);
+  return overlay && Waits(overlay);
+}
+
+void HeadlessAutoPlay::ShootLevel(const std::string& suffix) {
+  if (levelShots.empty()) return;
+  GameApplication* app = GameApplication::Instance();
+  char place[8];
+  std::snprintf(place, sizeof place, "%02d", levelsBegun);
+  std::error_code ec;
+  std::filesystem::create_directories(levelShots, ec);
+  const std::string path = (std::filesystem::path(levelShots) /
+                            (std::string(place) + "-" + (app ? app->GetLevelName() : lastLevel) + suffix + ".png"))
+                               .string();
+  platform::ScreenCapture::CaptureScreenshot(path);
+  Report("shot of " + (app ? app->GetLevelName() : lastLevel) + suffix + " in " + path);
 }
 
 void HeadlessAutoPlay::PlayLevel() {
@@ -173,6 +270,8 @@ void HeadlessAutoPlay::PlayLevel() {
       playing = nullptr;
     else if (playingWrongMoves && playing.get() == game)
       AfterWrongMoves(game);
+    else if (playing.get() == game && game->HasWon() && framesSinceWin >= 0 && ++framesSinceWin == kWonShotFrames)
+      ShootLevel("-won");
     return;
   }
   if (playing.get() != game) {
@@ -184,6 +283,7 @@ void HeadlessAutoPlay::PlayLevel() {
     lastLevel = level;
     player.reset();
     playingWrongMoves = lossReported = false;
+    framesSinceWin = 0;
     if (firstTry) {
       // The first try of every fourth level with wrong moves, from the second
       // such level on, goes wrong; the
@@ -201,15 +301,14 @@ void HeadlessAutoPlay::PlayLevel() {
     frame = 1;  // the replayer's first frame is the one stepped with the begin
   }
   if (!player) return;
-  // The level waits while the shop covers it (opened from the home button;
-  // a level's own HUD, such as the colour-fill buttons, is played through),
-  // and while a prompt over everything (the age gate) waits for an answer: a
-  // player answers it before playing on.
-  if (dynamic_cast<ShopView*>(TopView(LumaFox::UILayer::FOREGROUND))) return;
-  if (LumaFox::UIView* overlay = TopView(LumaFox::UILayer::OVERLAY); overlay && Waits(overlay)) return;
-  // A view on its way in or out still covers the screen.
-  if (LumaFox::UIManager* manager = LumaFox::UIManager::Instance(); manager && !manager->IsReady()) return;
+  // A player plays once the level can be seen and touched: not while a screen
+  // covers it, and not while it fades in. A script's moves are laid out from
+  // its first frame, so a script waits, from the start, until the level is
+  // free; the first moves of a level started under the age gate or the fade
+  // after the reward screen would otherwise land on the cover and be lost.
+  if (LevelCovered()) return;
   if (playingWrongMoves) AfterWrongMoves(game);
+  if (frame == kShotFrame) ShootLevel(playingWrongMoves ? "-wrong" : "");
   std::string error;
   if (!player->Inject(frame++, error)) {
     platform::Log::Error("autoplay: " + app->GetLevelName() + ": " + error);
@@ -257,7 +356,7 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
     if (!game || !view || levelsBegun != 1 || rewardScreens < 1 || !view->IsRunning() || view->IsLoadingLevel() ||
         playing.get() != nullptr)
       return false;
-    if (!Press(view->homeButtonObject)) return false;
+    if (!Shown(view->homeButtonObject) || !Touch(view->homeButtonObject, "HUD's home button")) return false;
     Report("the shop from the home button");
     visitStep = 1;
     visitTimer = 0.0f;
@@ -272,31 +371,31 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
   visitTimer = 0.0f;
   switch (visitStep) {
     case 1:
-      shop->OpenPanel();
-      Report("the shop's panel");
+      Touch(ButtonCalling(shop, "OpenPanel"), "shop's open button");
       break;
     case 2: {
-      // The first tile it can afford, on the tabs in order.
-      bool bought = false;
-      for (int tab = 0; tab < static_cast<int>(shop->tabs.size()) && !bought; ++tab) {
-        if (tab == ShopView::CASH_TAB) continue;
-        shop->SelectTab(tab);
+      // The first tile it can afford, on the tabs in order: one tap a turn.
+      if (shop->activeTab == visitTab) {
         for (auto& tile : shop->itemPanel->itemButtons)
-          if (tile && tile->statusType == ShopItemButton::StatusType::CASH) {
-            tile->SelectItem();
-            Report("bought " + tile->GetData()->name);
-            bought = true;
-            break;
+          if (tile && tile->statusType == ShopItemButton::StatusType::CASH && Shown(tile->button)) {
+            if (Touch(tile->button, "shop's tile " + tile->GetData()->name)) Report("bought " + tile->GetData()->name);
+            ++visitStep;
+            return true;
           }
+        if (++visitTab == ShopView::CASH_TAB) ++visitTab;
       }
-      break;
+      if (visitTab >= static_cast<int>(shop->tabs.size())) {
+        Report("nothing in the shop is affordable");
+        break;
+      }
+      Touch(ButtonCalling(shop, "SelectTab", visitTab), "shop's tab " + std::to_string(visitTab));
+      return true;
     }
     case 3:
-      shop->SelectTab(-1);
-      Report("the shop's panel closed");
+      Touch(ButtonCalling(shop, "SelectTab", -1), "shop's close-panel button");
       break;
     case 4:
-      if (shop) Press(shop->backButton);
+      if (shop) Touch(shop->backButton, "shop's back button");
       break;
   }
   ++visitStep;

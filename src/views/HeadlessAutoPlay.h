@@ -2,8 +2,10 @@
 // A test driver for headless runs (--autoplay): without a window nobody taps,
 // so the game would stop at the first screen that waits for the player. This
 // stands in for the player then: after `tapDelay` seconds it answers the age
-// gate, takes the reward screen's continue button and closes the rating and
-// update prompts, and it plays each level with its recorded solution
+// gate, takes the reward screen's reward and closes the rating and update
+// prompts, each by a tap at the middle of the button a player presses (so
+// what covers the button takes the tap, and a missing or hidden button stops
+// the run with an error and exit code kExitStuck), and it plays each level with its recorded solution
 // ("Replays/<Level>.solution.replay" in the resources). On the first try of
 // every fourth level of the run that has a script of wrong moves (one that
 // expects the level lost, "Replays/<Level>.<name>.replay"), from the second
@@ -28,6 +30,18 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   float tapDelay = 0.5f;
   // Set from the command line (--autoplay); nothing is played without it.
   inline static bool enabled = false;
+  // The exit code of a run stopped because a screen lacks the button a
+  // player would press (missing, hidden or off the screen).
+  static constexpr int kExitStuck = 6;
+  // A folder for a picture of every level played (--level-shots); none when
+  // empty. Each level's picture is taken at the same frame of its script
+  // ("NN-<Level>.png", "NN-<Level>-wrong.png" on a try with wrong moves, NN
+  // the level's place among those begun in the run), so a level started alone
+  // and the same level reached through the loop can be compared; and a
+  // while after its win ("NN-<Level>-won.png").
+  inline static std::string levelShots;
+  static constexpr long kShotFrame = 30;
+  static constexpr long kWonShotFrames = 40;
 
   void Update() override;
   void Fields(platform::FieldVisitor& v) override;
@@ -51,6 +65,10 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   // Plays the current level's script into the pointer input: its solution, or
   // on some first tries its wrong moves.
   void PlayLevel();
+  // Whether something covers the level, so a player could not touch it now.
+  static bool LevelCovered();
+  // A picture of the level playing, named by its place in the run.
+  void ShootLevel(const std::string& suffix);
   // After wrong moves: reports the loss, or retries a level they left stuck.
   void AfterWrongMoves(BaseGame::BaseGame* game);
   // The one visit to the shop from a level; true while it is under way.
@@ -58,6 +76,7 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   int rewardScreens = 0;
   int levelsBegun = 0;
   int visitStep = 0;  // 0: not yet, 1..4: under way, 5: done
+  int visitTab = 0;   // the shop tab looked at for something affordable
   float visitTimer = 0.0f;
   platform::Ref<BaseGame::BaseGame> playing;
   std::unique_ptr<autoplay::ScriptPlayer> player;
@@ -65,6 +84,7 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   std::string lastLevel;      // the level begun last, to tell a first try from a retry
   int levelsWithWrongMoves = 0;  // first tries of levels that have wrong moves
   bool playingWrongMoves = false;
+  long framesSinceWin = -1;  // frames seen since the level played was won; -1 before
   bool lossReported = false;
   platform::Ref<LumaFox::UIView> waiting;
   float waitedFor = 0.0f;
