@@ -212,6 +212,10 @@ void ShopView::OnLoaded() {
     SetInteractable(doubleCashButton, isRewardedVideoReady);
     SetShown(cashTextObject, true);
     SetShown(skipButton, false);
+    // The continue button is a button of its own: with or without a video it
+    // takes the reward as it is and goes on.
+    SetShown(continueButton, true);
+    SetInteractable(ContinueButtonControl(), true);
     if (isRewardedVideoReady) {
       SetShown(doubleCashButton, true);
       SetShown(getCashButton, false);
@@ -229,6 +233,7 @@ void ShopView::OnLoaded() {
     SetShown(doubleCashButton, false);
     SetShown(getCashButton, false);
     SetShown(skipButton, false);
+    SetShown(continueButton, false);
   }
   SetShown(floatingCashIconObject, false);
   UpdateRewardedVideoStatus();
@@ -274,6 +279,11 @@ void ShopView::SetRewardButtonsInteractable(bool on) {
   SetInteractable(doubleCashButton, on);
   SetInteractable(skipButton, on);
   SetInteractable(getCashButton, on);
+  SetInteractable(ContinueButtonControl(), on);
+}
+
+Ref<platform::Button> ShopView::ContinueButtonControl() const {
+  return Ref<platform::Button>(continueButton ? continueButton->GetComponent<platform::Button>() : nullptr);
 }
 
 void ShopView::SetState(State newState) {
@@ -453,6 +463,7 @@ void ShopView::End() {
   SetShown(doubleCashButton, false);
   SetShown(getCashButton, false);
   SetShown(skipButton, false);
+  SetShown(continueButton, false);
   SetShown(cashTextObject, false);
   SetShown(backButton, true);
   GameApplication::Instance()->CheckShowATT(this);

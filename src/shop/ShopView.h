@@ -242,6 +242,8 @@ class ShopView : public LumaFox::UIView {
   void AddItem(const ShopItemPtr& item);
   void SelectItem(const ShopItemPtr& item);
   void InitCharacter(const ShopItemPtr& item);
+  // The Button of the continue button (none without one).
+  platform::Ref<platform::Button> ContinueButtonControl() const;
   void SetPet(const ShopItemPtr& item);
   void OpenATTView(bool show);
   // The room loaded with the view, or none (before it has loaded, after it has gone).

@@ -9,12 +9,16 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "online/ads/AdServices.h"
 #include "online/ads/MaxMediation.h"
 #include "online/ads/SimulatedAdService.h"
 #include "platform/core/Registry.h"
+#include "platform/input/Input.h"
 #include "platform/text/Format.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "shop/ShopGridFixture.h"
 #include "ui/localization/Localization.h"
 
@@ -86,6 +90,7 @@ class RewardScreenTest : public ShopGridTest {
     add("get", view->getCashButton ? view->getCashButton->gameObject() : nullptr);
     add("skip", view->skipButton ? view->skipButton->gameObject() : nullptr);
     add("back", view->backButton.get());
+    add("continue", view->continueButton.get());
     add("card", view->cashTextObject.get());
     return shown;
   }
@@ -123,33 +128,33 @@ TEST_F(RewardScreenTest, EachEventInEachState) {
     return [success](ShopView* view) { view->OnFinishDoubleCash(success); };
   };
   const Case cases[] = {
-      {"take the cash", Reach::START, [](ShopView* v) { v->Get(); }, State::ADD_CASH, 1, {"card", "get"}},
-      {"continue", Reach::START, [](ShopView* v) { v->NextLevel(); }, State::ADD_CASH, 1, {"card", "get"}},
+      {"take the cash", Reach::START, [](ShopView* v) { v->Get(); }, State::ADD_CASH, 1, {"card", "get", "continue"}},
+      {"continue", Reach::START, [](ShopView* v) { v->NextLevel(); }, State::ADD_CASH, 1, {"card", "get", "continue"}},
       {"double cash without a video", Reach::START, [](ShopView* v) { v->DoubleCash(); }, State::ADD_CASH, 1,
-       {"card", "get"}},
-      {"the video pays", Reach::VIEW_VIDEO, reward(true), State::ADD_CASH, 3, {"card", "get"}},
-      {"the video does not pay", Reach::VIEW_VIDEO, reward(false), State::START, 0, {"card", "get"}},
+       {"card", "get", "continue"}},
+      {"the video pays", Reach::VIEW_VIDEO, reward(true), State::ADD_CASH, 3, {"card", "get", "continue"}},
+      {"the video does not pay", Reach::VIEW_VIDEO, reward(false), State::START, 0, {"card", "get", "continue"}},
       {"the video pays twice", Reach::VIEW_VIDEO,
        [](ShopView* v) {
          v->OnFinishDoubleCash(true);
          v->OnFinishDoubleCash(true);
        },
-       State::ADD_CASH, 3, {"card", "get"}},
+       State::ADD_CASH, 3, {"card", "get", "continue"}},
       {"take the cash again while it flies", Reach::ADD_CASH,
        [](ShopView* v) {
          v->Get();
          v->NextLevel();
          v->DoubleCash();
        },
-       State::ADD_CASH, 1, {"card", "get"}},
-      {"a late video reward", Reach::ADD_CASH, reward(true), State::ADD_CASH, 1, {"card", "get"}},
-      {"a purchase while the cash flies", Reach::ADD_CASH, buy, State::ADD_CASH, 1, {"card", "get"}},
-      {"a purchase before taking the cash", Reach::START, buy, State::REDUCE_CASH, 0, {"card", "get"}},
+       State::ADD_CASH, 1, {"card", "get", "continue"}},
+      {"a late video reward", Reach::ADD_CASH, reward(true), State::ADD_CASH, 1, {"card", "get", "continue"}},
+      {"a purchase while the cash flies", Reach::ADD_CASH, buy, State::ADD_CASH, 1, {"card", "get", "continue"}},
+      {"a purchase before taking the cash", Reach::START, buy, State::REDUCE_CASH, 0, {"card", "get", "continue"}},
       {"a purchase once paid", Reach::FINISH, buy, State::FINISH, 1, {"back"}},
       {"skip before taking the cash", Reach::START, [](ShopView* v) { v->Skip(); }, State::NEXT, 0,
-       {"card", "get"}},
+       {"card", "get", "continue"}},
       {"back before taking the cash", Reach::START, [](ShopView* v) { v->Close(); }, State::NEXT, 0,
-       {"card", "get"}},
+       {"card", "get", "continue"}},
       {"paid: the screen leaves on the next frame", Reach::FINISH, [this](ShopView*) { t.Step(); },
        State::NEXT, 1, {"back"}},
   };
@@ -160,7 +165,7 @@ TEST_F(RewardScreenTest, EachEventInEachState) {
     ASSERT_NE(view, nullptr);
     ASSERT_EQ(view->state, State::START);
     ASSERT_EQ(view->cashEarned, levelCash);
-    EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "get"})) << "no video: take the cash";
+    EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "get", "continue"})) << "no video: take the cash";
     const int32_t before = app->GetCashAmount();
     const int32_t spent = c.event.target_type() == typeid(buy) ? PRICE : 0;
     switch (c.from) {
@@ -242,14 +247,14 @@ TEST_F(RewardScreenTest, ANothingRewardFinishesAtOnce) {
 TEST_F(RewardScreenTest, AVideoThatBecomesReadyOffersTheMultiplierAndTheSkip) {
   ShopView* view = OpenReward(3);
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "get"}));
+  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "get", "continue"}));
   t.Step(200);
-  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "get"})) << "no skip without a video";
+  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "get", "continue"})) << "no skip without a video";
   view->isRewardedVideoReady = true;
   view->UpdateRewardedVideoStatus();
-  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double"}));
+  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double", "continue"}));
   t.Step();
-  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double", "skip"})) << "the skip shows at once";
+  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double", "skip", "continue"})) << "the skip shows at once";
   EXPECT_EQ(view->cashBonusText->text(), "+" + std::to_string(3 * levelCash));
   EXPECT_EQ(view->cashBonusMultiplierText->text(),
             platform::Format(LumaFox::Localization::GetTextWithID("UI_GET_X"), "x3"));
@@ -259,7 +264,7 @@ TEST_F(RewardScreenTest, WithAVideoAtLoadTheSkipComesLater) {
   StartAds();
   ShopView* view = OpenReward(3);
   ASSERT_NE(view, nullptr);
-  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double"}));
+  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double", "continue"}));
   EXPECT_TRUE(view->doubleCashButton->interactable());
   const int frames = static_cast<int>(view->skipAppearTime / 0.02f);
   t.Step(frames - 5);
@@ -270,13 +275,56 @@ TEST_F(RewardScreenTest, WithAVideoAtLoadTheSkipComesLater) {
   // The video: no skip while it shows; once it paid, no interstitial on the way out.
   view->DoubleCash();
   EXPECT_EQ(view->state, State::VIEW_VIDEO);
-  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double"}));
+  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double", "continue"}));
   t.Step(2, 0.05f);
   ASSERT_NE(service->CurrentAd(), nullptr);
   ASSERT_TRUE(StepUntil([&] { return view->state != State::VIEW_VIDEO; }, 400));
   EXPECT_TRUE(view->hasShownRV);
   ASSERT_TRUE(StepUntil([&] { return view->CanGoNext(); }));
   EXPECT_EQ(service->CurrentAd(), nullptr) << "no interstitial after a rewarded video";
+}
+
+// A control's box on the screen, as its canvas shows it.
+platform::Rect ScreenBox(platform::GameObject* go) {
+  platform::Canvas* canvas = go->GetComponentInParent<platform::Canvas>();
+  return platform::RectTransformUtility::WorldRectToScreenRect(static_cast<platform::RectTransform*>(go->transform()),
+                                                               canvas ? canvas->eventCamera() : nullptr);
+}
+
+// With a video ready the player may still take the plain reward: the
+// continue button is its own button, beside the others and pressed by its
+// place on the screen, and pays the reward once.
+TEST_F(RewardScreenTest, WithAVideoReadyTheContinueButtonTakesThePlainReward) {
+  StartAds();
+  app->playerData->SetCash(100);
+  ShopView* view = OpenReward(3);
+  ASSERT_NE(view, nullptr);
+  ASSERT_TRUE(view->isRewardedVideoReady);
+  ASSERT_NE(view->continueButton, nullptr);
+  ASSERT_NE(view->continueButton.get(), view->getCashButton ? view->getCashButton->gameObject() : nullptr)
+      << "the continue button is not the take-the-cash button";
+  EXPECT_EQ(ShownButtons(view), (std::set<std::string>{"card", "double", "continue"}));
+  // No two of the bottom buttons cover each other.
+  std::vector<std::pair<std::string, platform::Rect>> boxes;
+  for (auto [name, go] : {std::pair<const char*, platform::GameObject*>{"continue", view->continueButton.get()},
+                          {"double", view->doubleCashButton->gameObject()},
+                          {"get", view->getCashButton->gameObject()},
+                          {"skip", view->skipButton->gameObject()}})
+    boxes.emplace_back(name, ScreenBox(go));
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      if ((boxes[i].first == "double" && boxes[j].first == "get")) continue;  // never shown together
+      EXPECT_FALSE(boxes[i].second.Overlaps(boxes[j].second)) << boxes[i].first << " and " << boxes[j].first;
+    }
+  const platform::Vector2 middle = boxes[0].second.center();
+  platform::Input::InjectPointer({0, platform::PointerSample::Kind::Down, middle});
+  platform::Input::InjectPointer({0, platform::PointerSample::Kind::Up, middle});
+  t.Step();
+  EXPECT_EQ(view->state, State::ADD_CASH);
+  EXPECT_FALSE(view->ContinueButtonControl()->interactable());
+  ASSERT_TRUE(StepUntil([&] { return view->CanGoNext(); }));
+  EXPECT_EQ(app->GetCashAmount(), 100 + levelCash) << "the plain reward, once";
+  EXPECT_FALSE(view->hasShownRV);
 }
 
 TEST_F(RewardScreenTest, SkippingShowsAnInterstitialOnceAndPaysNothing) {
