@@ -11,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/math/Mathf.h"
 #include "shop/ShopView.h"
+#include "shop/home/ShopScene.h"
 #include "ui/sound/HapticFeedback.h"
 #include "ui/sound/SoundSystem.h"
 #include "ui/views/UIManager.h"
@@ -149,6 +150,11 @@ void GiftView::HandOverGift() {
   app->SaveShopItemData(giftItemData, true);
   ShopView::lastGift = giftItemData->name;
   app->SetGiftProgress(0);
+  // A decoration won over the reward screen stands in the room at once, in
+  // its place, where the shop then turns.
+  if (giftItemData->category && giftItemData->category->name == "item")
+    if (ShopScene* room = platform::FindObjectOfType<ShopScene>())
+      room->AddItem(giftItemData->name, giftItemData->prefabPath);
 }
 
 void GiftView::EndEarn() {

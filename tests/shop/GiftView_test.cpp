@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 #include "shop/ShopGridFixture.h"
+#include "shop/home/ShopScene.h"
 #include "views/GiftView.h"
 
 namespace {
@@ -176,6 +178,43 @@ TEST_F(GiftViewTest, AfterTheRewardScreensGiftTheShopLandsOnIt) {
   }
   EXPECT_TRUE(ShopView::lastGift.empty());
   EXPECT_EQ(shop->state, ShopView::State::START) << "the reward still waits";
+  app->isDebugMode = false;
+}
+
+// A decoration won over the reward screen stands in its place in the room
+// at once (the room then turns to it), and only once.
+TEST_F(GiftViewTest, ADecorationWonOnTheRewardScreenStandsInTheRoom) {
+  app->isDebugMode = true;  // the gift's video counts as watched
+  const ShopItemPtr trophy = app->FindShopItemData("item_trophy");
+  ASSERT_NE(trophy, nullptr);
+  ASSERT_EQ(trophy->currency, "gift");
+  OwnGiftsBut(trophy);
+  app->SetGiftProgress(100);
+  app->SetShowGiftView(true);
+  ShopView* shop = Open(ShopView::Location::RESULT);
+  ASSERT_NE(shop, nullptr);
+  GiftView* gifts = nullptr;
+  ASSERT_TRUE(StepUntil([&] {
+    gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
+    return gifts != nullptr && manager->IsReady();
+  }));
+  ShopScene* room = shop->GetShopScene();
+  ASSERT_NE(room, nullptr) << "the reward screen shows the room";
+  auto standing = [&] {
+    std::vector<platform::Transform*> found;
+    for (int i = 0; i < room->itemRoot->childCount(); ++i)
+      if (room->itemRoot->GetChild(i)->gameObject()->name == "item_trophy") found.push_back(room->itemRoot->GetChild(i));
+    return found;
+  };
+  ASSERT_TRUE(standing().empty());
+  ASSERT_EQ(gifts->giftItemData, trophy);
+  gifts->Earn();
+  ASSERT_TRUE(app->HasShopItem(trophy));
+  ASSERT_EQ(standing().size(), 1u) << "the won decoration is placed, not just owned";
+  EXPECT_EQ(standing()[0]->position(), room->GetItemPoint("item_trophy")->position());
+  ASSERT_TRUE(StepUntil([&] { return manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND) == nullptr; }));
+  shop->AddItem(trophy);  // bought or handed over again: still one
+  EXPECT_EQ(standing().size(), 1u);
   app->isDebugMode = false;
 }
 

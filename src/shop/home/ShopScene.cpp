@@ -177,6 +177,13 @@ void ShopScene::SetGirl(const std::string& name, const std::string& prefabPath) 
 void ShopScene::AddItem(const std::string& name, const std::string& prefabPath) {
   Transform* point = GetItemPoint(name);
   if (!point) return;
+  // A decoration stands in the room once, however often it is handed over.
+  if (Transform* items = itemRoot.get())
+    for (int i = 0; i < items->childCount(); ++i)
+      if (items->GetChild(i)->gameObject()->name == name) {
+        if (hasShop) RotateToward(point->position());
+        return;
+      }
   platform::Prefab* prefab = platform::Resources::Load<platform::Prefab>(prefabPath);
   if (!prefab) {
     platform::Log::Error("Home scene: decoration " + name + ": template " + prefabPath + " does not load", this);

@@ -274,9 +274,10 @@ TEST_F(RoomTest, ADecorationTurnsTheRoomOnlyWhileTheShopIsOpen) {
   scene->AddItem("item_plant", PathOf("item_plant"));
   EXPECT_TRUE(scene->autoRotation);
   EXPECT_NEAR(Mathf::DeltaAngle(scene->autoCameraAngle, -135.0f), 0.0f, 1e-3f);
+  EXPECT_EQ(scene->itemRoot->childCount(), 1) << "a decoration stands in the room once";
   scene->autoRotation = false;
   scene->AddItem("item_lamp", PathOf("item_lamp"));  // no placement: nothing
-  EXPECT_EQ(scene->itemRoot->childCount(), 2);
+  EXPECT_EQ(scene->itemRoot->childCount(), 1);
   EXPECT_FALSE(scene->autoRotation);
 }
 
