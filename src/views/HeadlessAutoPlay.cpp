@@ -354,7 +354,7 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
     BaseGame::BaseGame* game = app ? app->GetCurrentGame() : nullptr;
     auto* view = dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND));
     if (!game || !view || levelsBegun != 1 || rewardScreens < 1 || !view->IsRunning() || view->IsLoadingLevel() ||
-        playing.get() != nullptr)
+        playing.get() != nullptr || LevelCovered())
       return false;
     if (!Shown(view->homeButtonObject) || !Touch(view->homeButtonObject, "HUD's home button")) return false;
     Report("the shop from the home button");
@@ -365,8 +365,16 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
   if (visitStep >= 5) return false;
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
   auto* shop = dynamic_cast<ShopView*>(TopView(LumaFox::UILayer::FOREGROUND));
-  if (!manager || !manager->IsReady() || (!shop && visitStep < 4)) return true;
   visitTimer += dt;
+  if (!shop && visitStep == 1 && visitTimer > kAnswerSeconds) {
+    // A tap on the home button that opened nothing: a player would be stuck.
+    platform::Log::Error("autoplay: stuck: the HUD's home button did not open the shop (frame " +
+                         std::to_string(platform::Time::frameCount()) + ")");
+    platform::Application::Quit(kExitStuck);
+    visitStep = 5;
+    return false;
+  }
+  if (!manager || !manager->IsReady() || (!shop && visitStep < 4)) return true;
   if (visitTimer < tapDelay * 2.0f) return true;
   visitTimer = 0.0f;
   switch (visitStep) {

@@ -33,6 +33,8 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   // The exit code of a run stopped because a screen lacks the button a
   // player would press (missing, hidden or off the screen).
   static constexpr int kExitStuck = 6;
+  // How long a screen may take to answer a tap before the run counts as stuck.
+  static constexpr float kAnswerSeconds = 5.0f;
   // A folder for a picture of every level played (--level-shots); none when
   // empty. Each level's picture is taken at the same frame of its script
   // ("NN-<Level>.png", "NN-<Level>-wrong.png" on a try with wrong moves, NN
