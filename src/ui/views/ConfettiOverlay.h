@@ -3,7 +3,8 @@
 // every canvas, so a confetti burst shows over full-screen views. The
 // particles are projected through `viewCamera`; the particle system's own
 // drawing by the scene cameras is switched off. Each flake takes a colour of
-// `palette` (times the particle's colour) and flutters as it turns.
+// `palette` (times the particle's colour) and flutters as it turns. Nothing
+// is drawn while a prompt on the overlay layer or a full-screen ad shows.
 #include <vector>
 
 #include "platform/core/Component.h"

@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include "ViewFixture.h"
+#include "online/ads/SimulatedAdService.h"
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
@@ -45,6 +46,33 @@ TEST_F(Confetti, OverlayDrawsOneFlakePerParticleOnScreenAndNothingWhenIdle) {
   for (const auto& v : out[0].vertices)
     if (v.position.x >= 0 && v.position.x <= 540 && v.position.y >= 0 && v.position.y <= 960) ++onScreen;
   EXPECT_GT(onScreen, static_cast<int>(out[0].vertices.size()) / 2) << "the burst rises over the screen";
+}
+
+// The rating prompt (over everything) and a full-screen ad hide the burst:
+// it draws again once they are gone.
+TEST_F(Confetti, NothingIsDrawnOverAPromptOrAFullScreenAd) {
+  ASSERT_NE(Overlay(), nullptr);
+  manager->TriggerConfetti();
+  t.Step(30);
+  std::vector<platform::UIDrawCommand> out;
+  Overlay()->Draw(out);
+  ASSERT_EQ(out.size(), 1u) << "the burst shows";
+
+  const std::string prompt = MakeTemplate("ConfettiPrompt");
+  ASSERT_NE(PushNow(prompt, UILayer::OVERLAY), nullptr);
+  out.clear();
+  Overlay()->Draw(out);
+  EXPECT_TRUE(out.empty()) << "a prompt over everything";
+  PopAndSettle(UILayer::OVERLAY);
+  out.clear();
+  Overlay()->Draw(out);
+  EXPECT_EQ(out.size(), 1u) << "the prompt has gone";
+
+  platform::GameObject* ad = platform::GameObject::Create("ad");
+  ad->AddComponent<LumaFox::SDK::SimulatedAdView>();
+  out.clear();
+  Overlay()->Draw(out);
+  EXPECT_TRUE(out.empty()) << "a full-screen ad";
 }
 
 TEST_F(Confetti, ViewportPointsGoThroughTheUICamera) {
