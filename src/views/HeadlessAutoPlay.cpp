@@ -284,6 +284,7 @@ void HeadlessAutoPlay::PlayLevel() {
     player.reset();
     playingWrongMoves = lossReported = false;
     framesSinceWin = 0;
+    framesFree = 0;
     if (firstTry) {
       // The first try of every fourth level with wrong moves, from the second
       // such level on, goes wrong; the
@@ -301,14 +302,19 @@ void HeadlessAutoPlay::PlayLevel() {
     frame = 1;  // the replayer's first frame is the one stepped with the begin
   }
   if (!player) return;
-  // A player plays once the level can be seen and touched: not while a screen
-  // covers it, and not while it fades in. A script's moves are laid out from
-  // its first frame, so a script waits, from the start, until the level is
-  // free; the first moves of a level started under the age gate or the fade
-  // after the reward screen would otherwise land on the cover and be lost.
-  if (LevelCovered()) return;
+  // A script counts its frames from the level's begin, as the level runs (a
+  // level's moving parts go on under a cover). A player touches the level only
+  // while nothing covers it (a screen, the age gate, the fade-in): a move due
+  // while it is covered waits, and the script's clock with it, so the first
+  // moves of a level started under the age gate or the fade after the reward
+  // screen are not lost on the cover.
+  const bool covered = LevelCovered();
+  if (!covered && ++framesFree == kShotFrame) ShootLevel(playingWrongMoves ? "-wrong" : "");
+  if (covered) {
+    if (!player->Due(frame)) ++frame;
+    return;
+  }
   if (playingWrongMoves) AfterWrongMoves(game);
-  if (frame == kShotFrame) ShootLevel(playingWrongMoves ? "-wrong" : "");
   std::string error;
   if (!player->Inject(frame++, error)) {
     platform::Log::Error("autoplay: " + app->GetLevelName() + ": " + error);

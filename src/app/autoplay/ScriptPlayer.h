@@ -29,6 +29,11 @@ class ScriptPlayer {
 
   // Every action has started and every sample is injected.
   bool Done() const { return next_ >= script_.actions.size() && samples_.empty(); }
+  // Whether anything is to be done at `frame`: an action starts, or a sample is due.
+  bool Due(long frame) const {
+    return (next_ < script_.actions.size() && script_.actions[next_].frame <= frame) ||
+           (!samples_.empty() && samples_.begin()->first <= frame);
+  }
   // How many actions have started so far.
   size_t Started() const { return next_; }
   const Script& script() const { return script_; }
