@@ -284,7 +284,7 @@ void HeadlessAutoPlay::PlayLevel() {
     player.reset();
     playingWrongMoves = lossReported = false;
     framesSinceWin = 0;
-    framesFree = 0;
+    levelShot = false;
     if (firstTry) {
       // The first try of every fourth level with wrong moves, from the second
       // such level on, goes wrong; the
@@ -309,7 +309,10 @@ void HeadlessAutoPlay::PlayLevel() {
   // moves of a level started under the age gate or the fade after the reward
   // screen are not lost on the cover.
   const bool covered = LevelCovered();
-  if (!covered && ++framesFree == kShotFrame) ShootLevel(playingWrongMoves ? "-wrong" : "");
+  if (!covered && !levelShot && frame >= kShotFrame) {
+    levelShot = true;
+    ShootLevel(playingWrongMoves ? "-wrong" : "");
+  }
   if (covered) {
     if (!player->Due(frame)) ++frame;
     return;

@@ -36,8 +36,8 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   // How long a screen may take to answer a tap before the run counts as stuck.
   static constexpr float kAnswerSeconds = 5.0f;
   // A folder for a picture of every level played (--level-shots); none when
-  // empty. Each level's picture is taken once it has shown free of covers for
-  // the same number of frames
+  // empty. Each level's picture is taken at the first frame, from its
+  // script's kShotFrame on, at which nothing covers it
   // ("NN-<Level>.png", "NN-<Level>-wrong.png" on a try with wrong moves, NN
   // the level's place among those begun in the run), so a level started alone
   // and the same level reached through the loop can be compared; and a
@@ -88,7 +88,7 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   int levelsWithWrongMoves = 0;  // first tries of levels that have wrong moves
   bool playingWrongMoves = false;
   long framesSinceWin = -1;  // frames seen since the level played was won; -1 before
-  long framesFree = 0;       // frames of the level played seen with nothing covering it
+  bool levelShot = false;    // the level played has had its picture
   bool lossReported = false;
   platform::Ref<LumaFox::UIView> waiting;
   float waitedFor = 0.0f;
