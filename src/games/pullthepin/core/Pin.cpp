@@ -100,6 +100,15 @@ void Pin::MoveBody(Vector3 p) {
     transform()->SetPosition({p.x, p.y, transform()->position().z});
 }
 
+bool Pin::BodyMovePending() const { return body && body->movePending(); }
+
+Vector3 Pin::MovedPosition() const {
+  const Vector3 pos = Position();
+  if (!BodyMovePending()) return pos;
+  const Vector2 p = body->movePositionTarget();
+  return {p.x, p.y, pos.z};
+}
+
 // ---------------------------------------------------------------- states
 
 void Pin::SetState(STATE s) {
@@ -165,18 +174,21 @@ void Pin::OnDestroy() { knotColors.clear(); }
 // ---------------------------------------------------------------- moving
 
 void Pin::UpdateGame(float dt) {
-  if (state == STATE::RUNNING && ticker < MOVE_TIMER) {
-    const bool arrived = ticker + dt >= MOVE_TIMER;
-    ticker = std::min(ticker + dt, MOVE_TIMER);
-    MoveBody(EaseOutQuad(currentPos, destinationPos, ticker / MOVE_TIMER));
-    if (arrived) SetState(IsElevator ? STATE::SWITCH_DIR : STATE::DONE);
-  } else if (state == STATE::GO_BACK && ticker < GOBACK_TIMER) {
-    ticker += dt;
-    if (ticker >= GOBACK_TIMER) {
-      ticker = GOBACK_TIMER;
-      SetState(STATE::ACTIVE);
+  // A pin is there when its body is: its last move is carried out by the next
+  // physics step, and only then may the arrival make every pin and character
+  // look again (one frame in six at 60 Hz has no step).
+  if (state == STATE::RUNNING) {
+    if (ticker < MOVE_TIMER) {
+      ticker = std::min(ticker + dt, MOVE_TIMER);
+      MoveBody(EaseOutQuad(currentPos, destinationPos, ticker / MOVE_TIMER));
     }
-    MoveBody(EaseOutQuad(currentPos, defaultPos, ticker / GOBACK_TIMER));
+    if (ticker >= MOVE_TIMER && !BodyMovePending()) SetState(IsElevator ? STATE::SWITCH_DIR : STATE::DONE);
+  } else if (state == STATE::GO_BACK) {
+    if (ticker < GOBACK_TIMER) {
+      ticker = std::min(ticker + dt, GOBACK_TIMER);
+      MoveBody(EaseOutQuad(currentPos, defaultPos, ticker / GOBACK_TIMER));
+    }
+    if (ticker >= GOBACK_TIMER && !BodyMovePending()) SetState(STATE::ACTIVE);
   }
   if (pinShape) {
     if (platform::Transform* arrow = pinShape->Arrow(); arrow && !(arrow->rotation() == nextArrowDirection))
@@ -254,8 +266,9 @@ void Pin::OnDrag(platform::BaseEventData* data) {
   nextDot = Vector3::Dot(PointerWorldPoint(*pointer, false, Position().z), direction) - startDot;
   if (nextDot <= 0.0f) return;  // pulling backwards does not move the pin
   MoveBody(defaultPos + direction * nextDot);
-  if (Vector3::Distance(Position(), defaultPos) >= MAX_DISTANCE) {
-    currentPos = Position();
+  // Where the drag puts the pin, not where the last step left it.
+  if (Vector3::Distance(MovedPosition(), defaultPos) >= MAX_DISTANCE) {
+    currentPos = MovedPosition();
     SetState(STATE::RUNNING);
     isTouchDown = false;
   }
@@ -265,7 +278,7 @@ void Pin::OnPointerUp(platform::BaseEventData* data) {
   if (state != STATE::ACTIVE || !AsPointer(data) || !isTouchDown) return;
   isTouchDown = false;
   if (HasBlockedTarget()) return;  // it stays where the drag left it
-  currentPos = Position();
+  currentPos = MovedPosition();
   SetState(STATE::RUNNING);
 }
 

@@ -85,6 +85,10 @@ class Pin : public GameItem {
   // Whether a pointer event's press lies in the level's frame (always, unattached).
   bool PressInFrame(platform::BaseEventData* data) const;
   void MoveBody(platform::Vector3 p);
+  // The body has a move that the next physics step carries out.
+  bool BodyMovePending() const;
+  // Where the pin stands once that move is done.
+  platform::Vector3 MovedPosition() const;
 };
 
 class CavePin : public Pin {
