@@ -158,8 +158,16 @@ void Pin::SetState(STATE s) {
 void Pin::TriggerUnlocked() {
   if (HasBlockedTarget()) {
     if (state == STATE::ACTIVE) SetState(STATE::LOCKED);
-  } else if (state == STATE::LOCKED) {
-    SetState(STATE::ACTIVE);
+    // Nothing is sliding any more that could free it: the tap is forgotten.
+    if (heldTap && !(game && game->AnyPinRunning())) heldTap = false;
+  } else {
+    if (state == STATE::LOCKED) SetState(STATE::ACTIVE);
+    if (heldTap && state == STATE::ACTIVE) {
+      // The pin in its way has gone: the tap that came too early pulls it now.
+      heldTap = false;
+      currentPos = Position();
+      SetState(STATE::RUNNING);
+    }
   }
 }
 
@@ -283,6 +291,13 @@ void Pin::OnPointerUp(platform::BaseEventData* data) {
 }
 
 void Pin::OnClick(platform::BaseEventData* data) {
+  // Tapped while another pin slides, with the way not free: perhaps the sliding
+  // pin is what stands in it, so the tap waits for that pin's arrival.
+  if ((state == STATE::LOCKED || state == STATE::ACTIVE) && game && game->AnyPinRunning() && PressInFrame(data) &&
+      HasBlockedTarget()) {
+    heldTap = true;
+    return;
+  }
   if (state != STATE::ACTIVE || !PressInFrame(data)) return;
   if (HasBlockedTarget()) {
     // A little jump forward, then back: the path is not free.

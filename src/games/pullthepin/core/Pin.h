@@ -50,6 +50,10 @@ class Pin : public GameItem {
   float nextDot = 0.0f;
   platform::Vector3 direction;
   static constexpr float MAX_DISTANCE = 0.5f;
+  // A tap that came while the pin was locked and another pin was sliding: it
+  // is carried out when a pin's arrival frees this one, and forgotten when the
+  // last sliding pin has arrived and this one is still locked.
+  bool heldTap = false;
 
   // ---- hooks (slot order)
   virtual float PinLength();
@@ -60,6 +64,8 @@ class Pin : public GameItem {
   void UpdateArrowDirection();
   void TriggerUnlocked();
   void TriggerLocked();
+  // The level locks its pins for good: a held tap goes.
+  void DropHeldTap() { heldTap = false; }
   void SetState(STATE s);
   STATE GetState() const { return state; }
   // The world point of the pin's visible knob (its head), where a player touches it.

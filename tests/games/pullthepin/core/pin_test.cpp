@@ -281,5 +281,50 @@ INSTANTIATE_TEST_SUITE_P(EveryPhase, PinArrivalPhase,
                                            PhaseCase{5}),
                          PhaseName);
 
+
+struct HeldTapCase {
+  const char* name;
+  bool secondBar;  // a still bar that keeps a locked after b has gone
+};
+void PrintTo(const HeldTapCase& c, std::ostream* os) { *os << c.name; }
+
+class PinHeldTap : public ::testing::TestWithParam<HeldTapCase> {};
+
+// a is tapped while b, which lies across a's path, slides out: the tap waits
+// for b's arrival and then pulls a, as a tap a moment later would have. When b
+// going does not free a, the tap is forgotten: freeing a later moves nothing.
+TEST_P(PinHeldTap, ATapWhileThePinInTheWaySlidesOutWaitsForItsArrival) {
+  Level level;
+  Pin* a = level.AddPin(kPin, kPinAt);
+  Pin* b = level.AddPin(kPin, {0.26f, 2.0f}, 90.0f);
+  b->MOVE_TIMER = 0.15f;
+  GameObject* bar = Bar(level, {0.0f, 1.0f});
+  bar->SetActive(GetParam().secondBar);
+  level.Begin();
+  ASSERT_EQ(a->GetState(), STATE::LOCKED);
+
+  level.Tap({2.5f, 2.5f, 0.0f});
+  ASSERT_EQ(b->GetState(), STATE::RUNNING);
+  level.Tap(kOnBar);
+  EXPECT_EQ(a->GetState(), STATE::LOCKED) << "b is still in the way";
+  level.t.Step(12);
+  ASSERT_EQ(b->GetState(), STATE::DONE);
+  if (GetParam().secondBar) {
+    EXPECT_EQ(a->GetState(), STATE::LOCKED);
+    bar->SetActive(false);
+    level.t.Step();
+    level.game->TriggerPinAction();
+    EXPECT_EQ(a->GetState(), STATE::ACTIVE) << "free now, and the old tap does not pull it";
+  } else {
+    EXPECT_NE(a->GetState(), STATE::LOCKED);
+    level.t.Step(40);
+    EXPECT_EQ(a->GetState(), STATE::DONE);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PinHeldTap,
+                         ::testing::Values(HeldTapCase{"FreedByTheSlide", false}, HeldTapCase{"StillLocked", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace core_test
