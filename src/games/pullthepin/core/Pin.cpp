@@ -291,10 +291,11 @@ void Pin::OnPointerUp(platform::BaseEventData* data) {
 }
 
 void Pin::OnClick(platform::BaseEventData* data) {
-  // Tapped while another pin slides, with the way not free: perhaps the sliding
-  // pin is what stands in it, so the tap waits for that pin's arrival.
-  if ((state == STATE::LOCKED || state == STATE::ACTIVE) && game && game->AnyPinRunning() && PressInFrame(data) &&
-      HasBlockedTarget()) {
+  // Tapped while another pin slides: the sliding pin may yet free this one's
+  // way or close it, so the tap waits for its arrival and is judged then, as
+  // a tap a moment later would be. Pins so move one after the other whatever
+  // the speed of the taps.
+  if ((state == STATE::LOCKED || state == STATE::ACTIVE) && game && game->AnyPinRunning() && PressInFrame(data)) {
     heldTap = true;
     return;
   }

@@ -50,9 +50,9 @@ class Pin : public GameItem {
   float nextDot = 0.0f;
   platform::Vector3 direction;
   static constexpr float MAX_DISTANCE = 0.5f;
-  // A tap that came while the pin was locked and another pin was sliding: it
-  // is carried out when a pin's arrival frees this one, and forgotten when the
-  // last sliding pin has arrived and this one is still locked.
+  // A tap that came while another pin was sliding: it is carried out when a
+  // pin's arrival finds this one's way free, and forgotten when the last
+  // sliding pin has arrived and this one's way is still closed.
   bool heldTap = false;
 
   // ---- hooks (slot order)
