@@ -285,6 +285,10 @@ void Pin::OnDrag(platform::BaseEventData* data) {
 void Pin::OnPointerUp(platform::BaseEventData* data) {
   if (state != STATE::ACTIVE || !AsPointer(data) || !isTouchDown) return;
   isTouchDown = false;
+  if (game && game->AnyPinRunning()) {
+    heldTap = true;  // judged when the sliding pin has arrived, as a tap is
+    return;
+  }
   if (HasBlockedTarget()) return;  // it stays where the drag left it
   currentPos = MovedPosition();
   SetState(STATE::RUNNING);

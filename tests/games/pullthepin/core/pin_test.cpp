@@ -285,28 +285,31 @@ INSTANTIATE_TEST_SUITE_P(EveryPhase, PinArrivalPhase,
 struct HeldTapCase {
   const char* name;
   bool secondBar;  // a still bar that keeps a locked after b has gone
+  bool bAcross;    // b starts across a's path (else far from it)
 };
 void PrintTo(const HeldTapCase& c, std::ostream* os) { *os << c.name; }
 
 class PinHeldTap : public ::testing::TestWithParam<HeldTapCase> {};
 
-// a is tapped while b, which lies across a's path, slides out: the tap waits
-// for b's arrival and then pulls a, as a tap a moment later would have. When b
-// going does not free a, the tap is forgotten: freeing a later moves nothing.
-TEST_P(PinHeldTap, ATapWhileThePinInTheWaySlidesOutWaitsForItsArrival) {
+// a is tapped while b slides: the tap waits for b's arrival and is judged
+// then, as a tap a moment later would be: it pulls a when b has left a's path
+// or was never in it. When a's way is still closed, the tap is forgotten:
+// freeing a later moves nothing.
+TEST_P(PinHeldTap, ATapWhileAnotherPinSlidesWaitsForItsArrival) {
   Level level;
   Pin* a = level.AddPin(kPin, kPinAt);
-  Pin* b = level.AddPin(kPin, {0.26f, 2.0f}, 90.0f);
+  const Vector2 bAt = GetParam().bAcross ? Vector2{0.26f, 2.0f} : Vector2{0.26f, 6.0f};
+  Pin* b = level.AddPin(kPin, bAt, 90.0f);
   b->MOVE_TIMER = 0.15f;
   GameObject* bar = Bar(level, {0.0f, 1.0f});
   bar->SetActive(GetParam().secondBar);
   level.Begin();
-  ASSERT_EQ(a->GetState(), STATE::LOCKED);
+  ASSERT_EQ(a->GetState(), GetParam().bAcross || GetParam().secondBar ? STATE::LOCKED : STATE::ACTIVE);
 
-  level.Tap({2.5f, 2.5f, 0.0f});
+  level.Tap({2.5f, bAt.y + 0.5f, 0.0f});
   ASSERT_EQ(b->GetState(), STATE::RUNNING);
   level.Tap(kOnBar);
-  EXPECT_EQ(a->GetState(), STATE::LOCKED) << "b is still in the way";
+  EXPECT_NE(a->GetState(), STATE::RUNNING) << "b is still sliding";
   level.t.Step(12);
   ASSERT_EQ(b->GetState(), STATE::DONE);
   if (GetParam().secondBar) {
@@ -323,7 +326,9 @@ TEST_P(PinHeldTap, ATapWhileThePinInTheWaySlidesOutWaitsForItsArrival) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PinHeldTap,
-                         ::testing::Values(HeldTapCase{"FreedByTheSlide", false}, HeldTapCase{"StillLocked", true}),
+                         ::testing::Values(HeldTapCase{"FreedByTheSlide", false, true},
+                                           HeldTapCase{"NeverInTheWay", false, false},
+                                           HeldTapCase{"StillLocked", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
