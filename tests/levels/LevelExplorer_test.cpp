@@ -1,6 +1,7 @@
 // The level explorer: its expectation files, how it lays out an order, which
 // orders it expects to win, and that an order cut short by the end of the game
-// stands for every order that starts with the same moves.
+// stands for every order that starts with the same moves; the sweeps' gaps and
+// phases, and the report of a sweep with many runs.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -92,6 +93,71 @@ TEST(LevelExplorerOrders, LaysOutMovesAfterTheReleaseOfTheOneBefore) {
   e.win = {{"slide"}};
   EXPECT_TRUE(levelexplorer::ExpectedToWin(e, {1, 0}));
   EXPECT_FALSE(levelexplorer::ExpectedToWin(e, {0, 1}));
+}
+
+// A phase moves the first move later, and every later one with it; the sweeps
+// start at the quickest second tap and cover every phase of the physics step.
+TEST(LevelExplorerOrders, APhaseDelaysTheFirstMoveAndTheSweepsCoverEveryPhase) {
+  Expectation e;
+  std::string error;
+  ASSERT_TRUE(levelexplorer::ParseExpectation(kTwoMoves, e, error)) << error;
+  struct Case {
+    int gap, phase;
+    long first, second;
+  };
+  for (const Case& c : {Case{10, 0, 30, 42}, Case{10, 5, 35, 47}, Case{61, 3, 64, 127}, Case{6, 1, 31, 39}}) {
+    autoplay::Script s = levelexplorer::LayOut(e, {0, 1}, c.gap, c.phase);
+    ASSERT_EQ(s.actions.size(), 2u);
+    EXPECT_EQ(s.actions[0].frame, c.first) << "gap " << c.gap << " phase " << c.phase;
+    EXPECT_EQ(s.actions[1].frame, c.second) << "gap " << c.gap << " phase " << c.phase;
+  }
+  const std::vector<int> full = levelexplorer::FullGaps();
+  ASSERT_EQ(full.size(), 235u);
+  EXPECT_EQ(full.front(), 6);
+  EXPECT_EQ(full.back(), 240);
+  EXPECT_EQ(levelexplorer::AllPhases(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+  bool odd = false, even = false;
+  for (int g : levelexplorer::kCiGaps) (g % 2 ? odd : even) = true;
+  EXPECT_TRUE(odd && even) << "the coarse sweep meets the step with odd and even gaps";
+  EXPECT_EQ(levelexplorer::kCiGaps.front(), levelexplorer::kQuickestGap);
+}
+
+// With many runs an order's line counts the outcomes and names the runs that
+// ended otherwise, by gap and phase; the header gives the ranges.
+TEST(LevelExplorerReport, ManyRunsAreCountedAndTheFaultsNamed) {
+  Expectation e;
+  std::string error;
+  ASSERT_TRUE(levelexplorer::ParseExpectation(kTwoMoves, e, error)) << error;
+  levelexplorer::Report r;
+  r.level = "Some_1";
+  r.gaps = levelexplorer::FullGaps();
+  r.phases = levelexplorer::AllPhases();
+  for (const auto& order : {std::vector<size_t>{1, 0}, std::vector<size_t>{0, 1}}) {
+    levelexplorer::OrderReport o;
+    o.order = order;
+    o.expectWin = levelexplorer::ExpectedToWin(e, order);
+    for (int gap : r.gaps)
+      for (int phase : r.phases) {
+        levelexplorer::Run run;
+        run.gap = gap;
+        run.phase = phase;
+        run.frame = 100 + gap;
+        run.outcome = o.expectWin ? autoplay::Outcome::Won : autoplay::Outcome::Lost;
+        if (o.expectWin && gap == 7 && phase == 4) run.outcome = autoplay::Outcome::Timeout;
+        o.runs.push_back(run);
+      }
+    r.orders.push_back(o);
+  }
+  const std::string text = levelexplorer::Format(r, e);
+  EXPECT_NE(text.find("gaps 6..240, phases 0..5:"), std::string::npos) << text;
+  EXPECT_NE(text.find("FAIL  slide gate  win   1410 runs: 1409 won, 0 lost, 1 timeout; won at frames 106..340; "
+                      "otherwise at gap/phase 7/4 timeout@107"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("ok    gate slide  lose  1410 runs: 0 won, 1410 lost, 0 timeout; lost at frames 106..340\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Some_1: FAIL, 1 of 2 orders"), std::string::npos) << text;
 }
 
 // Level 2: the lava floor pulled first drops the lava on the hero before any

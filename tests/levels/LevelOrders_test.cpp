@@ -1,5 +1,6 @@
 // Every level with an orders file beside its scene passes the explorer's coarse
-// sweep: its winning orders win and every other order loses, at every gap.
+// sweep: its winning orders win and every other order loses, at every gap and
+// every phase of the physics step.
 // The release build plays the whole coarse set of gaps (a replay costs it a few
 // hundredths of a second); the sanitized debug build, at about a second a
 // replay, plays one gap of it, so that the debug run still catches a level that
@@ -35,7 +36,7 @@ std::vector<std::string> Levels() {
 
 #ifdef NDEBUG
 const char* const kSweep = "--sweep ci";
-const char* const kGapsLine = "gaps 10 60 240:";
+const char* const kGapsLine = "gaps 6 7 9 10 12 14 17 20 31 60 121 240, phases 0..5:";
 #else
 const char* const kSweep = "--gaps 60";
 const char* const kGapsLine = "gaps 60:";

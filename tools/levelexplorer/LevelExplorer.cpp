@@ -98,7 +98,29 @@ std::string OrderText(const Expectation& e, const std::vector<size_t>& order) {
   return s;
 }
 
+// "6..240" for a run of whole numbers, else the numbers one by one.
+std::string ListText(const std::vector<int>& v) {
+  bool run = v.size() > 2;
+  for (size_t i = 1; i < v.size() && run; ++i) run = v[i] == v[i - 1] + 1;
+  if (run) return std::to_string(v.front()) + ".." + std::to_string(v.back());
+  std::string s;
+  for (int x : v) s += (s.empty() ? "" : " ") + std::to_string(x);
+  return s;
+}
+
 }  // namespace
+
+std::vector<int> FullGaps() {
+  std::vector<int> v;
+  for (int g = kQuickestGap; g <= kSlowestGap; ++g) v.push_back(g);
+  return v;
+}
+
+std::vector<int> AllPhases() {
+  std::vector<int> v;
+  for (int p = 0; p < kStepPhases; ++p) v.push_back(p);
+  return v;
+}
 
 bool ParseExpectation(const std::string& text, Expectation& out, std::string& error) {
   out = Expectation{};
@@ -168,9 +190,9 @@ bool ParseExpectation(const std::string& text, Expectation& out, std::string& er
   return true;
 }
 
-autoplay::Script LayOut(const Expectation& e, const std::vector<size_t>& order, int gap) {
+autoplay::Script LayOut(const Expectation& e, const std::vector<size_t>& order, int gap, int phase) {
   autoplay::Script s;
-  long frame = std::max<long>(kFirstMoveFrame, gap);
+  long frame = std::max<long>(kFirstMoveFrame, gap) + phase;
   long last = frame;
   for (size_t i : order) {
     Action a = e.moves[i].action;
@@ -216,50 +238,57 @@ Report Explore(const Options& options, const Expectation& e) {
     report.orders.push_back(o);
   } while (std::next_permutation(order.begin(), order.end()));
 
-  for (size_t g = 0; g < options.gaps.size(); ++g) {
-    const int gap = options.gaps[g];
-    // Orders that ended after their first k moves: those moves and the run.
-    std::map<std::vector<size_t>, Run> ended;
-    for (OrderReport& o : report.orders) {
-      Run run;
-      run.gap = gap;
-      bool found = false;
-      for (size_t k = 0; k < o.order.size() && !found; ++k) {
-        auto it = ended.find(std::vector<size_t>(o.order.begin(), o.order.begin() + static_cast<long>(k)));
-        if (it != ended.end()) {
-          run = it->second;
-          run.skipped = true;
-          found = true;
+  report.phases = options.phases;
+  for (const int gap : options.gaps)
+    for (const int phase : options.phases) {
+      // Orders that ended after their first k moves: those moves and the run.
+      std::map<std::vector<size_t>, Run> ended;
+      for (OrderReport& o : report.orders) {
+        Run run;
+        run.gap = gap;
+        run.phase = phase;
+        bool found = false;
+        for (size_t k = 0; k < o.order.size() && !found; ++k) {
+          auto it = ended.find(std::vector<size_t>(o.order.begin(), o.order.begin() + static_cast<long>(k)));
+          if (it != ended.end()) {
+            run = it->second;
+            run.skipped = true;
+            found = true;
+          }
         }
-      }
-      if (found) {
-        ++report.skipped;
+        if (found) {
+          ++report.skipped;
+          o.runs.push_back(run);
+          continue;
+        }
+        const levelreplay::Result r = levelreplay::Replay(options.replay, LayOut(e, o.order, gap, phase));
+        if (!r.error.empty()) {
+          report.error = "order " + OrderText(e, o.order) + " at gap " + std::to_string(gap) + " phase " +
+                         std::to_string(phase) + ": " + r.error;
+          return report;
+        }
+        ++report.played;
+        run.outcome = r.outcome;
+        run.frame = r.frames;
+        if (r.outcome != Outcome::Timeout && r.actionsStarted < o.order.size())
+          ended[std::vector<size_t>(o.order.begin(), o.order.begin() + static_cast<long>(r.actionsStarted))] = run;
         o.runs.push_back(run);
-        continue;
       }
-      const levelreplay::Result r = levelreplay::Replay(options.replay, LayOut(e, o.order, gap));
-      if (!r.error.empty()) {
-        report.error = "order " + OrderText(e, o.order) + " at gap " + std::to_string(gap) + ": " + r.error;
-        return report;
-      }
-      ++report.played;
-      run.outcome = r.outcome;
-      run.frame = r.frames;
-      if (r.outcome != Outcome::Timeout && r.actionsStarted < o.order.size())
-        ended[std::vector<size_t>(o.order.begin(), o.order.begin() + static_cast<long>(r.actionsStarted))] = run;
-      o.runs.push_back(run);
     }
-  }
   report.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   return report;
 }
 
 std::string Format(const Report& r, const Expectation& e) {
+  // Up to this many runs an order's line shows each; beyond, a count and the
+  // runs that ended otherwise than expected (the first of them).
+  constexpr size_t kRunsShown = 12;
+  constexpr size_t kFaultsShown = 16;
   std::ostringstream out;
   size_t width = 0;
   for (const OrderReport& o : r.orders) width = std::max(width, OrderText(e, o.order).size());
-  out << r.level << ": " << e.moves.size() << " moves, " << r.orders.size() << " orders, gaps";
-  for (int g : r.gaps) out << " " << g;
+  out << r.level << ": " << e.moves.size() << " moves, " << r.orders.size() << " orders, gaps " << ListText(r.gaps);
+  if (!(r.phases.size() == 1 && r.phases[0] == 0)) out << ", phases " << ListText(r.phases);
   char cost[96];
   std::snprintf(cost, sizeof cost, ": %d played, %d skipped, %.1f s (%.2f s a replay)\n", r.played, r.skipped,
                 r.seconds, r.played > 0 ? r.seconds / r.played : 0.0);
@@ -271,7 +300,33 @@ std::string Format(const Report& r, const Expectation& e) {
     std::string text = OrderText(e, o.order);
     text.resize(width, ' ');
     out << (ok ? "  ok    " : "  FAIL  ") << text << "  " << (o.expectWin ? "win " : "lose") << " ";
-    for (const Run& run : o.runs) out << " " << autoplay::OutcomeName(run.outcome) << "@" << run.frame;
+    if (o.runs.size() <= kRunsShown) {
+      for (const Run& run : o.runs) out << " " << autoplay::OutcomeName(run.outcome) << "@" << run.frame;
+    } else {
+      const Outcome want = o.expectWin ? Outcome::Won : Outcome::Lost;
+      int count[3] = {0, 0, 0};
+      long first = -1, last = -1;
+      std::vector<const Run*> faults;
+      for (const Run& run : o.runs) {
+        ++count[static_cast<int>(run.outcome)];
+        if (run.outcome == want) {
+          first = first < 0 ? run.frame : std::min(first, run.frame);
+          last = std::max(last, run.frame);
+        } else {
+          faults.push_back(&run);
+        }
+      }
+      out << " " << o.runs.size() << " runs: " << count[0] << " won, " << count[1] << " lost, " << count[2]
+          << " timeout";
+      if (first >= 0) out << "; " << (o.expectWin ? "won" : "lost") << " at frames " << first << ".." << last;
+      if (!faults.empty()) {
+        out << "; otherwise at gap/phase";
+        for (size_t k = 0; k < faults.size() && k < kFaultsShown; ++k)
+          out << " " << faults[k]->gap << "/" << faults[k]->phase << " " << autoplay::OutcomeName(faults[k]->outcome)
+              << "@" << faults[k]->frame;
+        if (faults.size() > kFaultsShown) out << " ...";
+      }
+    }
     out << "\n";
   }
   if (!r.error.empty())

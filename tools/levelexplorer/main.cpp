@@ -1,6 +1,7 @@
 // level-explorer --level NAME [--orders FILE] [--sweep full|ci] [--gaps G1,G2,...]
-//                [--resources DIR] [--show-easter-egg]
-// Plays every order of the level's moves at each gap and prints a line per order
+//                [--phases P1,P2,...] [--resources DIR] [--show-easter-egg]
+// Plays every order of the level's moves at each gap and each phase of the first
+// move (0 to 5 frames later; phase 0 only unless asked), and prints a line per order
 // and a verdict. Exits 0 when every order ends as its expectation file says, 1 when
 // one does not, 3 when the level or the file cannot be used. Without --orders the
 // file is "Scenes/<Level>.orders.json" in the resources folder.
@@ -18,17 +19,17 @@ namespace {
 int Usage(const std::string& why) {
   std::cerr << "level-explorer: " << why << "\n"
             << "usage: level-explorer --level NAME [--orders FILE] [--sweep full|ci] [--gaps G1,G2,...]\n"
-               "                      [--resources DIR] [--show-easter-egg]\n";
+               "                      [--phases P1,P2,...] [--resources DIR] [--show-easter-egg]\n";
   return 3;
 }
 
-bool ParseGaps(const std::string& text, std::vector<int>& out) {
+bool ParseList(const std::string& text, long most, std::vector<int>& out) {
   out.clear();
   std::stringstream ss(text);
   for (std::string item; std::getline(ss, item, ',');) {
     char* end = nullptr;
     const long g = std::strtol(item.c_str(), &end, 10);
-    if (item.empty() || *end != '\0' || g < 0 || g > autoplay::kMaxFrame) return false;
+    if (item.empty() || *end != '\0' || g < 0 || g > most) return false;
     out.push_back(static_cast<int>(g));
   }
   return !out.empty();
@@ -40,13 +41,14 @@ int main(int argc, char** argv) {
   levelexplorer::Options options;
   std::string ordersPath;
   bool eggFlag = false;
+  bool phasesGiven = false;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     if (a == "--show-easter-egg") {
       eggFlag = true;
       continue;
     }
-    if (i + 1 >= argc) return Usage(a == "--level" || a == "--orders" || a == "--sweep" || a == "--gaps" ||
+    if (i + 1 >= argc) return Usage(a == "--level" || a == "--orders" || a == "--sweep" || a == "--gaps" || a == "--phases" ||
                                             a == "--resources"
                                         ? a + " needs a value"
                                         : "unknown argument " + a);
@@ -55,11 +57,16 @@ int main(int argc, char** argv) {
     else if (a == "--orders") ordersPath = v;
     else if (a == "--resources") options.replay.resourcesDir = v;
     else if (a == "--sweep") {
-      if (v == "full") options.gaps = levelexplorer::kFullGaps;
+      if (v == "full") options.gaps = levelexplorer::FullGaps();
       else if (v == "ci") options.gaps = levelexplorer::kCiGaps;
       else return Usage("--sweep is full or ci");
+      if (!phasesGiven) options.phases = levelexplorer::AllPhases();
     } else if (a == "--gaps") {
-      if (!ParseGaps(v, options.gaps)) return Usage("--gaps needs frame counts from 0 to " + std::to_string(autoplay::kMaxFrame) + ", comma-separated");
+      if (!ParseList(v, autoplay::kMaxFrame, options.gaps)) return Usage("--gaps needs frame counts from 0 to " + std::to_string(autoplay::kMaxFrame) + ", comma-separated");
+    } else if (a == "--phases") {
+      if (!ParseList(v, levelexplorer::kStepPhases - 1, options.phases))
+        return Usage("--phases needs frame counts from 0 to " + std::to_string(levelexplorer::kStepPhases - 1) + ", comma-separated");
+      phasesGiven = true;
     } else {
       return Usage("unknown argument " + a);
     }

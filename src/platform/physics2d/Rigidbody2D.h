@@ -66,6 +66,12 @@ class Rigidbody2D : public Component {
   // contacts), ending exactly there for kinematic bodies.
   void MovePosition(Vector2 target);
   void MoveRotation(float degrees);
+  // A MovePosition or MoveRotation that the next step carries out: until then
+  // the world and the object still hold the pose before it.
+  bool movePending() const { return hasMove_ || hasMoveRotation_; }
+  // Where the body stands once its pending MovePosition is done (its position
+  // when none is pending).
+  Vector2 movePositionTarget() const { return hasMove_ ? moveTarget_ : position(); }
   void AddForce(Vector2 force, ForceMode2D mode = ForceMode2D::Force);
   void AddRelativeForce(Vector2 localForce, ForceMode2D mode = ForceMode2D::Force);
   void AddForceAtPosition(Vector2 force, Vector2 worldPoint, ForceMode2D mode = ForceMode2D::Force);

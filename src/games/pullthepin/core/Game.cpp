@@ -175,7 +175,16 @@ void Game::TriggerUnlockedPins() {
 void Game::TriggerLockedPins() {
   DismissTutorial();
   for (size_t i = 0; i < pins.size(); ++i)
-    if (Pin* p = pins[i].get(); p && p->GetState() == Pin::STATE::ACTIVE) p->SetState(Pin::STATE::LOCKED);
+    if (Pin* p = pins[i].get()) {
+      p->DropHeldTap();
+      if (p->GetState() == Pin::STATE::ACTIVE) p->SetState(Pin::STATE::LOCKED);
+    }
+}
+
+bool Game::AnyPinRunning() const {
+  for (size_t i = 0; i < pins.size(); ++i)
+    if (const Pin* p = pins[i].get(); p && p->GetState() == Pin::STATE::RUNNING) return true;
+  return false;
 }
 
 void Game::DismissTutorial() {

@@ -91,6 +91,8 @@ class Game : public BaseGame::Game<Game, GameItem> {
   void TriggerPinAction();
   void TriggerUnlockedPins();
   void TriggerLockedPins();
+  // Some pin of the level is sliding towards its target.
+  bool AnyPinRunning() const;
   void DismissTutorial();
   void StopMovingAllCharaters();
   void SetCharacterParent(platform::Transform* node);

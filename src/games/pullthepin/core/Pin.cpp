@@ -100,6 +100,15 @@ void Pin::MoveBody(Vector3 p) {
     transform()->SetPosition({p.x, p.y, transform()->position().z});
 }
 
+bool Pin::BodyMovePending() const { return body && body->movePending(); }
+
+Vector3 Pin::MovedPosition() const {
+  const Vector3 pos = Position();
+  if (!BodyMovePending()) return pos;
+  const Vector2 p = body->movePositionTarget();
+  return {p.x, p.y, pos.z};
+}
+
 // ---------------------------------------------------------------- states
 
 void Pin::SetState(STATE s) {
@@ -149,8 +158,16 @@ void Pin::SetState(STATE s) {
 void Pin::TriggerUnlocked() {
   if (HasBlockedTarget()) {
     if (state == STATE::ACTIVE) SetState(STATE::LOCKED);
-  } else if (state == STATE::LOCKED) {
-    SetState(STATE::ACTIVE);
+    // Nothing is sliding any more that could free it: the tap is forgotten.
+    if (heldTap && !(game && game->AnyPinRunning())) heldTap = false;
+  } else {
+    if (state == STATE::LOCKED) SetState(STATE::ACTIVE);
+    if (heldTap && state == STATE::ACTIVE) {
+      // The pin in its way has gone: the tap that came too early pulls it now.
+      heldTap = false;
+      currentPos = Position();
+      SetState(STATE::RUNNING);
+    }
   }
 }
 
@@ -165,18 +182,21 @@ void Pin::OnDestroy() { knotColors.clear(); }
 // ---------------------------------------------------------------- moving
 
 void Pin::UpdateGame(float dt) {
-  if (state == STATE::RUNNING && ticker < MOVE_TIMER) {
-    const bool arrived = ticker + dt >= MOVE_TIMER;
-    ticker = std::min(ticker + dt, MOVE_TIMER);
-    MoveBody(EaseOutQuad(currentPos, destinationPos, ticker / MOVE_TIMER));
-    if (arrived) SetState(IsElevator ? STATE::SWITCH_DIR : STATE::DONE);
-  } else if (state == STATE::GO_BACK && ticker < GOBACK_TIMER) {
-    ticker += dt;
-    if (ticker >= GOBACK_TIMER) {
-      ticker = GOBACK_TIMER;
-      SetState(STATE::ACTIVE);
+  // A pin is there when its body is: its last move is carried out by the next
+  // physics step, and only then may the arrival make every pin and character
+  // look again (one frame in six at 60 Hz has no step).
+  if (state == STATE::RUNNING) {
+    if (ticker < MOVE_TIMER) {
+      ticker = std::min(ticker + dt, MOVE_TIMER);
+      MoveBody(EaseOutQuad(currentPos, destinationPos, ticker / MOVE_TIMER));
     }
-    MoveBody(EaseOutQuad(currentPos, defaultPos, ticker / GOBACK_TIMER));
+    if (ticker >= MOVE_TIMER && !BodyMovePending()) SetState(IsElevator ? STATE::SWITCH_DIR : STATE::DONE);
+  } else if (state == STATE::GO_BACK) {
+    if (ticker < GOBACK_TIMER) {
+      ticker = std::min(ticker + dt, GOBACK_TIMER);
+      MoveBody(EaseOutQuad(currentPos, defaultPos, ticker / GOBACK_TIMER));
+    }
+    if (ticker >= GOBACK_TIMER && !BodyMovePending()) SetState(STATE::ACTIVE);
   }
   if (pinShape) {
     if (platform::Transform* arrow = pinShape->Arrow(); arrow && !(arrow->rotation() == nextArrowDirection))
@@ -254,8 +274,9 @@ void Pin::OnDrag(platform::BaseEventData* data) {
   nextDot = Vector3::Dot(PointerWorldPoint(*pointer, false, Position().z), direction) - startDot;
   if (nextDot <= 0.0f) return;  // pulling backwards does not move the pin
   MoveBody(defaultPos + direction * nextDot);
-  if (Vector3::Distance(Position(), defaultPos) >= MAX_DISTANCE) {
-    currentPos = Position();
+  // Where the drag puts the pin, not where the last step left it.
+  if (Vector3::Distance(MovedPosition(), defaultPos) >= MAX_DISTANCE) {
+    currentPos = MovedPosition();
     SetState(STATE::RUNNING);
     isTouchDown = false;
   }
@@ -264,12 +285,24 @@ void Pin::OnDrag(platform::BaseEventData* data) {
 void Pin::OnPointerUp(platform::BaseEventData* data) {
   if (state != STATE::ACTIVE || !AsPointer(data) || !isTouchDown) return;
   isTouchDown = false;
+  if (game && game->AnyPinRunning()) {
+    heldTap = true;  // judged when the sliding pin has arrived, as a tap is
+    return;
+  }
   if (HasBlockedTarget()) return;  // it stays where the drag left it
-  currentPos = Position();
+  currentPos = MovedPosition();
   SetState(STATE::RUNNING);
 }
 
 void Pin::OnClick(platform::BaseEventData* data) {
+  // Tapped while another pin slides: the sliding pin may yet free this one's
+  // way or close it, so the tap waits for its arrival and is judged then, as
+  // a tap a moment later would be. Pins so move one after the other whatever
+  // the speed of the taps.
+  if ((state == STATE::LOCKED || state == STATE::ACTIVE) && game && game->AnyPinRunning() && PressInFrame(data)) {
+    heldTap = true;
+    return;
+  }
   if (state != STATE::ACTIVE || !PressInFrame(data)) return;
   if (HasBlockedTarget()) {
     // A little jump forward, then back: the path is not free.

@@ -50,6 +50,10 @@ class Pin : public GameItem {
   float nextDot = 0.0f;
   platform::Vector3 direction;
   static constexpr float MAX_DISTANCE = 0.5f;
+  // A tap that came while another pin was sliding: it is carried out when a
+  // pin's arrival finds this one's way free, and forgotten when the last
+  // sliding pin has arrived and this one's way is still closed.
+  bool heldTap = false;
 
   // ---- hooks (slot order)
   virtual float PinLength();
@@ -60,6 +64,8 @@ class Pin : public GameItem {
   void UpdateArrowDirection();
   void TriggerUnlocked();
   void TriggerLocked();
+  // The level locks its pins for good: a held tap goes.
+  void DropHeldTap() { heldTap = false; }
   void SetState(STATE s);
   STATE GetState() const { return state; }
   // The world point of the pin's visible knob (its head), where a player touches it.
@@ -85,6 +91,10 @@ class Pin : public GameItem {
   // Whether a pointer event's press lies in the level's frame (always, unattached).
   bool PressInFrame(platform::BaseEventData* data) const;
   void MoveBody(platform::Vector3 p);
+  // The body has a move that the next physics step carries out.
+  bool BodyMovePending() const;
+  // Where the pin stands once that move is done.
+  platform::Vector3 MovedPosition() const;
 };
 
 class CavePin : public Pin {

@@ -232,5 +232,104 @@ INSTANTIATE_TEST_SUITE_P(Table, PinReach,
                                   std::to_string(static_cast<int>(info.param.obstacleAbove * 10));
                          });
 
+
+// At 60 frames a second the 0.02 s physics step runs in five frames of six.
+constexpr float kFrame60 = 1.0f / 60.0f;
+
+struct PhaseCase {
+  int phase;  // frames stepped before the tap
+};
+void PrintTo(const PhaseCase& c, std::ostream* os) { *os << "phase " << c.phase; }
+std::string PhaseName(const ::testing::TestParamInfo<PhaseCase>& info) {
+  return "Phase" + std::to_string(info.param.phase);
+}
+
+class PinArrivalPhase : public ::testing::TestWithParam<PhaseCase> {};
+
+// b lies across a's path and is pulled out to the left, so that its tip ends
+// 0.1 past a's path: the two eased poses before the last (0.04 and 0.17 short
+// of it) still lie across it. Whichever frame of the physics step's six the tap
+// falls in, b's arrival frees a, and b stands at its target when it does.
+TEST_P(PinArrivalPhase, ArrivalFreesThePathItLeftInEveryFramePhase) {
+  Level level;
+  Pin* a = level.AddPin(kPin, kPinAt);
+  // b's bar runs from its head at x 0.26 to its tip at x 3.26 (radius 0.14).
+  Pin* b = level.AddPin(kPin, {0.26f, 2.0f}, 90.0f);
+  b->MOVE_TIMER = 0.15f;
+  level.Begin();
+  ASSERT_EQ(a->GetState(), STATE::LOCKED);
+  ASSERT_EQ(b->GetState(), STATE::ACTIVE);
+  level.t.Step(GetParam().phase, kFrame60);
+
+  level.Pointer(Kind::Down, {2.5f, 2.5f, 0.0f});
+  level.Pointer(Kind::Up, {2.5f, 2.5f, 0.0f});
+  level.t.Step(1, kFrame60);
+  ASSERT_EQ(b->GetState(), STATE::RUNNING);
+  int frames = 0;
+  while (b->GetState() == STATE::RUNNING && frames < 20) {
+    EXPECT_EQ(a->GetState(), STATE::LOCKED) << "frame " << frames;
+    level.t.Step(1, kFrame60);
+    ++frames;
+  }
+  ASSERT_EQ(b->GetState(), STATE::DONE);
+  EXPECT_NEAR(b->transform()->position().x, 0.26f - 3.5f, 1e-4f) << "b is where its arrival says";
+  EXPECT_EQ(a->GetState(), STATE::ACTIVE) << "b's arrival looked at the path where b stood before";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPhase, PinArrivalPhase,
+                         ::testing::Values(PhaseCase{0}, PhaseCase{1}, PhaseCase{2}, PhaseCase{3}, PhaseCase{4},
+                                           PhaseCase{5}),
+                         PhaseName);
+
+
+struct HeldTapCase {
+  const char* name;
+  bool secondBar;  // a still bar that keeps a locked after b has gone
+  bool bAcross;    // b starts across a's path (else far from it)
+};
+void PrintTo(const HeldTapCase& c, std::ostream* os) { *os << c.name; }
+
+class PinHeldTap : public ::testing::TestWithParam<HeldTapCase> {};
+
+// a is tapped while b slides: the tap waits for b's arrival and is judged
+// then, as a tap a moment later would be: it pulls a when b has left a's path
+// or was never in it. When a's way is still closed, the tap is forgotten:
+// freeing a later moves nothing.
+TEST_P(PinHeldTap, ATapWhileAnotherPinSlidesWaitsForItsArrival) {
+  Level level;
+  Pin* a = level.AddPin(kPin, kPinAt);
+  const Vector2 bAt = GetParam().bAcross ? Vector2{0.26f, 2.0f} : Vector2{0.26f, 6.0f};
+  Pin* b = level.AddPin(kPin, bAt, 90.0f);
+  b->MOVE_TIMER = 0.15f;
+  GameObject* bar = Bar(level, {0.0f, 1.0f});
+  bar->SetActive(GetParam().secondBar);
+  level.Begin();
+  ASSERT_EQ(a->GetState(), GetParam().bAcross || GetParam().secondBar ? STATE::LOCKED : STATE::ACTIVE);
+
+  level.Tap({2.5f, bAt.y + 0.5f, 0.0f});
+  ASSERT_EQ(b->GetState(), STATE::RUNNING);
+  level.Tap(kOnBar);
+  EXPECT_NE(a->GetState(), STATE::RUNNING) << "b is still sliding";
+  level.t.Step(12);
+  ASSERT_EQ(b->GetState(), STATE::DONE);
+  if (GetParam().secondBar) {
+    EXPECT_EQ(a->GetState(), STATE::LOCKED);
+    bar->SetActive(false);
+    level.t.Step();
+    level.game->TriggerPinAction();
+    EXPECT_EQ(a->GetState(), STATE::ACTIVE) << "free now, and the old tap does not pull it";
+  } else {
+    EXPECT_NE(a->GetState(), STATE::LOCKED);
+    level.t.Step(40);
+    EXPECT_EQ(a->GetState(), STATE::DONE);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, PinHeldTap,
+                         ::testing::Values(HeldTapCase{"FreedByTheSlide", false, true},
+                                           HeldTapCase{"NeverInTheWay", false, false},
+                                           HeldTapCase{"StillLocked", true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace core_test
