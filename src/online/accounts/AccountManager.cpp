@@ -95,6 +95,7 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
     database = &app->Database();
     database->SetPersistenceEnabled(false);
     remoteConfig = &app->RemoteConfig();
+    app->SetDatabaseRootPath(databaseRootPath);
     hasFirebase = true;
   } else if (*status == -1) {
     *status = static_cast<int>(platform::cloud::DependencyStatus::UnavailableOther);
@@ -128,7 +129,16 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
   userMessageDatabase->Init(this, GetDatabaseFullPath(userMessageDatabaseSubPath));
   stateListener_ = auth->AddStateListener([] {});
   RegisterTimeOffset();
-  const auto user = GetFirebaseUser();
+  auto user = GetFirebaseUser();
+  if (HasLoggedIn() && !user) {
+    // The saved state names a provider, but the service knows no signed-in user (its
+    // session ended, or the store lost or moved aside the account). The player is shown
+    // as a failed sign-in leaves them; the device's record stays, and signing in again
+    // (the settings view, or the sign-in at start) binds it anew.
+    Log::Error("Account start-up: the saved sign-in state " + std::string(SignInStateName(signInState)) +
+               " has no signed-in user in the cloud service; signed out, the device's record is kept");
+    SetSignInState(SignInState::UNKNOWN);
+  }
   Log::Info("Account start-up: state " + std::string(SignInStateName(signInState)) + ", user " +
             (user && HasLoggedIn() ? user->userId : std::string("none")));
   SignInAtStart();

@@ -141,8 +141,13 @@ class FirebaseUserDatabase : public UserDatabase {
   FirebaseUserData* GetRemoteDataRecord() override { return remoteData.get(); }
 
  private:
+  static constexpr int kMaxRefusedUploads = 3;
+  void SettleRefusedUpload(const std::string& uid);
+
   // Keeps the pull's completion from reaching a store that is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Uploads refused in a row; each is settled against the cloud record.
+  int refusedUploads_ = 0;
 };
 
 // A polled request handle: the producer sets the result, then marks it done.
