@@ -133,11 +133,13 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
   if (HasLoggedIn() && !user) {
     // The saved state names a provider, but the service knows no signed-in user (its
     // session ended, or the store lost or moved aside the account). The player is shown
-    // as a failed sign-in leaves them; the device's record stays, and signing in again
-    // (the settings view, or the sign-in at start) binds it anew.
+    // as a failed sign-in leaves them. The device's record is kept, unbound, so signing in
+    // again (the settings view, or the sign-in at start) uploads it to an account without
+    // a record, or asks the merge view against one that has a record.
     Log::Error("Account start-up: the saved sign-in state " + std::string(SignInStateName(signInState)) +
                " has no signed-in user in the cloud service; signed out, the device's record is kept");
     SetSignInState(SignInState::UNKNOWN);
+    if (userDatabase) userDatabase->UnbindLocalData();
   }
   Log::Info("Account start-up: state " + std::string(SignInStateName(signInState)) + ", user " +
             (user && HasLoggedIn() ? user->userId : std::string("none")));

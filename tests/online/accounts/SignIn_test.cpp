@@ -155,7 +155,9 @@ TEST_F(AccountsFixture, AKeptStateWhoseUserTheServiceNoLongerKnowsIsSignedOutAnd
 
   ASSERT_EQ(LoginAndWait(SignInState::GOOGLE).success, 1);
   EXPECT_TRUE(manager->HasLoggedIn());
-  EXPECT_FALSE(manager->GetUserId().empty());
+  ASSERT_FALSE(manager->GetUserId().empty());
+  EXPECT_EQ(Store().saveUid, manager->GetUserId()) << "the kept record is bound to the account signed in";
+  EXPECT_EQ(Store().data.gem, 70) << "and not replaced by a fresh one";
 }
 
 TEST_F(AccountsFixture, ASecondLoginWhileOneRunsIsRefused) {
