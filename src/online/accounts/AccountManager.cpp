@@ -95,6 +95,7 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
     database = &app->Database();
     database->SetPersistenceEnabled(false);
     remoteConfig = &app->RemoteConfig();
+    app->SetDatabaseRootPath(databaseRootPath);
     hasFirebase = true;
   } else if (*status == -1) {
     *status = static_cast<int>(platform::cloud::DependencyStatus::UnavailableOther);
@@ -128,7 +129,18 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
   userMessageDatabase->Init(this, GetDatabaseFullPath(userMessageDatabaseSubPath));
   stateListener_ = auth->AddStateListener([] {});
   RegisterTimeOffset();
-  const auto user = GetFirebaseUser();
+  auto user = GetFirebaseUser();
+  if (HasLoggedIn() && !user) {
+    // The saved state names a provider, but the service knows no signed-in user (its
+    // session ended, or the store lost or moved aside the account). The player is shown
+    // as a failed sign-in leaves them. The device's record is kept, unbound, so signing in
+    // again (the settings view, or the sign-in at start) uploads it to an account without
+    // a record, or asks the merge view against one that has a record.
+    Log::Error("Account start-up: the saved sign-in state " + std::string(SignInStateName(signInState)) +
+               " has no signed-in user in the cloud service; signed out, the device's record is kept");
+    SetSignInState(SignInState::UNKNOWN);
+    if (userDatabase) userDatabase->UnbindLocalData();
+  }
   Log::Info("Account start-up: state " + std::string(SignInStateName(signInState)) + ", user " +
             (user && HasLoggedIn() ? user->userId : std::string("none")));
   SignInAtStart();

@@ -268,19 +268,21 @@ void UserMessageDatabase::HandleChildAdded(const TaskOutcome& o, const Snapshot&
     return;
   }
   if (databaseRef.empty() || !listenedOn_) return;
-  const std::string json = child.RawJson();
-  if (!json.empty()) {
-    if (auto message = DeserializeData(json))
-      ProcessMessage(*message);
-    else
-      Log::Error("The message \"" + child.key + "\" does not read; it is removed");
-  }
-  // Removed whether or not it read, so it is not replayed on every attach.
-  if (!IsValidDatabaseKey(child.key)) {
+  // Removed first, whether or not it reads or can be handled, so it is never replayed on
+  // the next attach or start.
+  if (IsValidDatabaseKey(child.key))
+    listenedOn_->Remove(databaseRef + "/" + child.key);
+  else
     Log::Error("A message key \"" + child.key + "\" cannot name a database node; it is left");
+  const std::string json = child.RawJson();
+  if (json.empty()) {
+    Log::Error("The message \"" + child.key + "\" has no readable value; it is removed");
     return;
   }
-  listenedOn_->Remove(databaseRef + "/" + child.key);
+  if (auto message = DeserializeData(json))
+    ProcessMessage(*message);
+  else
+    Log::Error("The message \"" + child.key + "\" does not read; it is removed");
 }
 
 }  // namespace LumaFox

@@ -49,6 +49,9 @@ class UserDatabase {
   virtual void NewRemoteData(const std::string& userId) = 0;
   virtual void ForceLocalData(const std::string& userId) = 0;
   virtual void ForceRemoteData(const std::string& userId) = 0;
+  // Unbinds the device's record from its user id (kept and saved): the next sign-in
+  // settles it as progress made without an account.
+  virtual void UnbindLocalData() = 0;
   virtual void PullData(platform::cloud::DatabaseService& database, const std::string& userId,
                         std::function<void(PullResult)> onFinished) = 0;
 
@@ -123,6 +126,11 @@ class FirebaseUserDatabase : public UserDatabase {
     PushData(true);
   }
   void ForceRemoteData(const std::string& userId) override { ForceRemoteData(userId, remoteData.get()); }
+  void UnbindLocalData() override {
+    if (saveUid.empty()) return;
+    saveUid.clear();
+    SaveLocal();
+  }
   void ForceRemoteData(const std::string& userId, const T* otherData) {
     saveUid = userId;
     if (otherData) data.Copy(*otherData);
@@ -141,8 +149,13 @@ class FirebaseUserDatabase : public UserDatabase {
   FirebaseUserData* GetRemoteDataRecord() override { return remoteData.get(); }
 
  private:
+  static constexpr int kMaxRefusedUploads = 3;
+  void SettleRefusedUpload(const std::string& uid);
+
   // Keeps the pull's completion from reaching a store that is gone.
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+  // Uploads refused in a row; each is settled against the cloud record.
+  int refusedUploads_ = 0;
 };
 
 // A polled request handle: the producer sets the result, then marks it done.

@@ -40,8 +40,41 @@ void FirebaseUserDatabase<T>::PushData(bool saveLocal) {
     return;
   }
   if (!database) return;
-  database->SetRawJson(path + "/" + saveUid, json, [](const platform::cloud::TaskOutcome& o) {
-    if (!o.done()) platform::Log::Error("User record upload failed: " + o.error);
+  std::weak_ptr<bool> alive = alive_;
+  database->SetRawJson(path + "/" + saveUid, json,
+                       [this, alive, uid = saveUid](const platform::cloud::TaskOutcome& o) {
+                         if (alive.expired()) return;
+                         if (o.done()) {
+                           refusedUploads_ = 0;
+                           return;
+                         }
+                         platform::Log::Error("User record upload failed: " + o.error);
+                         if (o.code == platform::cloud::kErrorPermissionDenied) SettleRefusedUpload(uid);
+                       });
+}
+
+template <class T>
+void FirebaseUserDatabase<T>::SettleRefusedUpload(const std::string& uid) {
+  // The record is refused when another device saved one with a version at or above this
+  // one first: it is read again and settled, the newer record kept (on equal versions the
+  // stored one, since this device's was written from an older record). A few refusals in
+  // a row stop it, so a rule that refuses for another reason does not loop.
+  if (uid != saveUid || !database || ++refusedUploads_ > kMaxRefusedUploads) return;
+  std::weak_ptr<bool> alive = alive_;
+  PullData(*database, uid, [this, alive, uid](PullResult result) {
+    if (alive.expired() || uid != saveUid) return;
+    if (result != PullResult::Present || !remoteData) {
+      platform::Log::Error("The refused user record was not settled: the cloud record could not be read");
+      return;
+    }
+    if (remoteData->version >= data.version) {
+      platform::Log::Info("The cloud user record is newer than this device's (version " +
+                               std::to_string(remoteData->version) + " against " + std::to_string(data.version) +
+                               "); it is adopted");
+      ForceRemoteData(uid, remoteData.get());
+    } else {
+      PushData(false);
+    }
   });
 }
 

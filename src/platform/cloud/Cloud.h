@@ -94,7 +94,10 @@ class AuthService {
 struct Snapshot {
   std::string key;
   Json value;
-  std::vector<Snapshot> children;  // filled for objects, in key or query order
+  // The direct children of an object or list, in key or query order. Each child has its
+  // key and value; its own `children` are left empty (read its `value`), so a snapshot
+  // costs no more than twice its value however deep the value nests.
+  std::vector<Snapshot> children;
   bool Exists() const { return !value.is_null(); }
   // The node as JSON text; empty when it does not exist.
   std::string RawJson() const { return value.is_null() ? std::string() : value.dump(); }
@@ -154,6 +157,10 @@ class CloudApp {
   virtual AuthService& Auth() = 0;
   virtual DatabaseService& Database() = 0;
   virtual RemoteConfigService& RemoteConfig() = 0;
+  // The database path below which the game keeps its nodes (the account settings'
+  // `databaseRootPath`; empty: the top). A back end that applies the deployment's rules
+  // itself applies them below this path; a hosted one keeps its rules on its side.
+  virtual void SetDatabaseRootPath(const std::string& rootPath) { (void)rootPath; }
 };
 
 // Hands completions to the main thread. Post is safe from any thread; the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/core/SceneIO.h"
+
 namespace platform::cloud {
 
 std::vector<std::string> SplitPath(std::string_view path) {
@@ -37,6 +39,8 @@ bool IsValidKey(std::string_view segment) {
 
 namespace {
 
+bool IsEmptyNode(const Json& v) { return v.is_null() || ((v.is_object() || v.is_array()) && v.empty()); }
+
 const Json* Child(const Json& node, const std::string& key) {
   if (node.is_object()) {
     auto it = node.find(key);
@@ -51,40 +55,6 @@ const Json* Child(const Json& node, const std::string& key) {
   return nullptr;
 }
 
-bool IsEmptyNode(const Json& v) { return v.is_null() || ((v.is_object() || v.is_array()) && v.empty()); }
-
-// The value as the tree keeps it: null members and emptied objects are no nodes.
-Json Pruned(const Json& v) {
-  if (!v.is_object()) return v;
-  Json out = Json::object();
-  for (auto it = v.begin(); it != v.end(); ++it) {
-    Json child = Pruned(it.value());
-    if (!IsEmptyNode(child)) out[it.key()] = std::move(child);
-  }
-  return out.empty() ? Json() : out;
-}
-
-void WriteSegments(Json& node, const std::vector<std::string>& segs, size_t i, const Json& value) {
-  if (i == segs.size()) {
-    Json kept = Pruned(value);
-    node = IsEmptyNode(kept) ? Json() : std::move(kept);
-    return;
-  }
-  if (node.is_array()) {
-    // A write below an array element turns the array into an object of indices.
-    Json object = Json::object();
-    for (size_t k = 0; k < node.size(); ++k) object[std::to_string(k)] = node[k];
-    node = std::move(object);
-  }
-  if (!node.is_object()) {
-    if (value.is_null()) return;  // nothing to remove
-    node = Json::object();
-  }
-  Json& child = node[segs[i]];
-  WriteSegments(child, segs, i + 1, value);
-  if (IsEmptyNode(child)) node.erase(segs[i]);
-  if (node.empty()) node = Json();
-}
 
 int CompareValues(const Json& a, const Json& b) {
   // Order of a query: absent first, then false, true, numbers, texts, objects.
@@ -116,8 +86,102 @@ Json ReadAt(const Json& root, std::string_view path) {
   return *node;
 }
 
+Json Pruned(const Json& v) {
+  if (!v.is_object()) return v;
+  // Depth first without recursion: each frame builds the kept copy of one object.
+  struct Frame {
+    const Json* in;
+    Json::const_iterator next;
+    Json out;
+    std::string key;  // its key in the parent
+  };
+  std::vector<Frame> stack;
+  stack.push_back({&v, v.begin(), Json::object(), {}});
+  while (true) {
+    Frame& f = stack.back();
+    if (f.next != f.in->end()) {
+      std::string key = f.next.key();
+      const Json& child = f.next.value();
+      ++f.next;
+      if (child.is_object())
+        stack.push_back({&child, child.begin(), Json::object(), std::move(key)});  // f is not used again
+      else if (!IsEmptyNode(child))
+        f.out[key] = child;
+      continue;
+    }
+    Json done = f.out.empty() ? Json() : std::move(f.out);
+    std::string key = std::move(f.key);
+    stack.pop_back();
+    if (stack.empty()) return done;
+    if (!done.is_null()) stack.back().out[key] = std::move(done);
+  }
+}
+
 void WriteAt(Json& root, std::string_view path, const Json& value) {
-  WriteSegments(root, SplitPath(path), 0, value);
+  const std::vector<std::string> segs = SplitPath(path);
+  Json kept = Pruned(value);
+  if (IsEmptyNode(kept)) kept = Json();
+  // Down the path, making the nodes a value needs; then back up, pruning the emptied ones.
+  std::vector<Json*> nodes{&root};
+  bool reached = true;
+  for (const std::string& seg : segs) {
+    Json& node = *nodes.back();
+    if (node.is_array()) {
+      // A write below an array element turns the array into an object of indices.
+      Json object = Json::object();
+      for (size_t k = 0; k < node.size(); ++k) object[std::to_string(k)] = std::move(node[k]);
+      node = std::move(object);
+    }
+    if (!node.is_object()) {
+      if (kept.is_null()) {
+        reached = false;  // nothing to remove
+        break;
+      }
+      node = Json::object();
+    }
+    nodes.push_back(&node[seg]);
+  }
+  if (reached) *nodes.back() = std::move(kept);
+  for (size_t i = nodes.size() - 1; i > 0; --i) {
+    Json& parent = *nodes[i - 1];
+    if (IsEmptyNode(*nodes[i])) parent.erase(segs[i - 1]);
+    if (parent.empty()) parent = Json();
+  }
+  if (IsEmptyNode(root)) root = Json();
+}
+
+static_assert(kMaxContentJsonDepth == 256, "the cloud tree keeps the content files' nesting bound");
+
+std::optional<Json> ParseBounded(std::string_view text, std::string& error, size_t maxDepth) {
+  // The nesting is counted on the text first, so a hostile text costs no more than its size.
+  size_t depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\')
+        ++i;
+      else if (c == '"')
+        inString = false;
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > maxDepth) {
+        error = "the text nests deeper than " + std::to_string(maxDepth) + " levels";
+        return std::nullopt;
+      }
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  Json doc = Json::parse(text, nullptr, false);
+  if (doc.is_discarded()) {
+    error = "the text is not JSON";
+    return std::nullopt;
+  }
+  return doc;
 }
 
 Snapshot MakeSnapshot(const std::string& key, const Json& value, const Query* query) {
@@ -150,13 +214,13 @@ Snapshot MakeSnapshot(const std::string& key, const Json& value, const Query* qu
     if (query && query->limitToLast > 0 && kids.size() > static_cast<size_t>(query->limitToLast))
       kids.erase(kids.begin(), kids.end() - query->limitToLast);
     Json limited = Json::object();
+    const bool limits = query && (query->limitToFirst > 0 || query->limitToLast > 0 || query->startAt || query->endAt);
+    snap.children.reserve(kids.size());
     for (const auto& [k, v] : kids) {
-      snap.children.push_back(MakeSnapshot(k, *v));
-      limited[k] = *v;
+      snap.children.push_back(Snapshot{k, *v, {}});
+      if (limits) limited[k] = *v;
     }
-    snap.value = (query && (query->limitToFirst > 0 || query->limitToLast > 0 || query->startAt || query->endAt))
-                     ? (kids.empty() ? Json() : limited)
-                     : value;
+    snap.value = limits ? (kids.empty() ? Json() : std::move(limited)) : value;
   } else {
     snap.value = value;
   }

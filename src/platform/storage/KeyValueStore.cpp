@@ -1,5 +1,7 @@
 #include "platform/storage/KeyValueStore.h"
 
+#include "platform/storage/SqliteFile.h"
+
 #include <sqlite3.h>
 
 #include <iostream>
@@ -20,7 +22,7 @@ constexpr const char* kSchema =
 
 void LogError(const std::string& what) { std::cerr << "[KeyValueStore] " << what << '\n'; }
 
-std::string DbError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string DbError(sqlite3* db) { return SqliteError(db); }
 
 // A prepared statement closed on scope exit.
 class Statement {
@@ -54,38 +56,6 @@ bool Exec(sqlite3* db, const char* sql) {
   return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
-sqlite3* OpenDatabase(const std::filesystem::path& path) {
-  sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                           nullptr);
-  if (rc != SQLITE_OK) {
-    LogError("cannot open " + path.string() + ": " + DbError(db));
-    sqlite3_close(db);
-    return nullptr;
-  }
-  // Another process (or a second store) holding the file briefly should not fail a flush.
-  sqlite3_busy_timeout(db, 2000);
-  return db;
-}
-
-void MoveAside(const std::filesystem::path& path) {
-  std::error_code ec;
-  std::filesystem::path aside = path;
-  aside += ".corrupt";
-  std::filesystem::rename(path, aside, ec);
-  if (ec) {
-    LogError("cannot move " + path.string() + " aside: " + ec.message());
-    return;
-  }
-  // A rollback journal left beside the bad file belongs to it, not to the fresh store.
-  for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    std::filesystem::path extra = path;
-    extra += suffix;
-    std::filesystem::remove(extra, ec);
-  }
-  LogError("moved unreadable store to " + aside.string());
-}
-
 }  // namespace
 
 KeyValueStore::KeyValueStore(sqlite3* db) : db_(db) {}
@@ -99,21 +69,43 @@ std::unique_ptr<KeyValueStore> KeyValueStore::InMemory() {
   return std::unique_ptr<KeyValueStore>(new KeyValueStore(nullptr));
 }
 
-std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::path& path) {
+std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::path& path,
+                                                       std::chrono::milliseconds lockWait) {
   std::error_code ec;
   if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), ec);
   if (ec) LogError("cannot create folder for " + path.string() + ": " + ec.message());
 
   for (int attempt = 0; attempt < 2; ++attempt) {
-    sqlite3* db = OpenDatabase(path);
-    if (db) {
-      std::unique_ptr<KeyValueStore> store(new KeyValueStore(db));
-      if (store->LoadAll()) return store;
-      LogError("cannot read " + path.string() + ": " + DbError(db));
-      sqlite3_close(db);
-      store->db_ = nullptr;
+    std::string error;
+    sqlite3* db = OpenSqliteFile(path, lockWait, error);
+    if (!db) {
+      LogError(error);
+      break;
     }
-    if (attempt == 0) MoveAside(path);
+    std::unique_ptr<KeyValueStore> store(new KeyValueStore(db));
+    if (store->LoadAll()) return store;
+    const int rc = sqlite3_extended_errcode(db);
+    const std::string why = DbError(db);
+    store->values_.clear();
+    sqlite3_close(db);
+    store->db_ = nullptr;
+    if (IsBusyCode(rc)) {
+      // Another process holds the file: it is not damaged, and nothing in it may be lost.
+      LogError(path.string() + " is held by another process for longer than " + std::to_string(lockWait.count()) +
+               " ms; the file is left as it is");
+      break;
+    }
+    if (!IsDamagedFileCode(rc) || attempt > 0) {
+      LogError("cannot read " + path.string() + ": " + why + "; the file is left as it is");
+      break;
+    }
+    const std::filesystem::path aside = MoveDamagedFileAside(path, error);
+    if (aside.empty()) {
+      LogError("cannot read " + path.string() + " (" + why + ") and " + error);
+      break;
+    }
+    LogError("the store " + path.string() + " is damaged (" + why + "); it was moved to " + aside.string() +
+             " and a fresh store is started");
   }
   LogError("keeping values in memory only; nothing will be saved to " + path.string());
   return InMemory();

@@ -4,9 +4,12 @@
 // flushes on pause and quit; the destructor flushes too).
 //
 // Values are typed: a getter of another type than the stored value returns its default.
-// A file that cannot be read as a store is moved aside as "<name>.corrupt" and the store
-// starts empty; when even a fresh file cannot be made, the store works in memory only.
+// A file that SQLite reports as damaged is moved aside as "<name>.corrupt" (or
+// "<name>.corrupt-2", ...) and the store starts empty. A file held by another process
+// longer than the lock wait, or unreadable for any other reason, is left exactly as it is:
+// the store then works in memory only for this run, so nothing in the file is lost.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -23,7 +26,8 @@ namespace platform {
 
 class KeyValueStore {
  public:
-  static std::unique_ptr<KeyValueStore> OpenFile(const std::filesystem::path& path);
+  static std::unique_ptr<KeyValueStore> OpenFile(const std::filesystem::path& path,
+                                                 std::chrono::milliseconds lockWait = std::chrono::milliseconds(2000));
   static std::unique_ptr<KeyValueStore> InMemory();
 
   ~KeyValueStore();

@@ -28,18 +28,20 @@ int32_t CashOf(const std::filesystem::path& dir) {
   return ProgressFile::Decode(bytes).cash.value_or(0);
 }
 
-// The account earned cash elsewhere meanwhile.
+// The account earned cash elsewhere meanwhile (the cloud file keeps a row per record).
 void SetRecord(const std::filesystem::path& cloudFile, const std::string& uid, const platform::Json& record) {
   auto store = platform::KeyValueStore::OpenFile(cloudFile);
-  platform::Json tree = platform::Json::parse(store->GetString("db", "{}"), nullptr, false);
-  tree["users"][uid] = record;
-  store->SetString("db", tree.dump());
+  store->SetString("db/users/" + uid, record.dump());
 }
 
 platform::Json Records(const std::filesystem::path& cloudFile) {
   auto store = platform::KeyValueStore::OpenFile(cloudFile);
-  const platform::Json tree = platform::Json::parse(store->GetString("db", "{}"), nullptr, false);
-  return platform::cloud::ReadAt(tree, "users");
+  platform::Json users = platform::Json::object();
+  const std::string prefix = "db/users/";
+  for (const std::string& key : store->Keys())
+    if (key.rfind(prefix, 0) == 0)
+      users[key.substr(prefix.size())] = platform::Json::parse(store->GetString(key), nullptr, false);
+  return users;
 }
 
 TEST(GameAdopt, AFreshDeviceTakesTheAccountsCashAndGoesOnFromIt) {

@@ -41,9 +41,9 @@ TEST(GameSignIn, APhonePlatformAccountStaysSignedInAndItsCloudRecordHoldsTheProg
   EXPECT_EQ(second.output.find("Signed in at start"), std::string::npos) << "no second sign-in";
 
   auto store = platform::KeyValueStore::OpenFile(dir / "cloud.db");
-  const platform::Json tree = platform::Json::parse(store->GetString("db", "{}"), nullptr, false);
-  const platform::Json record = platform::cloud::ReadAt(tree, "users/" + uid);
-  ASSERT_TRUE(record.is_object()) << tree.dump();
+  const std::string row = store->GetString("db/users/" + uid, "");
+  const platform::Json record = platform::Json::parse(row, nullptr, false);
+  ASSERT_TRUE(record.is_object()) << row;
 
   std::ifstream in(dir / "game.bin", std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

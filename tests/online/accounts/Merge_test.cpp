@@ -363,5 +363,41 @@ TEST_F(TwoDevices, AdoptConflictAndBothChoicesLoseOnlyWhatThePlayerDropped) {
   Stop(a);
 }
 
+// Two devices signed in to one account at once: the one that saves from an older record
+// is refused, reads the record again and takes the newer one instead of overwriting it.
+TEST_F(TwoDevices, AStaleSaveIsRefusedAndTheNewerRecordIsAdopted) {
+  Device a = Fresh("a");
+  Run(a);
+  Play(100);
+  ASSERT_EQ(LoginAndWait(SignInState::GOOGLE).success, 1);
+  ASSERT_EQ(CloudRecord(), platform::Json::parse(R"({"g":100,"v":1})"));
+  const std::string uid = manager->GetUserId();
+
+  // Meanwhile the other device, on the same account, saved version 2.
+  cloud::LocalCloudApp other(t.dir() / "shared" / "cloud.db", t.dir() / "other" / "cloud_session.json");
+  std::optional<std::string> otherUid;
+  other.Auth().SignInWithCredential(cloud::Credential{cloud::kProviderGoogle, platformSdk->token, {}, {}},
+                                    [&](const cloud::TaskOutcome& o, const cloud::User* u) {
+                                      otherUid = o.done() && u ? u->userId : "";
+                                    });
+  ASSERT_TRUE(StepUntil([&] { return otherUid.has_value(); }));
+  ASSERT_EQ(*otherUid, uid);
+  std::optional<cloud::TaskOutcome> saved;
+  other.Database().SetRawJson("users/" + uid, R"({"g":500,"sih":null,"v":2})",
+                              [&](const cloud::TaskOutcome& o) { saved = o; });
+  ASSERT_TRUE(StepUntil([&] { return saved.has_value(); }));
+  ASSERT_TRUE(saved->done());
+
+  // This device plays on from version 1: its version 2 is refused and settled.
+  Play(1);
+  ASSERT_TRUE(StepUntil([&] { return adopted == 1; }));
+  EXPECT_EQ(Gem(), 500) << "the newer record is taken";
+  EXPECT_EQ(CloudRecord(), platform::Json::parse(R"({"g":500,"v":2})")) << "and never overwritten";
+  Play(3);
+  t.Step(5);
+  EXPECT_EQ(CloudRecord(), platform::Json::parse(R"({"g":503,"v":3})")) << "saving goes on from it";
+  Stop(a);
+}
+
 }  // namespace
 }  // namespace accounts_test

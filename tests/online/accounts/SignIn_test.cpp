@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "AccountsFixture.h"
+#include "platform/core/Log.h"
 #include "platform/cloud/JsonTree.h"
 
 namespace accounts_test {
@@ -129,6 +130,34 @@ TEST_F(AccountsFixture, RestartAfterASignInIsSignedInWithoutAnySignInCall) {
   fake->currentUser.reset();
   EXPECT_TRUE(manager->HasLoggedIn());
   EXPECT_EQ(manager->GetUserId(), "");
+}
+
+TEST_F(AccountsFixture, AKeptStateWhoseUserTheServiceNoLongerKnowsIsSignedOutAndSignsInAgain) {
+  // The cloud store lost the account (its file damaged and moved aside): the saved state
+  // alone must not show the player as signed in with nobody to save for.
+  platform::PlayerPrefs::SetInt(AccountManager::SignInStateSaveString, static_cast<int32_t>(SignInState::GOOGLE));
+  platform::PlayerPrefs::SetString("user_data", R"({"g":70,"sih":null,"v":4})");
+  platform::PlayerPrefs::SetString("user_data_id", "lost-user");
+  std::vector<std::string> errors;
+  const int sink = platform::Log::AddSink([&](const platform::LogEntry& e) {
+    if (e.level == platform::LogLevel::Error) errors.push_back(e.message);
+  });
+  Start();
+  platform::Log::RemoveSink(sink);
+  EXPECT_EQ(manager->GetSignInState(), SignInState::UNKNOWN);
+  EXPECT_FALSE(manager->HasLoggedIn());
+  EXPECT_EQ(platform::PlayerPrefs::GetInt(AccountManager::SignInStateSaveString, -1),
+            static_cast<int32_t>(SignInState::UNKNOWN));
+  bool said = false;
+  for (const auto& e : errors) said = said || e.find("has no signed-in user") != std::string::npos;
+  EXPECT_TRUE(said);
+  EXPECT_EQ(manager->GetUserData<UserData>()->gem, 70) << "the device's record is kept";
+
+  ASSERT_EQ(LoginAndWait(SignInState::GOOGLE).success, 1);
+  EXPECT_TRUE(manager->HasLoggedIn());
+  ASSERT_FALSE(manager->GetUserId().empty());
+  EXPECT_EQ(Store().saveUid, manager->GetUserId()) << "the kept record is bound to the account signed in";
+  EXPECT_EQ(Store().data.gem, 70) << "and not replaced by a fresh one";
 }
 
 TEST_F(AccountsFixture, ASecondLoginWhileOneRunsIsRefused) {

@@ -190,17 +190,21 @@ TEST_F(LocalCloudTest, ChildAddedListenersReportPresentAndNewChildrenOnce) {
   device->Database().RemoveListener(id);
 }
 
-TEST_F(LocalCloudTest, ABrokenCloudFileReadsAsEmptyWithAnError) {
+TEST_F(LocalCloudTest, ABrokenCloudEntryFailsItsRequestsAndIsKept) {
+  // A whole-tree entry of an earlier build, cut short: never read as an empty tree that
+  // the next write would put in its place.
   {
     auto store = platform::KeyValueStore::OpenFile(t.dir() / "shared" / "cloud.db");
     store->SetString("db", "[not an object");
     store->Flush();
   }
   auto device = Device("a");
-  const std::string me = SignIn(*device, "alice@example.com");
-  auto [o, snap] = Read(*device, Query::At("users/" + me));
-  EXPECT_TRUE(o.done());
-  EXPECT_FALSE(snap.Exists());
+  std::optional<bool> signedIn;
+  device->Auth().SignInAnonymously([&](const TaskOutcome& o, const User*) { signedIn = o.done(); });
+  ASSERT_TRUE(Pump([&] { return signedIn.has_value(); }));
+  EXPECT_FALSE(*signedIn);
+  auto store = platform::KeyValueStore::OpenFile(t.dir() / "shared" / "cloud.db");
+  EXPECT_EQ(store->GetString("db"), "[not an object");
 }
 
 TEST(JsonTree, WritesBuildAndPruneTheTree) {

@@ -146,6 +146,21 @@ TEST(KeyValueStoreTest, CorruptFileIsMovedAsideAndTheStoreStartsEmpty) {
   EXPECT_EQ(KeyValueStore::OpenFile(file)->GetInt("fresh"), 1);
 }
 
+TEST(KeyValueStoreTest, ASecondDamagedFileIsKeptBesideTheFirst) {
+  TempFolder dir;
+  const auto file = dir / "prefs.db";
+  for (const char* garbage : {"first damaged file....", "second damaged file..."}) {
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << std::string(garbage) + std::string(4096, 'x');
+    auto store = KeyValueStore::OpenFile(file);
+    EXPECT_TRUE(store->IsPersistent());
+  }
+  for (const auto& [name, start] : {std::pair{"prefs.db.corrupt", "first"}, std::pair{"prefs.db.corrupt-2", "second"}}) {
+    std::ifstream aside(dir / name, std::ios::binary);
+    ASSERT_TRUE(aside) << name;
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(aside), {}).rfind(start, 0), 0u) << name;
+  }
+}
+
 TEST(KeyValueStoreTest, UnusablePathFallsBackToMemory) {
   TempFolder dir;
   // A plain file where the folder should be: nothing can be created under it.
