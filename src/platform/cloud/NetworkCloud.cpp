@@ -1086,7 +1086,13 @@ NetworkCloudApp::NetworkCloudApp(NetworkCloudConfig config) : state_(std::make_s
   state_->onOffsetChanged = [db = &services_->database] { db->OffsetChanged(); };
 }
 
-NetworkCloudApp::~NetworkCloudApp() { state_->onOffsetChanged = nullptr; }
+NetworkCloudApp::~NetworkCloudApp() {
+  state_->onOffsetChanged = nullptr;
+  // Requests waiting for a renewal hold the state: they end with the services.
+  auto waiters = std::move(state_->renewalWaiters);
+  state_->renewalWaiters.clear();
+  state_->stateListeners.clear();
+}
 
 Json NetworkCloudApp::RemoteConfigValues() const { return services_->remoteConfig.Active(); }
 
