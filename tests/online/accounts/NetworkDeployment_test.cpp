@@ -11,10 +11,11 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <regex>
 
 #include "AccountsFixture.h"
-#include "GameRun.h"
+#include "support/GameProcess.h"
 #include "platform/cloud/CloudSettings.h"
 #include "platform/cloud/JsonTree.h"
 #include "platform/core/Application.h"
@@ -60,31 +61,48 @@ TEST_F(NetworkDeployment, TheGameSignsInRestartsRenewsSavesAndALinkMeetsTheConfl
   std::filesystem::remove_all(root);
   std::string report;
 
-  // First run: signed in at start, the record bound and uploaded, the level's cash saved.
+  using testing_support::GameProcess;
+  // Runs the game in `dir` until `done` holds, then ends it; returns its log.
+  auto run = [&](const std::filesystem::path& dir, const platform::Json& deployment, const std::function<bool(const std::string&)>& done) {
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "deployment.json") << deployment.dump();
+    GameProcess game({"--headless", "--autoplay", "--level", "TestWin_1", "--data-dir", dir.string()}, dir / "output");
+    const bool reached = game.WaitUntil([&] { return done(game.Output()); });
+    EXPECT_TRUE(reached) << game.Output();
+    EXPECT_EQ(game.Stop(), 0) << game.Output();
+    return game.Output();
+  };
+  std::string uid;
+  auto firstUser = [&](const std::string& output) {
+    std::smatch m;
+    if (std::regex_search(output, m, std::regex("Signed in at start: GOOGLE, user ([A-Za-z0-9]+)"))) uid = m[1];
+    return uid;
+  };
+
+  // First run: signed in at start, the record bound and uploaded, the level played to its end.
   platform::Json deployment = Deployment(server);
   deployment["signInAtStart"] = "GOOGLE";
-  const GameRun first = Play(root / "dev1", deployment);
-  report += "==== run 1: first start, sign-in at start\n" + first.output;
-  ASSERT_EQ(first.status, 0) << first.output;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(first.output, m, std::regex("Signed in at start: GOOGLE, user ([A-Za-z0-9]+)")))
-      << first.output;
-  const std::string uid = m[1];
-  ASSERT_TRUE(WaitWall([&] { return Record(uid).is_object(); })) << server.Tree().dump();
+  const std::string first = run(root / "dev1", deployment, [&](const std::string& output) {
+    return !firstUser(output).empty() && Record(uid).is_object() && output.find("NextLevel Triggered") != std::string::npos;
+  });
+  report += "==== run 1: first start, sign-in at start\n" + first;
+  ASSERT_FALSE(uid.empty()) << first;
   const int firstVersion = Record(uid).value("v", 0);
   EXPECT_GE(firstVersion, 1);
   EXPECT_EQ(server.Count("token"), 0) << "a fresh sign-in needs no renewal";
 
   // Second run: the kept session, renewed at the token host; the level end saves.
   deployment.erase("signInAtStart");
-  const GameRun second = Play(root / "dev1", deployment);
-  report += "==== run 2: restart with the kept session\n" + second.output;
-  ASSERT_EQ(second.status, 0) << second.output;
-  EXPECT_NE(second.output.find("Account start-up: state GOOGLE, user " + uid), std::string::npos) << second.output;
-  EXPECT_EQ(second.output.find("Signed in at start"), std::string::npos) << "no second sign-in";
-  EXPECT_EQ(second.output.find("Permission denied"), std::string::npos) << second.output;
+  const std::string second = run(root / "dev1", deployment, [&](const std::string& output) {
+    return server.Count("token") >= 1 && Record(uid).value("v", 0) > firstVersion &&
+           output.find("NextLevel Triggered") != std::string::npos;
+  });
+  report += "==== run 2: restart with the kept session\n" + second;
+  EXPECT_NE(second.find("Account start-up: state GOOGLE, user " + uid), std::string::npos) << second;
+  EXPECT_EQ(second.find("Signed in at start"), std::string::npos) << "no second sign-in";
+  EXPECT_EQ(second.find("Permission denied"), std::string::npos) << second;
   EXPECT_GE(server.Count("token"), 1) << "renewed at the token host";
-  EXPECT_TRUE(WaitWall([&] { return Record(uid).value("v", 0) > firstVersion; })) << Record(uid).dump();
+  EXPECT_GT(Record(uid).value("v", 0), firstVersion) << Record(uid).dump();
 
   // Another device plays anonymously, then links the same phone-platform account.
   std::vector<std::string> lines;
