@@ -22,7 +22,7 @@
 //                 above it ("patch" from Patch)
 //   remote config POST /v1/projects/<project>/namespaces/firebase:fetch?key=
 //
-// Rules: "users/{uid}" and "user-scores/{uid}" only for their own uid,
+// Rules: "users/{uid}", "user-friends/{uid}" and "user-scores/{uid}" only for their own uid,
 // "user-scores" read by any signed-in user, "user-messages/{uid}" read by its
 // uid and written by any signed-in user; nothing without a token. Tests push
 // their own event text, patch nodes and drop the open streams. Nothing leaves
@@ -368,7 +368,7 @@ class LoopbackCloud {
     auto segs = platform::cloud::SplitPath(path);
     if (uid.empty() || segs.empty()) return false;
     if (segs.size() == 1) return segs[0] == "user-scores" && !write;
-    if (segs[0] == "users" || segs[0] == "user-scores") return segs[1] == uid;
+    if (segs[0] == "users" || segs[0] == "user-scores" || segs[0] == "user-friends") return segs[1] == uid;
     if (segs[0] == "user-messages") return write || segs[1] == uid;
     return false;
   }

@@ -186,5 +186,31 @@ TEST_F(NetworkSignIn, ALinkOfAnAccountOnAnotherUserSwitchesToItInEveryFormOfTheR
   }
 }
 
+TEST_F(NetworkSignIn, ALinkWhoseOtherAccountsRecordDoesNotReadLeavesNobodySignedIn) {
+  StartNetworked();
+  platformSdk->token = "owner@example.com";
+  ASSERT_EQ(LoginWall(SignInState::GOOGLE).success, 1);
+  const std::string owner = manager->GetUserId();
+  ASSERT_TRUE(WaitWall([&] { return Record(owner).is_object(); }));
+  manager->Logout();
+  ASSERT_EQ(LoginWall(SignInState::ANONYMOUS).success, 1);
+  const std::string anonymous = manager->GetUserId();
+  ASSERT_TRUE(WaitWall([&] { return Record(anonymous).is_object(); })) << "its own record is in";
+  const platform::Json broken{{"g", "lots"}, {"v", 8}};
+  server.WriteNode("users/" + owner, broken);
+  const int puts = server.Count("PUT");
+
+  auto out = std::make_shared<Outcome>();
+  manager->Link(
+      SignInState::GOOGLE, false, [out] { ++out->success; }, [out] { ++out->failure; }, [out] { ++out->merge; });
+  ASSERT_TRUE(WaitWall([&] { return out->total() > 0; }));
+  EXPECT_EQ(out->failure, 1);
+  EXPECT_EQ(manager->GetSignInState(), SignInState::UNKNOWN);
+  EXPECT_FALSE(app->Auth().CurrentUser()) << "the other account is not left signed in";
+  t.Step(5);
+  EXPECT_EQ(server.Count("PUT"), puts) << "nothing is uploaded over it";
+  EXPECT_EQ(Record(owner), broken);
+}
+
 }  // namespace
 }  // namespace accounts_test
