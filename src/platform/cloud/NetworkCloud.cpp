@@ -790,7 +790,7 @@ class NetworkDatabase final : public DatabaseService {
       return false;         // the stream stops; Ended opens it again
     }
     if (e.name == "cancel" || e.name == "auth_revoked") {
-      const Json reason = Json::parse(e.data, nullptr, false);
+      const Json reason = ParseBounded(e.data, kMaxContentJsonDepth);
       std::string text = reason.is_string() ? reason.get<std::string>() : std::string();
       const bool revoked = e.name == "auth_revoked";
       if (text.empty()) text = revoked ? "the credential was revoked" : "permission denied";
@@ -975,7 +975,7 @@ class NetworkRemoteConfig final : public RemoteConfigService {
     if (s_->config.remoteConfigFile.empty()) return;
     auto text = ReadFileText(s_->config.remoteConfigFile);
     if (!text || text->empty()) return;
-    const Json doc = Json::parse(*text, nullptr, false);
+    const Json doc = ParseBounded(*text, kMaxContentJsonDepth);
     if (doc.is_object()) {
       active_ = doc;
       fetched_ = doc;
@@ -1035,7 +1035,7 @@ class NetworkRemoteConfig final : public RemoteConfigService {
  private:
   TaskOutcome Take(const HttpOperation& op) {
     if (!Succeeded(op)) return FaultOf(op);
-    const Json reply = Json::parse(op.response.text(), nullptr, false);
+    const Json reply = ParseReply(op);
     if (!reply.is_object()) return TaskOutcome::Fault("The remote configuration reply is not a JSON object");
     const std::string state = reply.value("state", Json()).is_string() ? reply["state"].get<std::string>() : "";
     if (state == "NO_CHANGE") return TaskOutcome::Ok();
