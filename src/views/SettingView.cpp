@@ -8,6 +8,7 @@
 #include "online/crosspromo/CrossPromo.h"
 #include "online/crosspromo/CrossPromoButton.h"
 #include "platform/cloud/CloudSettings.h"
+#include "platform/cloud/SignInProviders.h"
 #include "platform/core/Application.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -21,6 +22,7 @@
 #include "views/BuildLinks.h"
 #include "views/LanguagesView.h"
 #include "views/MergeView.h"
+#include "views/Warning.h"
 
 using LumaFox::SignInState;
 
@@ -39,6 +41,9 @@ const auto kRegisterSettingView = platform::Register<SettingView>("SettingView")
 
 void PlayAccept() {
   if (auto* sound = LumaFox::SoundSystem::Instance()) sound->PlaySFX(LumaFox::ExSoundIDs::UI_ACCEPT);
+}
+void PlayBack() {
+  if (auto* sound = LumaFox::SoundSystem::Instance()) sound->PlaySFX(LumaFox::ExSoundIDs::UI_BACK);
 }
 }  // namespace
 
@@ -251,6 +256,14 @@ void SettingView::OnAnonymousLogin() {
 }
 
 void SettingView::Login(SignInState state) {
+  // A provider that cannot sign in here says so instead of failing silently.
+  if (const std::string why = platform::cloud::SignInProviders::UnavailableReason(LumaFox::SignInStateName(state));
+      !why.empty()) {
+    platform::Log::Error(why);
+    PlayBack();
+    if (Warning* toast = Warning::Get()) toast->TriggerText(why);
+    return;
+  }
   isLoggingIn = true;
   if (auto* loading = loadingEvent.get()) loading->Raise(true);
   if (auto* tracking = LumaFox::SDK::TrackingManager::Instance()) tracking->SendEvent("login", LumaFox::SignInStateName(state));

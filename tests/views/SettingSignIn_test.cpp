@@ -3,12 +3,17 @@
 // the merge choice, which closes both views once made.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/GameApplication.h"
 #include "online/accounts/AccountsFixture.h"
+#include "platform/cloud/CloudSettings.h"
+#include "platform/core/Log.h"
 #include "platform/core/Resources.h"
 #include "ui/views/UIManager.h"
 #include "views/MergeView.h"
 #include "views/SettingView.h"
+#include "views/Warning.h"
 
 namespace accounts_test {
 namespace {
@@ -68,6 +73,40 @@ TEST_F(SettingSignInTest, AFailedSignInLeavesTheViewOpen) {
   t.Step(30);
   EXPECT_EQ(Foreground(), std::vector<LumaFox::UIView*>{settings});
   EXPECT_FALSE(manager->HasLoggedIn());
+}
+
+TEST_F(SettingSignInTest, AProviderWithoutDeploymentSettingsSaysSoAndAnonymousStillWorks) {
+  cloud::SignInProviders::Reset();  // the simulated providers of the settings
+  const cloud::CloudSettings saved = cloud::CloudSettings::Current();
+  cloud::CloudSettings none = saved;
+  none.googleAccount.clear();
+  none.appleAccount.clear();
+  cloud::CloudSettings::SetCurrent(none);
+  std::vector<std::string> lines;
+  const int sink = platform::Log::AddSink([&](const platform::LogEntry& e) { lines.push_back(e.message); });
+  Start();
+  SettingView* settings = OpenSettings();
+  ASSERT_NE(settings, nullptr);
+  settings->OnLoginGoogle();
+  EXPECT_FALSE(settings->isLoggingIn) << "nothing starts";
+  const std::string why =
+      "Sign-in with GOOGLE is not set up on this device: the deployment settings name no account for it "
+      "(\"simulatedGoogleAccount\")";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), why), 1);
+  Warning* toast = Warning::Get();
+  ASSERT_NE(toast, nullptr);
+  ASSERT_TRUE(toast->warning);
+  EXPECT_EQ(toast->warning->text(), why) << "the player is told";
+  EXPECT_EQ(cloud::SignInProviders::UnavailableReason("ANONYMOUS"), "");
+  none.googleAccount = "player@example.com";
+  cloud::CloudSettings::SetCurrent(none);
+  EXPECT_EQ(cloud::SignInProviders::UnavailableReason("GOOGLE"), "") << "set up: it can sign in";
+
+  settings->OnAnonymousLogin();
+  ASSERT_TRUE(StepUntil([&] { return manager->HasLoggedIn(); }, 400)) << "the anonymous path keeps working";
+  EXPECT_EQ(manager->GetSignInState(), SignInState::ANONYMOUS);
+  platform::Log::RemoveSink(sink);
+  cloud::CloudSettings::SetCurrent(saved);
 }
 
 TEST_F(SettingSignInTest, AConflictOpensTheMergeChoiceWhichClosesBothViews) {

@@ -127,7 +127,13 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
   facebookUserDatabase->Init(this, GetDatabaseFullPath(facebookUserDatabaseSubPath));
   userMessageDatabase = std::make_unique<UserMessageDatabase>();
   userMessageDatabase->Init(this, GetDatabaseFullPath(userMessageDatabaseSubPath));
-  stateListener_ = auth->AddStateListener([] {});
+  // Looked at a frame later: a sign-out or account switch in progress ends first.
+  std::weak_ptr<AccountManager*> weak = self_;
+  stateListener_ = auth->AddStateListener([weak] {
+    platform::cloud::CloudDispatcher::Instance().Post([weak] {
+      if (auto alive = weak.lock(); alive && *alive) (*alive)->DropEndedSession();
+    });
+  });
   RegisterTimeOffset();
   auto user = GetFirebaseUser();
   if (HasLoggedIn() && !user) {
@@ -143,7 +149,17 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
   }
   Log::Info("Account start-up: state " + std::string(SignInStateName(signInState)) + ", user " +
             (user && HasLoggedIn() ? user->userId : std::string("none")));
+  DropEndedSession();
   SignInAtStart();
+}
+
+void AccountManager::DropEndedSession() {
+  if (!hasFirebase || !auth || !HasLoggedIn()) return;
+  if (auth->CurrentUser()) return;
+  Log::Error("Account: the " + std::string(SignInStateName(signInState)) +
+             " session has ended; signed out (the progress on this device is kept), sign in again to save to the cloud");
+  SetSignInState(SignInState::UNKNOWN);
+  RearmInbox();
 }
 
 void AccountManager::SignInAtStart() {
@@ -610,7 +626,12 @@ platform::Routine AccountManager::LinkWithCredential(Credential credential, Sign
     co_await PullRemoteData();
     const auto result = pull_;
     if (**result == PullResult::Failed) {
-      Log::Error("The cloud user record of the linked account could not be read; nothing is settled");
+      // As a sign-in whose record does not read: the other account is not
+      // left signed in, and nothing is uploaded over its record.
+      Log::Error("The cloud user record of the linked account could not be read; the switch is undone and nothing is settled");
+      if (auth) auth->SignOut();
+      SetSignInState(SignInState::UNKNOWN);
+      RearmInbox();
       processResult = ProcessResult::FAILURE;
       Call(cb.onFailure);
       co_return;

@@ -171,6 +171,10 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   platform::Routine RefreshFriendList();
   void FetchRemoteConfig();
   void SignInAtStart();
+  // A player shown as signed in whose account session is gone (it could not
+  // be renewed, or the service no longer knows the user) is signed out as
+  // after a failed sign-in; the local record stays.
+  void DropEndedSession();
   bool CheckUserId(const std::string& id) const;
 
   platform::cloud::AuthService* auth = nullptr;

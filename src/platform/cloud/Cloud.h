@@ -38,6 +38,9 @@ struct TaskOutcome {
 inline constexpr const char* kErrorCredentialInUse = "credential-already-in-use";
 // The fault code of a database request the rules refuse.
 inline constexpr const char* kErrorPermissionDenied = "permission-denied";
+// The fault code of a write refused because the node changed since this
+// device read it (another device wrote it): read it again and settle.
+inline constexpr const char* kErrorDataStale = "data-stale";
 
 // Provider ids of credentials.
 inline constexpr const char* kProviderFacebook = "facebook.com";

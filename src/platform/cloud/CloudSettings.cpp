@@ -23,9 +23,16 @@ struct Setting {
 const Setting kSettings[] = {
     {"cloudBackend", "LUMAFOX_CLOUD_BACKEND", [](CloudSettings& s, const std::string& v) { s.backend = v; }},
     {"cloudFile", "LUMAFOX_CLOUD_FILE", [](CloudSettings& s, const std::string& v) { s.cloudFile = v; }},
-    {"cloudAuthAddress", "LUMAFOX_CLOUD_AUTH_ADDRESS", [](CloudSettings& s, const std::string& v) { s.authAddress = v; }},
+    // The older name of the accounts address, read first so the newer one wins.
+    {"cloudAuthAddress", "LUMAFOX_CLOUD_AUTH_ADDRESS", [](CloudSettings& s, const std::string& v) { s.accountsAddress = v; }},
+    {"cloudAccountsAddress", "LUMAFOX_CLOUD_ACCOUNTS_ADDRESS",
+     [](CloudSettings& s, const std::string& v) { s.accountsAddress = v; }},
+    {"cloudTokenAddress", "LUMAFOX_CLOUD_TOKEN_ADDRESS", [](CloudSettings& s, const std::string& v) { s.tokenAddress = v; }},
     {"cloudDatabaseAddress", "LUMAFOX_CLOUD_DATABASE_ADDRESS",
      [](CloudSettings& s, const std::string& v) { s.databaseAddress = v; }},
+    {"cloudRemoteConfigAddress", "LUMAFOX_CLOUD_REMOTE_CONFIG_ADDRESS",
+     [](CloudSettings& s, const std::string& v) { s.remoteConfigAddress = v; }},
+    {"cloudAppId", "LUMAFOX_CLOUD_APP_ID", [](CloudSettings& s, const std::string& v) { s.appId = v; }},
     {"cloudApiKey", "LUMAFOX_CLOUD_API_KEY", [](CloudSettings& s, const std::string& v) { s.apiKey = v; }},
     {"cloudProjectId", "LUMAFOX_CLOUD_PROJECT_ID", [](CloudSettings& s, const std::string& v) { s.projectId = v; }},
     {"platformKind", "LUMAFOX_PLATFORM_KIND", [](CloudSettings& s, const std::string& v) { s.platformKind = v; }},
@@ -124,13 +131,16 @@ std::shared_ptr<CloudApp> DefaultCloudApp() {
                                                 Application::persistentDataPath() / "cloud_session.json");
   } else if (s.backend == "network") {
     NetworkCloudConfig config;
-    config.authAddress = s.authAddress;
+    config.accountsAddress = s.accountsAddress;
+    config.tokenAddress = s.tokenAddress;
     config.databaseAddress = s.databaseAddress;
+    config.remoteConfigAddress = s.remoteConfigAddress;
     config.apiKey = s.apiKey;
     config.projectId = s.projectId;
+    config.appId = s.appId;
     config.sessionFile = Application::persistentDataPath() / "cloud_session_network.json";
     config.remoteConfigFile = Application::persistentDataPath() / "cloud_remote_config.json";
-    AppSlot() = std::make_shared<NetworkCloudApp>(std::move(config));
+    AppSlot() = std::make_shared<NetworkCloudApp>(config.WithPublicDefaults());
   } else {
     Log::Error(std::string(kTag) + "Unknown cloud backend \"" + s.backend + "\"; playing without an account");
   }

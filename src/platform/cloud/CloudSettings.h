@@ -16,10 +16,15 @@ namespace platform::cloud {
 struct CloudSettings {
   std::string backend = "local";       // "local" or "network"
   std::filesystem::path cloudFile;     // the local services' file; empty: <data>/cloud.db
-  std::string authAddress;             // networked: base address of the authentication service
-  std::string databaseAddress;         // networked: base address of the database
+  // Networked: one base address per host of the hosted services; each left
+  // empty takes the public layout (NetworkCloudConfig::WithPublicDefaults).
+  std::string accountsAddress;         // accounts: sign-up, sign-in, link, profile
+  std::string tokenAddress;            // secure token: renewing the id token
+  std::string databaseAddress;         // the realtime database (public: one per project)
+  std::string remoteConfigAddress;     // the remote-configuration fetch
   std::string apiKey;                  // networked: the project's key (secret)
-  std::string projectId;               // networked: the project named by the remote-configuration fetch
+  std::string projectId;               // networked: the hosted project
+  std::string appId;                   // networked: the application id the remote-configuration fetch sends
   std::string platformKind = "Android";  // "Android" or "iOS"
   // The account each simulated provider signs in with; empty: the sign-in is cancelled.
   std::string googleAccount;
@@ -33,8 +38,10 @@ struct CloudSettings {
 
   static constexpr const char* kFileName = "deployment.json";
   // Reads the data folder's deployment file, then the environment
-  // (LUMAFOX_CLOUD_BACKEND, LUMAFOX_CLOUD_FILE, LUMAFOX_CLOUD_AUTH_ADDRESS,
-  // LUMAFOX_CLOUD_DATABASE_ADDRESS, LUMAFOX_CLOUD_API_KEY, LUMAFOX_CLOUD_PROJECT_ID,
+  // (LUMAFOX_CLOUD_BACKEND, LUMAFOX_CLOUD_FILE, LUMAFOX_CLOUD_ACCOUNTS_ADDRESS
+  // or its older name LUMAFOX_CLOUD_AUTH_ADDRESS, LUMAFOX_CLOUD_TOKEN_ADDRESS,
+  // LUMAFOX_CLOUD_DATABASE_ADDRESS, LUMAFOX_CLOUD_REMOTE_CONFIG_ADDRESS,
+  // LUMAFOX_CLOUD_API_KEY, LUMAFOX_CLOUD_PROJECT_ID, LUMAFOX_CLOUD_APP_ID,
   // LUMAFOX_PLATFORM_KIND,
   // LUMAFOX_SIM_GOOGLE_ACCOUNT, LUMAFOX_SIM_FACEBOOK_ACCOUNT,
   // LUMAFOX_SIM_APPLE_ACCOUNT, LUMAFOX_SIM_GAMES_ACCOUNT, LUMAFOX_SIGN_IN_AT_START).

@@ -8,11 +8,13 @@
 #include <cstdlib>
 #include <cmath>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <set>
 
 #include "platform/cloud/JsonTree.h"
 #include "platform/core/Application.h"
+#include "platform/core/SceneIO.h"
 #include "platform/core/Log.h"
 #include "platform/core/Time.h"
 #include "platform/net/EventStream.h"
@@ -50,27 +52,107 @@ std::optional<std::array<uint8_t, 32>> DeviceKey() {
   return Sha256("lumafox-cloud-session|" + SystemInfo::deviceUniqueIdentifier());
 }
 
-// The service's error text and code of a failed reply.
+// True when `text` (JSON) nests no deeper than `limit` arrays and objects;
+// read without building anything, so a hostile reply costs no memory.
+bool TextDepthWithin(std::string_view text, size_t limit) {
+  size_t depth = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > limit) return false;
+    } else if ((c == '}' || c == ']') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
+// JSON text from the network: discarded when it does not parse or nests
+// deeper than `limit` (then `tooDeep` is set).
+Json ParseBounded(std::string_view text, size_t limit, bool* tooDeep = nullptr) {
+  if (tooDeep) *tooDeep = false;
+  if (!TextDepthWithin(text, limit)) {
+    if (tooDeep) *tooDeep = true;
+    return Json(Json::value_t::discarded);
+  }
+  return Json::parse(text, nullptr, false);
+}
+
+Json ParseReply(const HttpOperation& op) { return ParseBounded(op.response.text(), kMaxContentJsonDepth); }
+
+// The "errorMessage" a 2xx accounts reply may carry instead of an error reply.
+std::string ErrorMessageOf(const Json& reply) {
+  if (reply.is_object() && reply.value("errorMessage", Json()).is_string()) return reply["errorMessage"].get<std::string>();
+  return {};
+}
+
+bool StartsWithWord(const std::string& message, std::string_view word) {
+  return message.rfind(word, 0) == 0 &&
+         (message.size() == word.size() || message[word.size()] == ' ' || message[word.size()] == ':');
+}
+
+TaskOutcome FaultFromMessage(std::string message, long status) {
+  if (message.empty()) message = "HTTP " + std::to_string(status);
+  std::string code = "service-error";
+  if (StartsWithWord(message, "FEDERATED_USER_ID_ALREADY_LINKED") || StartsWithWord(message, "CREDENTIAL_ALREADY_IN_USE"))
+    code = kErrorCredentialInUse;
+  else if (status == 401 || status == 403)
+    code = kErrorPermissionDenied;
+  else if (status == 412)
+    code = kErrorDataStale;
+  return TaskOutcome::Fault(message, code);
+}
+
+// The service's error text and code of a failed reply (an error reply, or a
+// 2xx one that carries an "errorMessage").
 TaskOutcome FaultOf(const HttpOperation& op) {
   if (op.response.isNetworkError() || op.response.statusCode == 0)
     return TaskOutcome::Fault("Network error: " + op.response.errorText, "network-error");
-  const Json doc = Json::parse(op.response.text(), nullptr, false);
-  std::string message;
+  const Json doc = ParseReply(op);
+  std::string message = ErrorMessageOf(doc);
   if (doc.is_object()) {
     const Json& e = doc.contains("error") ? doc["error"] : Json();
     if (e.is_object() && e.value("message", Json()).is_string()) message = e["message"].get<std::string>();
     if (e.is_string()) message = e.get<std::string>();
   }
-  if (message.empty()) message = "HTTP " + std::to_string(op.response.statusCode);
-  std::string code = "service-error";
-  if (message.rfind("FEDERATED_USER_ID_ALREADY_LINKED", 0) == 0 || message.rfind("CREDENTIAL_ALREADY_IN_USE", 0) == 0)
-    code = kErrorCredentialInUse;
-  else if (op.response.statusCode == 401 || op.response.statusCode == 403)
-    code = kErrorPermissionDenied;
-  return TaskOutcome::Fault(message, code);
+  return FaultFromMessage(std::move(message), op.response.statusCode);
 }
 
 bool Succeeded(const HttpOperation& op) { return op.response.succeeded() && op.response.statusCode / 100 == 2; }
+
+// A refusal of the secure token service that no retry mends: the session is over.
+bool SessionRefused(const HttpOperation& op) {
+  const long status = op.response.statusCode;
+  return op.response.succeeded() || (op.response.isHttpError() && status >= 400 && status < 500 && status != 408 && status != 429);
+}
+
+// The seconds an id token lasts, from a reply's "expiresIn"/"expires_in"
+// (a text of the public protocol, or a number). Missing or unreadable: an
+// hour; below a minute: a minute, so a short lifetime never means a renewal
+// before every request.
+double TokenLifetime(const Json& reply, const char* member) {
+  const Json v = reply.is_object() ? reply.value(member, Json()) : Json();
+  double seconds = 3600;
+  if (v.is_string()) {
+    char* end = nullptr;
+    const std::string text = v.get<std::string>();
+    const double parsed = std::strtod(text.c_str(), &end);
+    if (end != text.c_str() && std::isfinite(parsed)) seconds = parsed;
+  } else if (v.is_number()) {
+    seconds = v.get<double>();
+  }
+  return std::clamp(std::isfinite(seconds) ? seconds : 3600.0, 60.0, 7.0 * 24 * 3600);
+}
+
+// When a token of `lifetime` seconds, taken at `now`, is renewed: a minute
+// before it ends, or halfway through a shorter one.
+double RenewalDue(double now, double lifetime) { return now + lifetime - std::min(60.0, lifetime / 2); }
 
 }  // namespace
 
@@ -121,20 +203,25 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
   std::optional<User> user;
   std::string idToken;
   std::string refreshToken;
-  double expiresAt = 0;  // realtime seconds
+  double renewAt = 0;  // realtime seconds; the id token is renewed from then on
+  // Requests waiting for the renewal in flight (one renewal at a time).
+  std::vector<std::function<void(const std::string&)>> renewalWaiters;
   int64_t timeOffsetMs = 0;
   bool haveOffset = false;
   std::map<int, std::function<void()>> stateListeners;
   int nextId = 1;
   std::function<void()> onOffsetChanged;  // the database's ".info" listeners
 
-  std::string AuthUrl(const std::string& endpoint) const {
-    return WithSlash(config.authAddress) + endpoint + "?key=" + UrlEncode(config.apiKey);
+  std::string AccountsUrl(const std::string& endpoint) const {
+    return WithSlash(config.accountsAddress) + endpoint + "?key=" + UrlEncode(config.apiKey);
   }
+  std::string TokenUrl() const { return WithSlash(config.tokenAddress) + "v1/token?key=" + UrlEncode(config.apiKey); }
 
   void Send(HttpMethod method, std::string url, const std::string& body, std::function<void(HttpOperation&)> done,
-            const char* contentType = "application/json") {
+            const char* contentType = "application/json",
+            std::vector<std::pair<std::string, std::string>> headers = {}) {
     HttpRequest request;
+    for (auto& [name, value] : headers) request.SetHeader(name, value);
     request.method = method;
     request.url = std::move(url);
     request.timeoutSeconds = config.timeoutSeconds;
@@ -166,29 +253,61 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
     if (timeOffsetMs != before && onOffsetChanged) onOffsetChanged();
   }
 
+  // Reads the kept session member by member: a member of the wrong type is
+  // logged and taken as its default; a file without a readable user id or
+  // token is a signed-out device. Never throws.
   void LoadSession() {
     auto text = ReadFileText(config.sessionFile);
     if (!text || text->empty()) return;
-    const Json doc = Json::parse(*text, nullptr, false);
-    auto sealed = doc.is_object() && doc.value("token", Json()).is_string()
-                      ? UnsealForThisDevice(doc["token"].get<std::string>())
-                      : std::nullopt;
-    if (!sealed || !doc.value("user", Json()).is_object()) {
-      Log::Error("Cloud session " + config.sessionFile.string() + " is not readable; signed out");
+    const std::string where = "Cloud session " + config.sessionFile.string();
+    const Json doc = ParseBounded(*text, kMaxContentJsonDepth);
+    if (!doc.is_object()) {
+      Log::Error(where + " is not a JSON object; signed out");
       return;
     }
-    const Json& u = doc["user"];
+    if (doc.empty()) return;  // signed out when it was written
+    auto member = [&](const Json& node, const char* name, Json::value_t type, const char* kind) -> const Json* {
+      auto it = node.find(name);
+      if (it == node.end() || it->is_null()) return nullptr;
+      const bool ok = it->type() == type || (type == Json::value_t::string && it->is_string());
+      if (!ok) {
+        Log::Error(where + ": \"" + name + "\" is " + JsonKindName(*it) + ", not " + kind + "; ignored");
+        return nullptr;
+      }
+      return &*it;
+    };
+    auto textOf = [&](const Json& node, const char* name) {
+      const Json* v = member(node, name, Json::value_t::string, "a text");
+      return v ? v->get<std::string>() : std::string();
+    };
+    const Json* token = member(doc, "token", Json::value_t::string, "a text");
+    const Json* u = member(doc, "user", Json::value_t::object, "an object");
+    std::optional<std::string> sealed = token ? UnsealForThisDevice(token->get<std::string>()) : std::nullopt;
+    if (!sealed || !u) {
+      Log::Error(where + " is not readable; signed out");
+      return;
+    }
     User user;
-    user.userId = u.value("id", "");
-    user.displayName = u.value("name", "");
-    user.photoUrl = u.value("photo", "");
-    user.isAnonymous = u.value("anonymous", false);
-    for (const Json& p : u.value("providers", Json::array()))
-      if (p.is_object()) user.providerData.push_back({p.value("id", ""), p.value("uid", ""), p.value("name", ""), {}});
-    if (user.userId.empty()) return;
+    user.userId = textOf(*u, "id");
+    user.displayName = textOf(*u, "name");
+    user.photoUrl = textOf(*u, "photo");
+    if (const Json* a = member(*u, "anonymous", Json::value_t::boolean, "true or false")) user.isAnonymous = a->get<bool>();
+    if (const Json* list = member(*u, "providers", Json::value_t::array, "a list")) {
+      for (const Json& p : *list) {
+        if (!p.is_object()) {
+          Log::Error(where + ": a provider is " + std::string(JsonKindName(p)) + ", not an object; skipped");
+          continue;
+        }
+        user.providerData.push_back({textOf(p, "id"), textOf(p, "uid"), textOf(p, "name"), {}});
+      }
+    }
+    if (user.userId.empty()) {
+      Log::Error(where + " names no user; signed out");
+      return;
+    }
     this->user = user;
     refreshToken = *sealed;
-    expiresAt = 0;  // refreshed before the first use
+    renewAt = 0;  // renewed before the first use
   }
 
   void SaveSession() {
@@ -233,9 +352,7 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
     }
     idToken = reply["idToken"].get<std::string>();
     if (reply.value("refreshToken", Json()).is_string()) refreshToken = reply["refreshToken"].get<std::string>();
-    double expires = 3600;
-    if (reply.value("expiresIn", Json()).is_string()) expires = std::atof(reply["expiresIn"].get<std::string>().c_str());
-    expiresAt = Time::realtimeSinceStartup() + std::max(expires, 60.0);
+    renewAt = RenewalDue(Time::realtimeSinceStartup(), TokenLifetime(reply, "expiresIn"));
     const bool changed = !user || user->userId != u.userId;
     user = u;
     SaveSession();
@@ -243,33 +360,53 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
     return true;
   }
 
-  // Runs `fn` with a fresh id token (empty when signed out or the refresh failed).
+  // The signed-in session is over (its renewal refused): the device signs
+  // out, as after a failed sign-in, and the state listeners hear it.
+  void EndSession(const std::string& why) {
+    if (!user) return;
+    Log::Error("The cloud session of user " + user->userId + " cannot be renewed (" + why +
+               "); signed out, the next sign-in starts a new one");
+    user.reset();
+    idToken.clear();
+    refreshToken.clear();
+    SaveSession();
+    Notify();
+  }
+
+  // Runs `fn` with a fresh id token (empty when signed out or the renewal
+  // failed). One renewal at a time: requests that need it meanwhile wait for it.
   void WithToken(std::function<void(const std::string&)> fn) {
     if (!user) {
       fn({});
       return;
     }
-    if (!idToken.empty() && Time::realtimeSinceStartup() < expiresAt - 60) {
+    if (!idToken.empty() && Time::realtimeSinceStartup() < renewAt) {
       fn(idToken);
       return;
     }
+    renewalWaiters.push_back(std::move(fn));
+    if (renewalWaiters.size() > 1) return;
     const std::string body = "grant_type=refresh_token&refresh_token=" + UrlEncode(refreshToken);
-    Send(HttpMethod::Post, AuthUrl("v1/token"), body,
-         [this, fn](HttpOperation& op) {  // Send runs this only while the state lives
-           const Json reply = Json::parse(op.response.text(), nullptr, false);
-           if (!Succeeded(op) || !reply.is_object() || !reply.value("id_token", Json()).is_string()) {
-             Log::Error("The cloud session could not be renewed: " + FaultOf(op).error);
-             fn({});
-             return;
+    const std::string renewing = user->userId;
+    Send(HttpMethod::Post, TokenUrl(), body,
+         [this, renewing](HttpOperation& op) {  // Send runs this only while the state lives
+           const Json reply = ParseReply(op);
+           std::string token;
+           if (Succeeded(op) && reply.is_object() && reply.value("id_token", Json()).is_string() && user &&
+               user->userId == renewing) {
+             token = reply["id_token"].get<std::string>();
+             idToken = token;
+             if (reply.value("refresh_token", Json()).is_string()) refreshToken = reply["refresh_token"].get<std::string>();
+             renewAt = RenewalDue(Time::realtimeSinceStartup(), TokenLifetime(reply, "expires_in"));
+             SaveSession();
+           } else if (user && user->userId == renewing) {
+             const std::string why = Succeeded(op) ? std::string("the reply has no id token") : FaultOf(op).error;
+             if (SessionRefused(op)) EndSession(why);
+             else Log::Error("The cloud session could not be renewed: " + why);
            }
-           idToken = reply["id_token"].get<std::string>();
-           if (reply.value("refresh_token", Json()).is_string()) refreshToken = reply["refresh_token"].get<std::string>();
-           double expires = 3600;
-           if (reply.value("expires_in", Json()).is_string())
-             expires = std::atof(reply["expires_in"].get<std::string>().c_str());
-           expiresAt = Time::realtimeSinceStartup() + std::max(expires, 60.0);
-           SaveSession();
-           fn(idToken);
+           auto waiters = std::move(renewalWaiters);
+           renewalWaiters.clear();
+           for (auto& waiter : waiters) waiter(token);
          },
          "application/x-www-form-urlencoded");
   }
@@ -329,7 +466,7 @@ class NetworkAuth final : public AuthService {
         return;
       }
       const Json body{{"idToken", token}, {"displayName", name}, {"photoUrl", photo}, {"returnSecureToken", false}};
-      s->Send(HttpMethod::Post, s->AuthUrl("v1/accounts:update"), body.dump(), [s, name, photo, done](HttpOperation& op) {
+      s->Send(HttpMethod::Post, s->AccountsUrl("v1/accounts:update"), body.dump(), [s, name, photo, done](HttpOperation& op) {
         if (!Succeeded(op)) {
           if (done) done(FaultOf(op));
           return;
@@ -371,12 +508,15 @@ class NetworkAuth final : public AuthService {
   }
   void Post(const char* endpoint, const Json& body, std::optional<User> base, AuthCallback done) {
     auto s = s_;
-    s_->Send(HttpMethod::Post, s_->AuthUrl(endpoint), body.dump(), [s, base, done](HttpOperation& op) {
-      if (!Succeeded(op)) {
+    s_->Send(HttpMethod::Post, s_->AccountsUrl(endpoint), body.dump(), [s, base, done](HttpOperation& op) {
+      const Json reply = ParseReply(op);
+      // A 2xx reply may still carry the refusal (a link whose credential is
+      // on another account): it signs nobody in.
+      if (!Succeeded(op) || !ErrorMessageOf(reply).empty()) {
         if (done) done(FaultOf(op), nullptr);
         return;
       }
-      if (!s->Adopt(Json::parse(op.response.text(), nullptr, false), base)) {
+      if (!s->Adopt(reply, base)) {
         if (done) done(TaskOutcome::Fault("The sign-in reply has no user or token"), nullptr);
         return;
       }
@@ -406,30 +546,73 @@ class NetworkDatabase final : public DatabaseService {
       return;
     }
     auto s = s_;
-    s_->WithToken([s, query, key, done](const std::string& token) {
-      s->Send(HttpMethod::Get, s->DatabaseUrl(query.path, token, &query), {}, [query, key, done](HttpOperation& op) {
-        if (!done) return;
+    std::weak_ptr<Versions> versions = versions_;
+    const bool plain = query.orderByChild.empty() && !query.startAt && !query.endAt && query.limitToFirst <= 0 &&
+                       query.limitToLast <= 0;
+    s_->WithToken([s, query, key, done, versions, plain](const std::string& token) {
+      std::vector<std::pair<std::string, std::string>> headers;
+      if (plain) headers.emplace_back("X-Firebase-ETag", "true");
+      const auto v = versions.lock();
+      const uint64_t sentAs = v ? v->Sending() : 0;
+      s->Send(HttpMethod::Get, s->DatabaseUrl(query.path, token, &query), {}, [query, key, done, versions, plain, sentAs](HttpOperation& op) {
         if (!Succeeded(op)) {
-          done(FaultOf(op), Snapshot{key, Json(), {}});
+          if (done) done(FaultOf(op), Snapshot{key, Json(), {}});
           return;
         }
-        const Json value = Json::parse(op.response.text(), nullptr, false);
+        bool tooDeep = false;
+        const Json value = ParseBounded(op.response.text(), kMaxContentJsonDepth, &tooDeep);
         if (value.is_discarded()) {
-          done(TaskOutcome::Fault("The database reply is not JSON"), Snapshot{key, Json(), {}});
+          const std::string why = tooDeep ? "nests deeper than " + std::to_string(kMaxContentJsonDepth) + " levels"
+                                          : std::string("is not JSON");
+          Log::Error("The database reply for " + query.path + " " + why + "; refused");
+          if (done) done(TaskOutcome::Fault("The database reply " + why), Snapshot{key, Json(), {}});
           return;
         }
-        done(TaskOutcome::Ok(), MakeSnapshot(key, value, &query));
-      });
+        // The version this device's next write of the node is based on.
+        if (auto v = versions.lock(); v && plain) v->Note(query.path, sentAs, op);
+        if (done) done(TaskOutcome::Ok(), MakeSnapshot(key, value, &query));
+      }, "application/json", std::move(headers));
     });
   }
 
+  // A node this device read or wrote before is written only if it is still
+  // the version seen then ("if-match" with its ETag); another device's newer
+  // write is refused with kErrorDataStale, and the node's next write stays
+  // refused until it is read again.
+  // Writes of such a node go one at a time, each based on the one before.
   void Set(const std::string& path, const Json& value, DoneCallback done) override {
+    if (!versions_->Of(path)) return Write(path, value.dump(), std::move(done));
+    const std::string key = Versions::Key(path);
+    std::weak_ptr<Versions> versions = versions_;
+    auto finished = [versions, key, done](const TaskOutcome& o) {
+      if (auto v = versions.lock()) v->Finished(key);
+      if (done) done(o);
+    };
+    versions_->Enqueue(key, [this, alive = std::weak_ptr<bool>(alive_), path, body = value.dump(), finished] {
+      if (Alive(alive)) Write(path, body, finished);
+    });
+  }
+
+  void Write(const std::string& path, const std::string& body, DoneCallback done) {
     auto s = s_;
-    const std::string body = value.dump();
-    s_->WithToken([s, path, body, done](const std::string& token) {
-      s->Send(HttpMethod::Put, s->DatabaseUrl(path, token, nullptr), body, [done](HttpOperation& op) {
-        if (done) done(Succeeded(op) ? TaskOutcome::Ok() : FaultOf(op));
-      });
+    std::weak_ptr<Versions> versions = versions_;
+    s_->WithToken([s, path, body, done, versions](const std::string& token) {
+      std::vector<std::pair<std::string, std::string>> headers{{"X-Firebase-ETag", "true"}};
+      const auto v = versions.lock();
+      if (v)
+        if (auto seen = v->Of(path)) headers.emplace_back("if-match", *seen);
+      const uint64_t sentAs = v ? v->Sending() : 0;
+      s->Send(HttpMethod::Put, s->DatabaseUrl(path, token, nullptr), body, [path, done, versions, sentAs](HttpOperation& op) {
+        if (!Succeeded(op)) {
+          const TaskOutcome fault = FaultOf(op);
+          if (fault.code == kErrorDataStale)
+            Log::Error("The database refused a write of " + path + ": another device changed it since it was read");
+          if (done) done(fault);
+          return;
+        }
+        if (auto v = versions.lock(); v && v->Of(path)) v->Note(path, sentAs, op);
+        if (done) done(TaskOutcome::Ok());
+      }, "application/json", std::move(headers));
     });
   }
 
@@ -476,8 +659,11 @@ class NetworkDatabase final : public DatabaseService {
     std::set<std::string> seen;  // the child-added listener's children so far
     std::shared_ptr<HttpOperation> stream;
     EventStreamParser parser;
+    std::string unread;       // stream data not yet handed to the parser
+    bool readPosted = false;  // a ReadStream is waiting in the dispatcher
     int failures = 0;  // drops in a row, for the back-off
     int events = 0;    // events of the current stream
+    int changes = 0;   // its puts and patches after the first (the snapshot)
     bool renewing = false;  // reopened after "auth_revoked", with a renewed id token
     uint64_t generation = 0;
   };
@@ -529,41 +715,70 @@ class NetworkDatabase final : public DatabaseService {
         return;
       }
       l->parser.Reset();
+      l->unread.clear();
       l->events = 0;
+      l->changes = 0;
       HttpRequest request;
       request.url = s_->DatabaseUrl(l->path, token, nullptr);
       request.SetHeader("Accept", "text/event-stream");
       request.timeoutSeconds = s_->config.streamIdleSeconds;
       request.redirects = RedirectPolicy::None;
       std::weak_ptr<NetworkCloudApp::State> state = s_;
+      // The stream's data arrives inside the HTTP layer's own callbacks: it is
+      // only kept there, and read on the main thread in the next cloud drain,
+      // where a listener may send requests of its own.
       l->stream = Http::Stream(
           std::move(request),
           [this, alive, id, generation](std::span<const uint8_t> chunk) {
             if (!Alive(alive)) return false;
             Listener* l = Find(id, generation);
             if (!l) return false;
-            const std::string path = l->path;
-            return l->parser.Feed(
-                chunk, [&](const EventStreamParser::Event& e) { return OnEvent(id, generation, e); },
-                [&](const std::string& line) {
-                  Log::Error("Database stream of " + path + ": malformed line skipped: " + EscapeForLog(line));
-                });
+            l->unread.append(reinterpret_cast<const char*>(chunk.data()), chunk.size());
+            if (!l->readPosted) {
+              l->readPosted = true;
+              CloudDispatcher::Instance().Post([this, alive, id, generation] {
+                if (Alive(alive)) ReadStream(id, generation);
+              });
+            }
+            return true;
           },
           [this, alive, id, generation, state](HttpOperation& op) {
             if (!Alive(alive)) return;
             if (auto st = state.lock()) st->NoteDate(op);
+            ReadStream(id, generation);  // what came before the end is heard first
             if (Listener* l = Find(id, generation)) Ended(id, *l, op);
           });
     });
+  }
+
+  // Hands the stream's kept data to the event parser; a listener that ended
+  // meanwhile stops its stream.
+  void ReadStream(int id, uint64_t generation) {
+    Listener* l = Find(id, generation);
+    if (!l) return;
+    l->readPosted = false;
+    if (l->unread.empty()) return;
+    const std::string data = std::move(l->unread);
+    l->unread.clear();
+    const std::string path = l->path;
+    const bool goOn = l->parser.Feed(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(data.data()), data.size()),
+        [&](const EventStreamParser::Event& e) { return OnEvent(id, generation, e); },
+        [&](const std::string& line) {
+          Log::Error("Database stream of " + path + ": malformed line skipped: " + EscapeForLog(line));
+        });
+    if (goOn) return;
+    l = Find(id, generation);
+    if (!l) return;
+    l->unread.clear();
+    if (l->stream && !l->stream->isDone) l->stream->Abort();  // its end reopens it (Ended)
   }
 
   // One event of the stream; false when the listener ended.
   bool OnEvent(int id, uint64_t generation, const EventStreamParser::Event& e) {
     Listener* l = Find(id, generation);
     if (!l) return false;
-    // The first event only shows that the stream was accepted; a stream that
-    // goes on is healthy again, and its next drop starts the back-off afresh.
-    if (++l->events > 1) l->failures = 0;
+    ++l->events;
     if (e.name == "keep-alive") return true;
     // An id token lasts about an hour: the server then revokes the stream's
     // credential. Listen again with a renewed token; a stream revoked again
@@ -575,7 +790,7 @@ class NetworkDatabase final : public DatabaseService {
       return false;         // the stream stops; Ended opens it again
     }
     if (e.name == "cancel" || e.name == "auth_revoked") {
-      const Json reason = Json::parse(e.data, nullptr, false);
+      const Json reason = ParseBounded(e.data, kMaxContentJsonDepth);
       std::string text = reason.is_string() ? reason.get<std::string>() : std::string();
       const bool revoked = e.name == "auth_revoked";
       if (text.empty()) text = revoked ? "the credential was revoked" : "permission denied";
@@ -588,15 +803,29 @@ class NetworkDatabase final : public DatabaseService {
       Log::Error("Database stream of " + l->path + ": unknown event \"" + EscapeForLog(e.name) + "\" skipped");
       return true;
     }
-    const Json doc = Json::parse(e.data, nullptr, false);
+    bool tooDeep = false;
+    const Json doc = ParseBounded(e.data, kMaxContentJsonDepth + 1, &tooDeep);
     if (!doc.is_object() || !doc.value("path", Json()).is_string() || !doc.contains("data") ||
         (e.name == "patch" && !doc["data"].is_object())) {
-      Log::Error("Database stream of " + l->path + ": malformed \"" + e.name + "\" event skipped: " +
-                 EscapeForLog(e.data.substr(0, 200)));
+      Log::Error("Database stream of " + l->path + ": " + (tooDeep ? "too deeply nested" : "malformed") + " \"" +
+                 e.name + "\" event skipped: " + EscapeForLog(e.data.substr(0, 200)));
+      return true;
+    }
+    const std::string at = doc["path"].get<std::string>();
+    // The nodes it writes, counted from the listened one: its path's segments
+    // and its data's own nesting (a patch's children one level below its
+    // path, as its data's members are) stay within the bound.
+    const size_t atDepth = SplitPath(at).size();
+    if (atDepth > kMaxContentJsonDepth || !JsonDepthWithin(doc["data"], kMaxContentJsonDepth - atDepth)) {
+      Log::Error("Database stream of " + l->path + ": \"" + e.name + "\" event nested deeper than " +
+                 std::to_string(kMaxContentJsonDepth) + " levels skipped");
       return true;
     }
     l->renewing = false;  // the renewed credential works
-    const std::string at = doc["path"].get<std::string>();
+    // The first put is the node as it stands; a change after it shows the
+    // stream is healthy, and its next drop starts the back-off afresh.
+    if (l->changes > 0) l->failures = 0;
+    ++l->changes;
     if (e.name == "put") {
       WriteAt(l->value, at, doc["data"]);
     } else {
@@ -685,7 +914,51 @@ class NetworkDatabase final : public DatabaseService {
     });
   }
 
+  // The ETag of each node as this device last read or wrote it. Replies can
+  // come back out of order: a reply counts only when its request was sent
+  // after the one whose ETag is kept.
+  struct Versions {
+    struct Seen {
+      std::string etag;
+      uint64_t sent = 0;
+    };
+    std::map<std::string, Seen> etags;
+    uint64_t sent = 0;
+    static std::string Key(const std::string& path) { return JoinPath(SplitPath(path)); }
+    uint64_t Sending() { return ++sent; }
+    void Note(const std::string& path, uint64_t sentAs, const HttpOperation& op) {
+      auto etag = op.response.GetHeader("ETag");
+      if (!etag || etag->empty()) return;
+      Seen& seen = etags[Key(path)];
+      if (sentAs < seen.sent) return;
+      seen = {*etag, sentAs};
+    }
+    std::optional<std::string> Of(const std::string& path) const {
+      auto it = etags.find(Key(path));
+      return it == etags.end() ? std::nullopt : std::optional<std::string>(it->second.etag);
+    }
+    // The conditional writes of each node, one in flight at a time.
+    std::map<std::string, std::deque<std::function<void()>>> queued;
+    void Enqueue(const std::string& key, std::function<void()> write) {
+      auto& q = queued[key];
+      q.push_back(std::move(write));
+      if (q.size() == 1) q.front()();
+    }
+    void Finished(const std::string& key) {
+      auto it = queued.find(key);
+      if (it == queued.end() || it->second.empty()) return;
+      it->second.pop_front();
+      if (it->second.empty()) {
+        queued.erase(it);
+        return;
+      }
+      auto next = it->second.front();  // a copy: it may queue more
+      next();
+    }
+  };
+
   std::shared_ptr<NetworkCloudApp::State> s_;
+  std::shared_ptr<Versions> versions_ = std::make_shared<Versions>();
   std::map<int, Listener> listeners_;
   int nextId_ = 1;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
@@ -702,7 +975,7 @@ class NetworkRemoteConfig final : public RemoteConfigService {
     if (s_->config.remoteConfigFile.empty()) return;
     auto text = ReadFileText(s_->config.remoteConfigFile);
     if (!text || text->empty()) return;
-    const Json doc = Json::parse(*text, nullptr, false);
+    const Json doc = ParseBounded(*text, kMaxContentJsonDepth);
     if (doc.is_object()) {
       active_ = doc;
       fetched_ = doc;
@@ -720,10 +993,11 @@ class NetworkRemoteConfig final : public RemoteConfigService {
     }
     const auto& c = s_->config;
     const std::string project = c.projectId.empty() ? std::string("-") : c.projectId;
-    const std::string url = WithSlash(c.authAddress) + "v1/projects/" + UrlEncode(project) +
+    const std::string url = WithSlash(c.remoteConfigAddress) + "v1/projects/" + UrlEncode(project) +
                             "/namespaces/firebase:fetch?key=" + UrlEncode(c.apiKey);
+    if (c.appId.empty()) Log::Error("The remote configuration is fetched without an application id (cloudAppId)");
     const Json body{{"appInstanceId", SystemInfo::deviceUniqueIdentifier()},
-                    {"appId", project},
+                    {"appId", c.appId},
                     {"platformVersion", "Android"},
                     {"languageCode", "en"}};
     HttpRequest request;
@@ -761,7 +1035,7 @@ class NetworkRemoteConfig final : public RemoteConfigService {
  private:
   TaskOutcome Take(const HttpOperation& op) {
     if (!Succeeded(op)) return FaultOf(op);
-    const Json reply = Json::parse(op.response.text(), nullptr, false);
+    const Json reply = ParseReply(op);
     if (!reply.is_object()) return TaskOutcome::Fault("The remote configuration reply is not a JSON object");
     const std::string state = reply.value("state", Json()).is_string() ? reply["state"].get<std::string>() : "";
     if (state == "NO_CHANGE") return TaskOutcome::Ok();
@@ -795,6 +1069,16 @@ struct NetworkCloudApp::Services {
   NetworkRemoteConfig remoteConfig;
 };
 
+NetworkCloudConfig NetworkCloudConfig::WithPublicDefaults() const {
+  NetworkCloudConfig c = *this;
+  if (c.accountsAddress.empty()) c.accountsAddress = kPublicAccountsAddress;
+  if (c.tokenAddress.empty()) c.tokenAddress = kPublicTokenAddress;
+  if (c.remoteConfigAddress.empty()) c.remoteConfigAddress = kPublicRemoteConfigAddress;
+  if (c.databaseAddress.empty() && !c.projectId.empty() && IsValidKey(c.projectId))
+    c.databaseAddress = "https://" + c.projectId + "-default-rtdb.firebaseio.com/";
+  return c;
+}
+
 NetworkCloudApp::NetworkCloudApp(NetworkCloudConfig config) : state_(std::make_shared<State>()) {
   state_->config = std::move(config);
   state_->LoadSession();
@@ -802,14 +1086,24 @@ NetworkCloudApp::NetworkCloudApp(NetworkCloudConfig config) : state_(std::make_s
   state_->onOffsetChanged = [db = &services_->database] { db->OffsetChanged(); };
 }
 
-NetworkCloudApp::~NetworkCloudApp() { state_->onOffsetChanged = nullptr; }
+NetworkCloudApp::~NetworkCloudApp() {
+  state_->onOffsetChanged = nullptr;
+  // Requests waiting for a renewal hold the state: they end with the services.
+  auto waiters = std::move(state_->renewalWaiters);
+  state_->renewalWaiters.clear();
+  state_->stateListeners.clear();
+}
 
 Json NetworkCloudApp::RemoteConfigValues() const { return services_->remoteConfig.Active(); }
 
 void NetworkCloudApp::CheckDependencies(std::function<void(DependencyStatus)> done) {
   const auto& c = state_->config;
-  const bool configured = !c.authAddress.empty() && !c.databaseAddress.empty() && !c.apiKey.empty();
-  if (!configured) Log::Error("The networked cloud services are not configured (addresses and key)");
+  std::string missing;
+  for (auto [name, value] : {std::pair{"cloudAccountsAddress", &c.accountsAddress}, {"cloudTokenAddress", &c.tokenAddress},
+                             {"cloudDatabaseAddress", &c.databaseAddress}, {"cloudApiKey", &c.apiKey}})
+    if (value->empty()) missing += std::string(missing.empty() ? "" : ", ") + name;
+  const bool configured = missing.empty();
+  if (!configured) Log::Error("The networked cloud services are not configured (missing " + missing + ")");
   if (done)
     CloudDispatcher::Instance().Post(
         [done, configured] { done(configured ? DependencyStatus::Available : DependencyStatus::UnavailableMissing); });

@@ -1,6 +1,7 @@
 #include "platform/cloud/SignInProviders.h"
 
 #include "platform/cloud/CloudSettings.h"
+#include "platform/core/Log.h"
 
 namespace platform::cloud {
 
@@ -18,6 +19,7 @@ AccountChooser& Chooser() {
 void PickAccount(const char* provider, const std::string& configured,
                  std::function<void(std::optional<std::string>)> done) {
   if (!Chooser()) {
+    if (configured.empty()) Log::Error(SignInProviders::UnavailableReason(provider));
     Later([done, configured] { done(configured.empty() ? std::nullopt : std::optional<std::string>(configured)); });
     return;
   }
@@ -155,6 +157,32 @@ void SignInProviders::Install(std::shared_ptr<PlatformSignIn> platform, std::sha
   TheSlots() = {std::move(platform), std::move(social), std::move(apple)};
 }
 void SignInProviders::Reset() { TheSlots() = {}; }
+
+std::string SignInProviders::UnavailableReason(const std::string& provider) {
+  struct Row {
+    const char* provider;
+    const char* setting;
+    std::string CloudSettings::*account;
+    bool installed;
+  };
+  const Slots& slots = TheSlots();
+  // Only a simulated provider (none installed in its place) depends on the settings.
+  const Row rows[] = {
+      {"GOOGLE", "simulatedGoogleAccount", &CloudSettings::googleAccount,
+       slots.platform && !dynamic_cast<SimulatedPlatformSignIn*>(slots.platform.get())},
+      {"FACEBOOK", "simulatedFacebookAccount", &CloudSettings::facebookAccount,
+       slots.social && !dynamic_cast<SimulatedSocialNetwork*>(slots.social.get())},
+      {"APPLE", "simulatedAppleAccount", &CloudSettings::appleAccount,
+       slots.apple && !dynamic_cast<SimulatedAppleBridge*>(slots.apple.get())},
+  };
+  for (const Row& row : rows) {
+    if (provider != row.provider) continue;
+    if (row.installed || Chooser() || !(CloudSettings::Current().*row.account).empty()) return {};
+    return std::string("Sign-in with ") + row.provider + " is not set up on this device: the deployment settings name no account for it (\"" +
+           row.setting + "\")";
+  }
+  return {};
+}
 void SignInProviders::SetAccountChooser(AccountChooser chooser) { Chooser() = std::move(chooser); }
 bool SignInProviders::HasAccountChooser() { return static_cast<bool>(Chooser()); }
 

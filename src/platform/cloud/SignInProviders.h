@@ -91,6 +91,10 @@ struct SignInProviders {
                       std::shared_ptr<AppleSignInBridge> apple);
   // Resets the providers; the chooser stays.
   static void Reset();
+  // Why `provider` ("GOOGLE", "FACEBOOK", "APPLE") cannot sign in on this
+  // device (its simulated SDK has no account in the settings and no chooser
+  // to ask), for the log and the player; empty when it can.
+  static std::string UnavailableReason(const std::string& provider);
   // Empty: the simulated providers take the settings' account without asking.
   static void SetAccountChooser(AccountChooser chooser);
   static bool HasAccountChooser();

@@ -22,6 +22,7 @@ struct CurlHttpTransport::Transfer {
   long replyStatus = 0;  // of the reply whose headers came last
   uint64_t maxBytes = 0;
   bool aborted = false;
+  std::string what;  // method and address without parameters, for the log
   char errorBuffer[CURL_ERROR_SIZE] = {};
 
   ~Transfer() {
@@ -85,6 +86,9 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
   }
   return n;
 }
+
+// An address for the log: its parameters may carry tokens and keys.
+std::string WithoutQuery(const std::string& url) { return url.substr(0, url.find('?')); }
 
 HttpResponse MakeFailure(HttpError error, std::string text) {
   HttpResponse r;
@@ -163,10 +167,25 @@ void CurlHttpTransport::Begin(uint64_t id, const HttpRequest& request, DataSink 
   t->headers = curl_slist_append(t->headers, "Expect:");
   curl_easy_setopt(e, CURLOPT_HTTPHEADER, t->headers);
 
-  if (curl_multi_add_handle(Multi(multi_), e) != CURLM_OK) {
-    failedAtStart_.push_back({id, MakeFailure(HttpError::ConnectionError, "HTTP transfer could not be started")});
+  t->what = std::string(HttpMethodName(request.method)) + " " + WithoutQuery(request.url);
+  if (stepping_) {
+    // Asked from inside curl's own callbacks (a body handler that sends a
+    // request): curl refuses a handle added now, so it is added once the
+    // step is over.
+    deferredAdds_.push_back(std::move(t));
     return;
   }
+  Add(std::move(t));
+}
+
+void CurlHttpTransport::Add(std::unique_ptr<Transfer> t) {
+  const CURLMcode code = curl_multi_add_handle(Multi(multi_), t->easy);
+  if (code != CURLM_OK) {
+    Log::Error("HTTP: " + t->what + " could not be started: " + curl_multi_strerror(code));
+    failedAtStart_.push_back({t->id, MakeFailure(HttpError::ConnectionError, "HTTP transfer could not be started")});
+    return;
+  }
+  const uint64_t id = t->id;
   transfers_.emplace(id, std::move(t));
 }
 
@@ -179,6 +198,7 @@ void CurlHttpTransport::Remove(uint64_t id) {
 
 void CurlHttpTransport::Abort(uint64_t id) {
   std::erase_if(failedAtStart_, [id](const Finished& f) { return f.id == id; });
+  std::erase_if(deferredAdds_, [id](const std::unique_ptr<Transfer>& t) { return t->id == id; });
   auto it = transfers_.find(id);
   if (it == transfers_.end()) return;
   if (stepping_) {
@@ -240,6 +260,11 @@ void CurlHttpTransport::Step(double /*nowSeconds*/, std::vector<Finished>& finis
 
   for (uint64_t id : deferredAborts_) Remove(id);
   deferredAborts_.clear();
+  // Requests begun inside the step's callbacks: started now, their failures
+  // reported with the next step.
+  auto adds = std::move(deferredAdds_);
+  deferredAdds_.clear();
+  for (auto& t : adds) Add(std::move(t));
 }
 
 void CurlHttpTransport::WaitForActivity(int maxMilliseconds) {

@@ -3,11 +3,13 @@
 // REST protocols. Every wait is for a reply, bounded by the wall clock.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 
 #include "AccountsFixture.h"
 #include "platform/cloud/JsonTree.h"
 #include "platform/cloud/NetworkCloud.h"
+#include "platform/core/Log.h"
 #include "support/LoopbackCloud.h"
 
 namespace accounts_test {
@@ -17,9 +19,7 @@ class NetworkSignIn : public AccountsFixture {
  protected:
   AccountManager* StartNetworked() {
     cloud::NetworkCloudConfig c;
-    c.authAddress = server.AuthAddress();
-    c.databaseAddress = server.DatabaseAddress();
-    c.apiKey = testing_support::LoopbackCloud::kKey;
+    server.Configure(c);
     c.sessionFile = t.dir() / "session.json";
     app = std::make_shared<cloud::NetworkCloudApp>(std::move(c));
     auto* go = platform::GameObject::Create("AccountManager");
@@ -46,6 +46,11 @@ class NetworkSignIn : public AccountsFixture {
     return *out;
   }
   platform::Json Record(const std::string& uid) { return cloud::ReadAt(server.Tree(), "users/" + uid); }
+  void Restart() {
+    platform::Destroy(manager->gameObject());
+    t.Step();
+    StartNetworked();
+  }
 
   testing_support::LoopbackCloud server;
   std::shared_ptr<cloud::NetworkCloudApp> app;
@@ -119,6 +124,92 @@ TEST_F(NetworkSignIn, TheStartUpsRemoteConfigurationIsReadyOnlyOnceTheReplyCameA
   ASSERT_TRUE(WaitWall([&] { return manager->IsRemoteConfigReady(); }));
   EXPECT_EQ(server.Count("fetch"), 1);
   EXPECT_EQ(app->RemoteConfigValues(), (platform::Json{{"daily_bonus_v2", "40"}}));
+}
+
+TEST_F(NetworkSignIn, ASessionThatCannotBeRenewedSignsOutKeepsTheRecordAndCanSignInAgain) {
+  std::vector<std::string> log;
+  const int sink = platform::Log::AddSink([&](const platform::LogEntry& e) { log.push_back(e.message); });
+  StartNetworked();
+  manager->GetUserData<UserData>()->gem = 70;
+  manager->MarkUserDataChanged();
+  ASSERT_EQ(LoginWall(SignInState::GOOGLE).success, 1);
+  const std::string uid = manager->GetUserId();
+  ASSERT_TRUE(WaitWall([&] { return Record(uid).is_object(); }));
+
+  // The account's sessions are revoked while the game is closed.
+  server.RevokeRefreshTokens();
+  Restart();
+  manager->GetUserData<UserData>()->gem = 95;
+  manager->MarkUserDataChanged();
+  ASSERT_TRUE(WaitWall([&] { return !manager->HasLoggedIn(); })) << "not shown as signed in";
+  EXPECT_EQ(manager->GetSignInState(), SignInState::UNKNOWN);
+  EXPECT_EQ(manager->GetUserData<UserData>()->gem, 95) << "the device's record is kept";
+  auto said = [&](std::string_view part) {
+    return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(part) != std::string::npos; });
+  };
+  EXPECT_TRUE(said("cannot be renewed (TOKEN_EXPIRED); signed out"));
+  EXPECT_TRUE(said("session has ended; signed out"));
+
+  // The next start is signed out, and signing in again saves the progress.
+  Restart();
+  EXPECT_FALSE(manager->HasLoggedIn());
+  const Outcome again = LoginWall(SignInState::GOOGLE);
+  EXPECT_EQ(again.success + again.merge, 1);
+  EXPECT_TRUE(manager->HasLoggedIn());
+  platform::Log::RemoveSink(sink);
+}
+
+TEST_F(NetworkSignIn, ALinkOfAnAccountOnAnotherUserSwitchesToItInEveryFormOfTheRefusal) {
+  using Form = testing_support::LoopbackCloud::ConflictForm;
+  StartNetworked();
+  for (Form form : {Form::ErrorReply, Form::InlineErrorMessage}) {
+    SCOPED_TRACE(form == Form::ErrorReply ? "error reply" : "2xx with errorMessage");
+    server.SetConflictForm(form);
+    platformSdk->token = form == Form::ErrorReply ? "first@example.com" : "second@example.com";
+    ASSERT_EQ(LoginWall(SignInState::GOOGLE).success, 1);
+    const std::string owner = manager->GetUserId();
+    ASSERT_TRUE(WaitWall([&] { return Record(owner).is_object(); }));
+    manager->Logout();
+    ASSERT_EQ(LoginWall(SignInState::ANONYMOUS).total(), 1);
+    const std::string anonymous = manager->GetUserId();
+    ASSERT_NE(anonymous, owner);
+
+    auto out = std::make_shared<Outcome>();
+    manager->Link(
+        SignInState::GOOGLE, false, [out] { ++out->success; }, [out] { ++out->failure; }, [out] { ++out->merge; });
+    ASSERT_TRUE(WaitWall([&] { return out->total() > 0; }));
+    EXPECT_EQ(out->merge, 1) << out->success << " " << out->failure;
+    EXPECT_EQ(manager->GetUserId(), owner) << "the account the credential belongs to";
+    EXPECT_EQ(manager->GetSignInState(), SignInState::GOOGLE);
+    manager->SetMergeResult(false);
+    manager->Logout();
+  }
+}
+
+TEST_F(NetworkSignIn, ALinkWhoseOtherAccountsRecordDoesNotReadLeavesNobodySignedIn) {
+  StartNetworked();
+  platformSdk->token = "owner@example.com";
+  ASSERT_EQ(LoginWall(SignInState::GOOGLE).success, 1);
+  const std::string owner = manager->GetUserId();
+  ASSERT_TRUE(WaitWall([&] { return Record(owner).is_object(); }));
+  manager->Logout();
+  ASSERT_EQ(LoginWall(SignInState::ANONYMOUS).success, 1);
+  const std::string anonymous = manager->GetUserId();
+  ASSERT_TRUE(WaitWall([&] { return Record(anonymous).is_object(); })) << "its own record is in";
+  const platform::Json broken{{"g", "lots"}, {"v", 8}};
+  server.WriteNode("users/" + owner, broken);
+  const int puts = server.Count("PUT");
+
+  auto out = std::make_shared<Outcome>();
+  manager->Link(
+      SignInState::GOOGLE, false, [out] { ++out->success; }, [out] { ++out->failure; }, [out] { ++out->merge; });
+  ASSERT_TRUE(WaitWall([&] { return out->total() > 0; }));
+  EXPECT_EQ(out->failure, 1);
+  EXPECT_EQ(manager->GetSignInState(), SignInState::UNKNOWN);
+  EXPECT_FALSE(app->Auth().CurrentUser()) << "the other account is not left signed in";
+  t.Step(5);
+  EXPECT_EQ(server.Count("PUT"), puts) << "nothing is uploaded over it";
+  EXPECT_EQ(Record(owner), broken);
 }
 
 }  // namespace

@@ -28,8 +28,7 @@ class NetworkCloudTest : public ::testing::Test {
   std::unique_ptr<NetworkCloudApp> App(const std::string& device = "a", std::string key = LoopbackCloud::kKey,
                                        std::function<void(NetworkCloudConfig&)> adjust = {}) {
     NetworkCloudConfig c;
-    c.authAddress = server.AuthAddress();
-    c.databaseAddress = server.DatabaseAddress();
+    server.Configure(c);
     c.apiKey = std::move(key);
     c.sessionFile = t.dir() / device / "session.json";
     c.remoteConfigFile = t.dir() / device / "remote_config.json";
@@ -41,9 +40,10 @@ class NetworkCloudTest : public ::testing::Test {
   template <class F>
   bool Wait(F done) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done() && std::chrono::steady_clock::now() < until) t.Step();
+    while (!done() && std::chrono::steady_clock::now() < until) t.Step(1, waitFrameSeconds);
     return done();
   }
+  float waitFrameSeconds = 0.02f;  // how far the clock moves per frame of a wait
   std::pair<TaskOutcome, std::string> SignIn(NetworkCloudApp& app, const Credential& c) {
     std::optional<std::pair<TaskOutcome, std::string>> out;
     app.Auth().SignInWithCredential(c, [&](const TaskOutcome& o, const User* u) { out.emplace(o, u ? u->userId : ""); });
@@ -90,20 +90,26 @@ TEST_F(NetworkCloudTest, LinkingAnotherUsersProviderAccountIsACredentialInUse) {
   ASSERT_TRUE(Wait([&] { return anon.has_value(); }));
   ASSERT_TRUE(anon->done());
   ASSERT_NE(app->Auth().CurrentUser()->userId, bob);
+  const std::string anonymous = app->Auth().CurrentUser()->userId;
   struct Row {
+    LoopbackCloud::ConflictForm form;
     Credential credential;
     std::string code;
   };
   const Row rows[] = {
-      {{kProviderGoogle, "bob@example.com", {}, {}}, kErrorCredentialInUse},
-      {{kProviderFacebook, {}, "fb-new", {}}, ""},
+      {LoopbackCloud::ConflictForm::ErrorReply, {kProviderGoogle, "bob@example.com", {}, {}}, kErrorCredentialInUse},
+      {LoopbackCloud::ConflictForm::InlineErrorMessage, {kProviderGoogle, "bob@example.com", {}, {}}, kErrorCredentialInUse},
+      {LoopbackCloud::ConflictForm::InlineErrorMessage, {kProviderFacebook, {}, "fb-new", {}}, ""},
   };
   for (const Row& row : rows) {
+    server.SetConflictForm(row.form);
     std::optional<TaskOutcome> linked;
     app->Auth().LinkWithCredential(row.credential, [&](const TaskOutcome& o, const User*) { linked = o; });
     ASSERT_TRUE(Wait([&] { return linked.has_value(); }));
     EXPECT_EQ(linked->code, row.code) << linked->error;
     EXPECT_EQ(linked->done(), row.code.empty());
+    ASSERT_TRUE(app->Auth().CurrentUser());
+    EXPECT_EQ(app->Auth().CurrentUser()->userId, anonymous) << "a refused link keeps the user signed in as before";
   }
 }
 
@@ -128,13 +134,155 @@ TEST_F(NetworkCloudTest, TheSessionSurvivesARestartWithItsTokenSealed) {
   EXPECT_FALSE(App()->Auth().CurrentUser());
 }
 
-TEST_F(NetworkCloudTest, ShortLivedTokensAreRefreshedBeforeUse) {
-  server.SetTokenLifetime("60");
+TEST_F(NetworkCloudTest, ShortLivedTokensAreRenewedNearTheirEndNotBeforeEveryRequest) {
+  struct Row {
+    const char* lifetime;
+    double renewedAfter;  // seconds after the sign-in
+  };
+  // A lifetime below a minute counts as a minute; a token is renewed a minute
+  // before its end, or halfway through a shorter one.
+  const Row rows[] = {{"0", 30}, {"30", 30}, {"60", 30}, {"120", 60}, {"3600", 3540}, {"soon", 3540}};
+  waitFrameSeconds = 0;  // only the test moves the clock
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.lifetime);
+    server.SetTokenLifetime(row.lifetime);
+    auto app = App(std::string("lifetime-") + row.lifetime);
+    const std::string uid = SignIn(*app, google).second;
+    ASSERT_FALSE(uid.empty());
+    const int before = server.Count("token");
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(Write(*app, "users/" + uid, Json{{"g", i}}).done());
+    EXPECT_EQ(server.Count("token"), before) << "no renewal while the token is young";
+    t.clock()->Advance(row.renewedAfter - 10);
+    ASSERT_TRUE(Write(*app, "users/" + uid, Json{{"g", 4}}).done());
+    EXPECT_EQ(server.Count("token"), before);
+    t.clock()->Advance(20);
+    ASSERT_TRUE(Write(*app, "users/" + uid, Json{{"g", 5}}).done());
+    EXPECT_EQ(server.Count("token"), before + 1) << "renewed near its end";
+  }
+}
+
+TEST_F(NetworkCloudTest, EachServiceIsAskedOnItsOwnHost) {
   auto app = App();
   const std::string uid = SignIn(*app, google).second;
-  const int before = server.Count("token");
-  ASSERT_TRUE(Write(*app, "users/" + uid, Json{{"g", 2}}).done());
-  EXPECT_GT(server.Count("token"), before);
+  ASSERT_FALSE(uid.empty());
+  std::optional<TaskOutcome> fetched;
+  app->RemoteConfig().Fetch(0, [&](const TaskOutcome& o) { fetched = o; });
+  ASSERT_TRUE(Wait([&] { return fetched.has_value(); }));
+  EXPECT_TRUE(fetched->done()) << fetched->error;
+  {
+    auto again = App();  // a restart renews the kept session at the token host
+    ASSERT_TRUE(Write(*again, "users/" + uid, Json{{"g", 1}}).done());
+  }
+  EXPECT_EQ(server.Count("signInWithIdp"), 1);
+  EXPECT_EQ(server.Count("token"), 1);
+  EXPECT_EQ(server.Count("PUT"), 1);
+  EXPECT_EQ(server.Count("fetch"), 1);
+  EXPECT_EQ(server.Misrouted(), 0);
+  EXPECT_EQ(server.LastFetchPath(), std::string("/v1/projects/") + LoopbackCloud::kProject + "/namespaces/firebase:fetch");
+  EXPECT_EQ(server.LastFetchBody().value("appId", ""), LoopbackCloud::kAppId) << "the application id, not the project";
+}
+
+TEST_F(NetworkCloudTest, UnsetAddressesTakeThePublicLayout) {
+  struct Row {
+    const char* project;
+    const char* database;  // set in the configuration, "" for none
+    const char* expectedDatabase;
+  };
+  const Row rows[] = {
+      {"demo-project", "", "https://demo-project-default-rtdb.firebaseio.com/"},
+      {"demo-project", "https://db.example/", "https://db.example/"},
+      {"", "", ""},
+  };
+  for (const Row& row : rows) {
+    NetworkCloudConfig c;
+    c.projectId = row.project;
+    c.databaseAddress = row.database;
+    const NetworkCloudConfig d = c.WithPublicDefaults();
+    EXPECT_EQ(d.accountsAddress, "https://identitytoolkit.googleapis.com/");
+    EXPECT_EQ(d.tokenAddress, "https://securetoken.googleapis.com/");
+    EXPECT_EQ(d.remoteConfigAddress, "https://firebaseremoteconfig.googleapis.com/");
+    EXPECT_EQ(d.databaseAddress, row.expectedDatabase);
+  }
+  NetworkCloudConfig set;
+  server.Configure(set);
+  EXPECT_EQ(set.WithPublicDefaults().tokenAddress, server.TokenAddress()) << "a set address stands";
+}
+
+TEST_F(NetworkCloudTest, ASessionWhoseRenewalIsRefusedSignsOutAndSaysSo) {
+  struct LogTap {
+    LogTap() {
+      token = platform::Log::AddSink([this](const platform::LogEntry& e) { lines.push_back(e.message); });
+    }
+    ~LogTap() { platform::Log::RemoveSink(token); }
+    std::vector<std::string> lines;
+    int token = 0;
+  } log;
+  std::string uid;
+  {
+    auto app = App();
+    uid = SignIn(*app, google).second;
+    ASSERT_FALSE(uid.empty());
+  }
+  server.RevokeRefreshTokens();
+  auto again = App();
+  ASSERT_TRUE(again->Auth().CurrentUser());
+  int heard = 0;
+  again->Auth().AddStateListener([&] { ++heard; });
+  // Two requests at once wait for one renewal.
+  std::optional<TaskOutcome> first, second;
+  again->Database().Set("users/" + uid, Json{{"g", 1}}, [&](const TaskOutcome& o) { first = o; });
+  again->Database().Set("users/" + uid, Json{{"g", 2}}, [&](const TaskOutcome& o) { second = o; });
+  ASSERT_TRUE(Wait([&] { return first && second; }));
+  EXPECT_FALSE(first->done());
+  EXPECT_FALSE(second->done());
+  EXPECT_EQ(server.Count("token"), 1);
+  EXPECT_FALSE(again->Auth().CurrentUser()) << "signed out";
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(std::count_if(log.lines.begin(), log.lines.end(),
+                          [](const std::string& l) {
+                            return l.find("cannot be renewed (TOKEN_EXPIRED); signed out") != std::string::npos;
+                          }),
+            1);
+  EXPECT_FALSE(App()->Auth().CurrentUser()) << "the next start is signed out too, and can sign in again";
+  EXPECT_EQ(SignIn(*again, google).second, uid);
+}
+
+TEST_F(NetworkCloudTest, TheKeptSessionIsReadMemberByMember) {
+  const std::string sealed = SealForThisDevice("rf-1");
+  struct Row {
+    const char* name;
+    std::string text;
+    bool signedIn;
+    const char* userId;
+    const char* displayName;
+  };
+  const std::string tail = sealed + "\"}";
+  const Row rows[] = {
+      {"good", R"({"user":{"id":"u1","name":"Ann","providers":[{"id":"google.com","uid":"a"}]},"token":")" + tail, true,
+       "u1", "Ann"},
+      {"name a number", R"({"user":{"id":"u1","name":5},"token":")" + tail, true, "u1", ""},
+      {"providers an object, anonymous a text",
+       R"({"user":{"id":"u1","providers":{"id":"x"},"anonymous":"yes"},"token":")" + tail, true, "u1", ""},
+      {"a provider a number", R"({"user":{"id":"u1","providers":[7,{"id":[1]}]},"token":")" + tail, true, "u1", ""},
+      {"id a number", R"({"user":{"id":12},"token":")" + tail, false, "", ""},
+      {"user a list", R"({"user":["u1"],"token":")" + tail, false, "", ""},
+      {"token a number", R"({"user":{"id":"u1"},"token":3})", false, "", ""},
+      {"a list", R"([1,2])", false, "", ""},
+      {"invalid UTF-8", "{\"user\":{\"id\":\"u\xff\"},\"token\":\"" + tail, false, "", ""},
+      {"deep", std::string(100000, '[') + std::string(100000, ']'), false, "", ""},
+  };
+
+  std::filesystem::create_directories(t.dir() / "kept");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    platform::WriteFileAtomic(t.dir() / "kept" / "session.json", std::string_view(row.text));
+    std::unique_ptr<NetworkCloudApp> app;
+    ASSERT_NO_THROW(app = App("kept"));
+    ASSERT_EQ(static_cast<bool>(app->Auth().CurrentUser()), row.signedIn);
+    if (!row.signedIn) continue;
+    EXPECT_EQ(app->Auth().CurrentUser()->userId, row.userId);
+    EXPECT_EQ(app->Auth().CurrentUser()->displayName, row.displayName);
+  }
 }
 
 TEST_F(NetworkCloudTest, OrderedQueriesGoToTheServerAndKeepTheirOrder) {
@@ -387,6 +535,118 @@ TEST_F(NetworkListenerTest, TheServerTimeOffsetListenerIsAnsweredHere) {
   EXPECT_EQ(server.Count("stream"), 0);
 }
 
+TEST_F(NetworkListenerTest, AListenerCallbackCanSendRequestsAndRemoveWhatItHeard) {
+  LogLines log;
+  const std::string inbox = "user-messages/" + uid;
+  ASSERT_TRUE(Write(*app, inbox + "/m1", Json{{"t", 1}, {"v", "a"}}).done());
+  ASSERT_TRUE(Write(*app, inbox + "/m2", Json{{"t", 1}, {"v", "b"}}).done());
+  std::vector<std::string> heard;
+  std::vector<TaskOutcome> removed;
+  app->Database().AddChildAddedListener(inbox, [&](const TaskOutcome& o, const Snapshot& s) {
+    if (!o.done()) return;
+    heard.push_back(s.key);
+    app->Database().Remove(inbox + "/" + s.key, [&](const TaskOutcome& r) { removed.push_back(r); });
+  });
+  ASSERT_TRUE(Wait([&] { return removed.size() == 2; }));
+  for (const TaskOutcome& r : removed) EXPECT_TRUE(r.done()) << r.error;
+  EXPECT_EQ(heard, (std::vector<std::string>{"m1", "m2"}));
+  EXPECT_FALSE(platform::cloud::ReadAt(server.Tree(), inbox).is_object()) << server.Tree().dump();
+  // A message that arrives while the listener is open goes the same way.
+  server.WriteNode(inbox + "/m3", Json{{"t", 2}});
+  ASSERT_TRUE(Wait([&] { return removed.size() == 3; }));
+  EXPECT_TRUE(removed.back().done()) << removed.back().error;
+  EXPECT_TRUE(Wait([&] { return !platform::cloud::ReadAt(server.Tree(), inbox + "/m3").is_object(); }));
+  EXPECT_EQ(log.Count("could not be started"), 0);
+}
+
+TEST_F(NetworkListenerTest, AStreamThatClosesAfterItsSnapshotBacksOffLikeAnyDrop) {
+  LogLines log;
+  auto fast = App("b", LoopbackCloud::kKey, [](NetworkCloudConfig& c) {
+    c.reconnectMinSeconds = 0.5;
+    c.reconnectMaxSeconds = 2.0;
+  });
+  ASSERT_FALSE(SignIn(*fast, google).second.empty());
+  ASSERT_TRUE(Write(*fast, node, Json{{"g", 3}}).done());
+  server.SetCloseStreamsAfterSnapshot(true);
+  Heard heard;
+  fast->Database().AddValueListener(node, heard.Callback());
+  ASSERT_TRUE(Wait([&] { return server.Count("stream") >= 5; }));
+  EXPECT_EQ(log.Count("reconnecting in 500 ms"), 1);
+  EXPECT_EQ(log.Count("reconnecting in 1000 ms"), 1);
+  EXPECT_GE(log.Count("reconnecting in 2000 ms"), 2) << "it grows to its bound and stays there";
+  EXPECT_EQ(heard.size(), 1u) << "the same snapshot each time is heard once";
+  EXPECT_EQ(heard.last().value, (Json{{"g", 3}}));
+}
+
+// Inputs nested far deeper than any record: refused with a logged error, never a crash.
+std::string Nested(size_t depth, const std::string& inner = "1") {
+  std::string text;
+  for (size_t i = 0; i < depth; ++i) text += "{\"a\":";
+  text += inner;
+  text.append(depth, '}');
+  return text;
+}
+
+TEST_F(NetworkListenerTest, DeeplyNestedRepliesAndEventsAreRefusedAndLogged) {
+  LogLines log;
+  // A read reply 31,000 deep.
+  server.SetRawReply(node + "/deep", Nested(31000));
+  auto [o, snap] = Read(*app, Query::At(node + "/deep"));
+  EXPECT_EQ(o.status, TaskStatus::Faulted);
+  EXPECT_NE(o.error.find("nests deeper than"), std::string::npos) << o.error;
+  EXPECT_FALSE(snap.Exists());
+  EXPECT_EQ(log.Count("refused"), 1);
+
+  // Events: 60,000 levels of data, a path of 60,000 segments, and both just
+  // past the bound; then a good event still goes through.
+  Heard heard;
+  app->Database().AddValueListener(node, heard.Callback());
+  ASSERT_TRUE(Wait([&] { return heard.size() == 1; }));
+  std::string longPath;
+  for (int i = 0; i < 60000; ++i) longPath += "/a";
+  std::string pastBound;
+  for (int i = 0; i < 256; ++i) pastBound += "/a";
+  server.Push(node, "event: put\ndata: {\"path\":\"/\",\"data\":" + Nested(60000) + "}\n\n");
+  server.Push(node, "event: put\ndata: {\"path\":\"" + longPath + "\",\"data\":1}\n\n");
+  server.Push(node, "event: put\ndata: {\"path\":\"" + pastBound + "\",\"data\":{\"b\":1}}\n\n");
+  server.Push(node, "event: patch\ndata: {\"path\":\"/x\",\"data\":{\"k\":" + Nested(255) + "}}\n\n");
+  server.Push(node, LoopbackCloud::Event("put", {{"path", "/g"}, {"data", 8}}));
+  ASSERT_TRUE(Wait([&] { return heard.size() == 2; }));
+  EXPECT_EQ(heard.last().value, (Json{{"g", 8}}));
+  EXPECT_EQ(log.Count("too deeply nested \"put\" event skipped"), 1);
+  EXPECT_EQ(log.Count("event nested deeper than 256 levels skipped"), 3);
+  // Within the bound is fine.
+  server.Push(node, LoopbackCloud::Event("put", {{"path", "/deep"}, {"data", Json::parse(Nested(200))}}));
+  ASSERT_TRUE(Wait([&] { return heard.size() == 3; }));
+  EXPECT_TRUE(heard.last().value.contains("deep"));
+}
+
+// ---------------------------------------------------------------- two devices
+
+TEST_F(NetworkCloudTest, AStaleDeviceCannotOverwriteANewerRecord) {
+  auto a = App("a"), b = App("b");
+  const std::string uid = SignIn(*a, google).second;
+  ASSERT_EQ(SignIn(*b, google).second, uid) << "one account on two devices";
+  const std::string node = "users/" + uid;
+  ASSERT_TRUE(Write(*a, node, Json{{"g", 10}, {"v", 1}}).done());
+  ASSERT_TRUE(Read(*a, Query::At(node)).first.done());
+  ASSERT_TRUE(Read(*b, Query::At(node)).first.done());
+  // b saves first; a, still based on version 1, is refused and the record stays b's.
+  ASSERT_TRUE(Write(*b, node, Json{{"g", 50}, {"v", 2}}).done());
+  const TaskOutcome stale = Write(*a, node, Json{{"g", 11}, {"v", 2}});
+  EXPECT_EQ(stale.code, kErrorDataStale) << stale.error;
+  EXPECT_EQ(Write(*a, node, Json{{"g", 12}, {"v", 3}}).code, kErrorDataStale) << "still stale until read again";
+  EXPECT_EQ(platform::cloud::ReadAt(server.Tree(), node), (Json{{"g", 50}, {"v", 2}}));
+  // Read again, a's write is based on b's record and goes in; b is stale now.
+  auto [o, snap] = Read(*a, Query::At(node));
+  ASSERT_TRUE(o.done());
+  EXPECT_EQ(snap.value, (Json{{"g", 50}, {"v", 2}}));
+  EXPECT_TRUE(Write(*a, node, Json{{"g", 60}, {"v", 3}}).done());
+  EXPECT_TRUE(Write(*a, node, Json{{"g", 61}, {"v", 4}}).done()) << "its own write is the version it knows";
+  EXPECT_EQ(Write(*b, node, Json{{"g", 70}, {"v", 3}}).code, kErrorDataStale);
+  EXPECT_EQ(platform::cloud::ReadAt(server.Tree(), node), (Json{{"g", 61}, {"v", 4}}));
+}
+
 // ---------------------------------------------------------------- remote configuration
 
 TEST_F(NetworkCloudTest, TheRemoteConfigurationFetchWaitsForTheReplyWithinItsBound) {
@@ -426,6 +686,7 @@ TEST_F(NetworkCloudTest, TheRemoteConfigurationFetchWaitsForTheReplyWithinItsBou
     EXPECT_EQ(app->RemoteConfigValues(), row.active);
   }
   EXPECT_EQ(server.LastFetchPath(), "/v1/projects/demo/namespaces/firebase:fetch");
+  EXPECT_EQ(server.LastFetchBody().value("appId", ""), LoopbackCloud::kAppId);
   // The active values outlive the process.
   EXPECT_EQ(App()->RemoteConfigValues(), first);
 }

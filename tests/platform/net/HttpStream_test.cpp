@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -265,4 +266,25 @@ TEST(EventStreamReader, StopsWhenAskedAndDropsOversizedEvents) {
   EXPECT_EQ(got, (std::vector<std::string>{"short", "after", "stop"}));
   ASSERT_EQ(problems.size(), 1u);
   EXPECT_NE(problems[0].find("longer than 16 bytes"), std::string::npos);
+}
+
+TEST(HttpStream, ARequestSentFromInsideAStreamHandlerIsStartedAfterTheStep) {
+  StreamServer server;
+  testing_support::TestEngine t;
+  // The handler runs inside the transport's own callbacks; what it sends there
+  // must still go out, and its reply come back.
+  std::vector<std::shared_ptr<HttpOperation>> sent;
+  auto op = Http::Stream(Get(server.Url("/ticks")), [&](std::span<const uint8_t>) {
+    if (sent.size() < 3) sent.push_back(Http::Send(Get(server.Url("/refused"))));
+    return true;
+  });
+  ASSERT_TRUE(StepUntil(t, [&] {
+    return sent.size() == 3 && std::all_of(sent.begin(), sent.end(), [](auto& s) { return s->isDone; });
+  }));
+  for (auto& s : sent) {
+    EXPECT_EQ(s->response.statusCode, 401) << s->response.errorText;
+    EXPECT_EQ(s->response.text(), R"({"error":"Permission denied"})");
+  }
+  op->Abort();
+  ASSERT_TRUE(StepUntil(t, [&] { return op->isDone; }));
 }
