@@ -47,7 +47,8 @@ void AccountManager::OnDestroy() {
   if (userMessageDatabase) userMessageDatabase->Cleanup();
   userMessageDatabase.reset();
   if (auth && stateListener_) auth->RemoveStateListener(stateListener_);
-  stateListener_ = 0;
+  if (auth && idTokenListener_) auth->RemoveIdTokenListener(idTokenListener_);
+  stateListener_ = idTokenListener_ = 0;
   UnregisterTimeOffset();
   auth = nullptr;
   *self_ = nullptr;
@@ -126,7 +127,9 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
   facebookUserDatabase->Init(this, GetDatabaseFullPath(facebookUserDatabaseSubPath));
   userMessageDatabase = std::make_unique<UserMessageDatabase>();
   userMessageDatabase->Init(this, GetDatabaseFullPath(userMessageDatabaseSubPath));
+  // Neither notification changes anything here; the sign-in steps read the user themselves.
   stateListener_ = auth->AddStateListener([] {});
+  idTokenListener_ = auth->AddIdTokenListener([] {});
   RegisterTimeOffset();
   const auto user = GetFirebaseUser();
   Log::Info("Account start-up: state " + std::string(SignInStateName(signInState)) + ", user " +

@@ -125,6 +125,7 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
   int64_t timeOffsetMs = 0;
   bool haveOffset = false;
   std::map<int, std::function<void()>> stateListeners;
+  std::map<int, std::function<void()>> idTokenListeners;
   int nextId = 1;
   std::function<void()> onOffsetChanged;  // the database's ".info" listeners
 
@@ -211,6 +212,10 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
 
   void Notify() {
     for (auto& [id, fn] : stateListeners) fn();
+    NotifyIdToken();
+  }
+  void NotifyIdToken() {
+    for (auto& [id, fn] : idTokenListeners) fn();
   }
 
   // Takes the tokens and user of a sign-in reply.
@@ -269,6 +274,7 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
              expires = std::atof(reply["expires_in"].get<std::string>().c_str());
            expiresAt = Time::realtimeSinceStartup() + std::max(expires, 60.0);
            SaveSession();
+           NotifyIdToken();
            fn(idToken);
          },
          "application/x-www-form-urlencoded");
@@ -357,6 +363,12 @@ class NetworkAuth final : public AuthService {
     return id;
   }
   void RemoveStateListener(int id) override { s_->stateListeners.erase(id); }
+  int AddIdTokenListener(std::function<void()> listener) override {
+    const int id = s_->nextId++;
+    s_->idTokenListeners[id] = std::move(listener);
+    return id;
+  }
+  void RemoveIdTokenListener(int id) override { s_->idTokenListeners.erase(id); }
 
  private:
   static Json IdpBody(const Credential& c, const std::string& idToken) {
