@@ -95,6 +95,8 @@ class FakeCloudApp final : public CloudApp, AuthService, DatabaseService, Remote
   void RemoveStateListener(int id) override;
   int AddIdTokenListener(std::function<void()> listener) override;
   void RemoveIdTokenListener(int id) override;
+  size_t StateListenerCount() const { return stateListeners_.size(); }
+  size_t IdTokenListenerCount() const { return idTokenListeners_.size(); }
 
   // DatabaseService
   void SetPersistenceEnabled(bool enabled) override { persistenceEnabled = enabled; }
