@@ -852,16 +852,16 @@ def mediation_debugger():
         {"$type": "LayoutElement", "preferredHeight": 150, "minHeight": 150},
         {"$type": "LumaFox.SimulatedAdUnitRow", "unitName": {"$ref": row_name}, "stateText": {"$ref": row_state},
          "readyButton": {"$ref": ready}, "failButton": {"$ref": fail}}], [
-        node("Name", rect((0, 0), (0, 1), pivot=(0, 0.5), size=(420, -20), pos=(24, 0)),
+        node("Name", rect((0, 0), (0, 1), pivot=(0, 0.5), size=(360, -20), pos=(24, 0)),
              [dict(text_comp("", 34, "#FFFFFF", 3, best=True), **{"$id": row_name})]),
-        node("State", rect((0, 0), (0, 1), pivot=(0, 0.5), size=(220, -20), pos=(450, 0)),
+        node("State", rect((0, 0), (0, 1), pivot=(0, 0.5), size=(190, -20), pos=(390, 0)),
              [dict(text_comp("", 36, "#9AA0A8", 4, bold=True, best=True), **{"$id": row_state})]),
         small_button("ReadyButton", ready, ready_img, -200, GREEN, "Ready"),
         small_button("FailButton", fail, fail_img, -16, RED, "Fail"),
     ], oid=row, active=False)
     body = node("Card", rect((0, 0), (1, 1), size=(-60, -200), pos=(0, 0)),
                 [{"$type": "Image", "sprite": ROUND, "type": 1, "color": "#1E2433", "raycastTarget": True}], [
-        plain("Title", "Mediation debugger (simulated)", 54, rect((0, 1), (1, 1), pivot=(0.5, 1), size=(-200, 100),
+        plain("Title", "Mediation debugger (simulated)", 44, rect((0, 1), (1, 1), pivot=(0.5, 1), size=(-200, 100),
                                                                  pos=(-40, -30)), colour="#FFFFFF", bold=True),
         node("Summary", rect((0, 1), (1, 1), pivot=(0.5, 1), size=(-80, 120), pos=(0, -130)),
              [dict(text_comp("", 36, "#C8CDD6", 3), **{"$id": summary})]),
