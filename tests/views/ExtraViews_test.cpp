@@ -2,6 +2,7 @@
 // view, each opened from its template through the view manager.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,12 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Application.h"
 #include "platform/core/Resources.h"
+#include "platform/render/Camera.h"
+#include "platform/render/ImageIO.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/Screen.h"
+#include "support/ImageProbe.h"
 #include "support/TestEngine.h"
 #include "ui/localization/Localization.h"
 #include "ui/sound/SoundSystem.h"
@@ -136,6 +142,28 @@ TEST_F(ExtraViewsTest, TheHudShowsItsPartsAndItsResultIconHidesWhenItsAnimationE
     t.Step(300);  // the icon's clip ends well within five seconds
     EXPECT_FALSE(hud->resultIcon->gameObject()->activeSelf()) << c.win << ": hidden once its animation ended";
   }
+}
+
+TEST_F(ExtraViewsTest, TheHudAsDrawnWithItsCounterHintAndIcon) {
+  platform::Screen::SetResolution(540, 960);
+  std::string error;
+  if (!platform::RenderSystem::Get()->UseOffscreenGL(&error)) GTEST_SKIP() << "no EGL context: " << error;
+  platform::GameObject::Create("Camera")->AddComponent<platform::Camera>();  // a plain backdrop behind the HUD
+  GeneralHUD* hud = Push<GeneralHUD>("UI/Views/GeneralHUD", UILayer::BACKGROUND);
+  ASSERT_NE(hud, nullptr);
+  hud->SetTarget(3);
+  hud->NextTarget();
+  hud->SetText("Find the cat");
+  hud->ShowResult(true);
+  t.Step(20);
+  platform::ImageData image;
+  ASSERT_TRUE(platform::RenderSystem::Get()->ReadScreen(image));
+  if (const char* dir = std::getenv("LUMAFOX_VIEW_SHOTS")) platform::WritePngFile(std::string(dir) + "/GeneralHUD.png", image);
+  // The hint pill near the bottom is dark; the result icon's disc sits a little above the middle.
+  const platform::Color32 hint = testing_support::MeanColour(image, image.width / 2 - 150, 200, 2);
+  EXPECT_LT(hint.r + hint.g + hint.b, 150) << "the hint pill over the light backdrop";
+  const platform::Color32 disc = testing_support::MeanColour(image, image.width / 2 - 90, image.height / 2 + 60, 2);
+  EXPECT_NEAR(disc.b, 69, 30) << "the icon's dark blue disc";
 }
 
 // ---------------------------------------------------------------- the earlier end-of-level view
