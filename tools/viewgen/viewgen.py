@@ -685,7 +685,7 @@ def shop_view_tile():
     view = next(c for c in shop["components"] if c["$type"] == "ShopView")
     view["crossPromoButton"] = {"$ref": promo_id}
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(shop, f, indent=1)  # this template keeps its non-ASCII text escaped
+        json.dump(shop, f, indent=1, ensure_ascii=False)
         f.write("\n")
 
 
