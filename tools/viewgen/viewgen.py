@@ -28,6 +28,7 @@ ORANGE = "#F5A623"
 DIM = [0, 0, 0, 0.62]
 
 ROUND = {"$asset": COMMON + "/Round"}
+LOADING_EVENT = "Data/LoadingEvent"  # raised while a sign-in or a rewarded video runs
 PILL = {"$asset": COMMON + "/Pill"}
 
 
@@ -289,12 +290,8 @@ def rate_view():
 def update_view():
     vid = 2
     promo_id, promo_img = ids(), ids()
-    promo = node("CrossPromo", rect((0.5, 0), pivot=(0.5, 0), size=(700, 260), pos=(0, 420)),
-                 [{"$type": "RawImage", "$id": promo_img, "color": [1, 1, 1, 1], "raycastTarget": True},
-                  {"$type": "LumaFox.CrossPromoButton", "$id": promo_id, "image": {"$ref": promo_img}},
-                  {"$type": "Button", "targetGraphic": {"$ref": promo_img},
-                   "onClick": [{"$ref": promo_id, "method": "OnButtonPressed"}]}],
-                 oid=ids())
+    promo = cross_promo_tile(promo_id, promo_img, rect((0.5, 0), pivot=(0.5, 0), size=(700, 260), pos=(0, 420)),
+                             oid=ids())
     children = [
         label("Title", "UI_UPDATE_TITLE", 72, rect((0.5, 1), pivot=(0.5, 1), size=(780, 120), pos=(0, -70)), bold=True),
         label("Message", "UI_UPDATE_MESSAGE", 44, rect((0.5, 1), pivot=(0.5, 1), size=(780, 220), pos=(0, -200)),
@@ -361,11 +358,8 @@ def setting_view():
                                  oid=lang_name)])
     chat = button("ChatButton", rect((1, 0.5), pivot=(1, 0.5), size=(330, 96), pos=(-36, 0)),
                   [(vid, "OnChatWithUsPressed")], colour="#7289DA", text_id="UI_CHAT_OPEN", text_size=40, oid=ids())
-    promo = node("CrossPromo", rect((0.5, 0), pivot=(0.5, 0), size=(600, 200), pos=(0, 120)),
-                 [{"$type": "RawImage", "$id": promo_img, "color": [1, 1, 1, 1], "raycastTarget": True},
-                  {"$type": "LumaFox.CrossPromoButton", "$id": promo_id, "image": {"$ref": promo_img}},
-                  {"$type": "Button", "targetGraphic": {"$ref": promo_img},
-                   "onClick": [{"$ref": promo_id, "method": "OnButtonPressed"}]}], oid=ids())
+    promo = cross_promo_tile(promo_id, promo_img, rect((0.5, 0), pivot=(0.5, 0), size=(600, 200), pos=(0, 120)),
+                             oid=ids())
     children = [
         label("Title", "UI_SETTINGS", 76, rect((0.5, 1), pivot=(0.5, 1), size=(700, 120), pos=(0, -50)), bold=True),
         settings_row("MusicRow", "UI_MUSIC", -200, switch("MusicButton", music, vid, "OnMusicButtonPressed")),
@@ -393,8 +387,10 @@ def setting_view():
             "crossPromoButton": {"$ref": promo_id}, "signInButtonApple": {"$ref": apple},
             "signInButtonGoogle": {"$ref": google}, "signOutButton": {"$ref": sign_out},
             "languageImage": {"$ref": lang_img}, "languageName": {"$ref": lang_name},
-            "gameInfo": {"$asset": "Data/GameInfo"}, "debugInfo": {"$ref": version}}
-    write(VIEWS + "/SettingView.prefab.json", view_root("SettingView", view, [dim(), card((960, 1400), children)]))
+            "gameInfo": {"$asset": "Data/GameInfo"}, "debugInfo": {"$ref": version},
+            "loadingEvent": {"$asset": LOADING_EVENT}}
+    write(VIEWS + "/SettingView.prefab.json",
+          view_root("SettingView", view, [dim(), card((960, 1400), children), loading_indicator()]))
 
 
 # ---------------------------------------------------------------- language picker
@@ -570,8 +566,332 @@ def sign_in_chooser_view():
     write(VIEWS + "/SignInChooser.prefab.json", root)
 
 
+# ---------------------------------------------------------------- cross-promotion tile
+
+tile_ids = Ids()
+tile_ids.next = 9000  # the tiles' own ids, apart from the views' running numbers
+
+
+def write_tile_anims():
+    write(COMMON + "/CrossPromoTile.controller.json", {
+        "parameters": [{"name": "show", "type": "Trigger"}, {"name": "hide", "type": "Trigger"}],
+        "layers": [{"name": "Base Layer", "defaultState": "Idle",
+                    "states": [{"name": "Idle"}, {"name": "Show", "clip": COMMON + "/CrossPromoTileShow"},
+                               {"name": "Hide", "clip": COMMON + "/CrossPromoTileHide"}],
+                    "transitions": [
+                        {"from": "Any State", "to": "Show", "canTransitionToSelf": True,
+                         "conditions": [{"parameter": "show", "mode": "If"}]},
+                        {"from": "Any State", "to": "Hide", "conditions": [{"parameter": "hide", "mode": "If"}]}]}]})
+    write(COMMON + "/CrossPromoTileShow.anim.json", {
+        "name": "CrossPromoTileShow", "wrapMode": "Clamp", "length": 0.3,
+        "tracks": [{"property": "scale", "keys": [{"time": 0, "value": [0.6, 0.6, 1], "interpolation": "EaseOutBack"},
+                                                  {"time": 0.3, "value": [1, 1, 1]}]}]})
+    write(COMMON + "/CrossPromoTileHide.anim.json", {
+        "name": "CrossPromoTileHide", "wrapMode": "Clamp", "length": 0.15,
+        "tracks": [{"property": "scale", "keys": [{"time": 0, "value": [1, 1, 1]},
+                                                  {"time": 0.15, "value": [0.6, 0.6, 1]}]}]})
+
+
+def native_ad_panel():
+    """The native ad's layout (advertiser, social line, body, sponsored mark, media, icon, action button);
+    a tile with campaign content keeps it hidden."""
+    t = tile_ids
+    adv, social, body, sponsored, media, icon, cta, cta_img = (t() for _ in range(8))
+    small = lambda name, oid, tr, size, colour=INK, align=3: node(name, tr, [dict(
+        text_comp("", size, colour, align, best=True), **{"$id": oid})])
+    return node("NativeAdPanel", stretch(), [
+        {"$type": "Image", "sprite": ROUND, "type": 1, "color": "#FFFFFF", "raycastTarget": False},
+        {"$type": "LumaFox.NativeAdPanel", "advertiserName": {"$ref": adv}, "socialContext": {"$ref": social},
+         "body": {"$ref": body}, "sponsored": {"$ref": sponsored}, "mediaView": {"$ref": media},
+         "iconImage": {"$ref": icon}, "callToActionButton": {"$ref": cta}}], [
+        node("Icon", rect((0, 1), pivot=(0, 1), size=(64, 64), pos=(10, -10)),
+             [{"$type": "RawImage", "$id": icon, "color": [1, 1, 1, 1], "raycastTarget": False}]),
+        small("Advertiser", adv, rect((0, 1), (1, 1), pivot=(0, 1), size=(-90, 36), pos=(84, -8)), 26),
+        small("Sponsored", sponsored, rect((0, 1), (1, 1), pivot=(0, 1), size=(-90, 28), pos=(84, -44)), 20, MUTED),
+        node("Media", rect((0, 0), (1, 1), size=(-20, -150), pos=(0, 10)),
+             [{"$type": "RawImage", "color": [1, 1, 1, 1], "raycastTarget": False}], oid=media),
+        small("Body", body, rect((0, 0), (1, 0), pivot=(0.5, 0), size=(-20, 40), pos=(0, 56)), 22),
+        small("SocialContext", social, rect((0, 0), (0.5, 0), pivot=(0, 0), size=(-10, 40), pos=(10, 10)), 20, MUTED),
+        node("CallToAction", rect((1, 0), pivot=(1, 0), size=(160, 44), pos=(-10, 8)),
+             [{"$type": "Image", "$id": cta_img, "sprite": PILL, "type": 1, "color": GREEN, "raycastTarget": True},
+              {"$type": "Button", "$id": cta, "targetGraphic": {"$ref": cta_img}, "onClick": []}]),
+    ], oid=t(), active=False)
+
+
+def cross_promo_tile(promo_id, promo_img, transform, oid=None, vertical=False, active=True):
+    """A promotion tile: the campaign's animated picture and the promoted game's name on the normal panel,
+    the native-ad panel beside it, and the animator of its show and hide."""
+    t = tile_ids
+    name_id, normal_id, native_id, anim_id = t(), t(), t(), t()
+    if vertical:
+        picture_tr = rect((0, 1), (1, 1), pivot=(0.5, 1), size=(-24, 0), pos=(0, -12))
+        picture_tr["sizeDelta"][1] = transform["sizeDelta"][0] - 24
+        name_tr = rect((0, 0), (1, 0), pivot=(0.5, 0), size=(-20, transform["sizeDelta"][1] - picture_tr["sizeDelta"][1] - 30),
+                       pos=(0, 8))
+    else:
+        side = transform["sizeDelta"][1] - 24
+        picture_tr = rect((0, 0.5), pivot=(0, 0.5), size=(side, side), pos=(12, 0))
+        name_tr = rect((0, 0), (1, 1), pivot=(0, 0.5), size=(-side - 44, -20), pos=(side + 28, 0))
+        name_tr["anchorMax"] = [1, 1]
+        name_tr["pivot"] = [0, 0.5]
+        name_tr["anchoredPosition"] = [side + 28, 0]
+    normal = node("NormalPanel", stretch(), [
+        {"$type": "Image", "sprite": ROUND, "type": 1, "color": "#FFFFFF", "raycastTarget": False},
+        {"$type": "Shadow", "effectColor": [0, 0, 0, 0.2], "effectDistance": [0, -5]}], [
+        node("Picture", picture_tr, [{"$type": "RawImage", "$id": promo_img, "color": [1, 1, 1, 1],
+                                      "raycastTarget": True}]),
+        node("GameName", name_tr, [dict(text_comp("", 40, INK, 4, bold=True, best=True), **{"$id": name_id})]),
+    ], oid=normal_id)
+    native = native_ad_panel()
+    native["id"] = native_id
+    native_comp = native["components"][1]
+    native_comp["$id"] = t()
+    tile = node("CrossPromo", transform, [
+        {"$type": "Animator", "$id": anim_id, "controller": {"$asset": COMMON + "/CrossPromoTile"}},
+        {"$type": "LumaFox.CrossPromoButton", "$id": promo_id, "image": {"$ref": promo_img},
+         "GameName": {"$ref": name_id}, "animator": {"$ref": anim_id}, "normalPanel": {"$ref": normal_id},
+         "nativeAdPanel": {"$ref": native_comp["$id"]}},
+        {"$type": "Button", "targetGraphic": {"$ref": promo_img},
+         "onClick": [{"$ref": promo_id, "method": "OnButtonPressed"}]}], [normal, native], oid=oid, active=active)
+    return tile
+
+
+def loading_indicator():
+    """The spinner over the view while the loading channel says a sign-in (or a video) runs."""
+    t = tile_ids
+    panel, spinner, comp = t(), t(), t()
+    return node("LoadingIndicator", stretch(), [
+        {"$type": "LoadingIndicator", "$id": comp, "panel": {"$ref": panel}, "spinner": {"$ref": spinner}},
+        {"$type": "LumaFox.BoolEventListener", "Event": {"$asset": LOADING_EVENT},
+         "Response": [{"$ref": comp, "method": "Show"}]}], [
+        node("Panel", stretch(), [{"$type": "Image", "color": [0, 0, 0, 0.45], "raycastTarget": True}], [
+            node("Spinner", rect(size=(180, 180)), [{"$type": "Image", "sprite": {"$asset": COMMON + "/Ring"},
+                                                     "color": "#FFFFFF", "raycastTarget": False}], oid=spinner),
+        ], oid=panel, active=False)])
+
+
+def shop_view_tile():
+    """The reward screen's promotion tile: one object of its own at the end of the shop view's root, so the
+    rest of that template is left as it is."""
+    path = os.path.join(ROOT, VIEWS, "ShopView.prefab.json")
+    with open(path, encoding="utf-8") as f:
+        shop = json.load(f)
+    root = next(c for c in shop["children"] if c["name"] == "Root")
+    root["children"] = [c for c in root["children"] if c["name"] != "CrossPromo"]
+    promo_id, promo_img = 8001, 8002
+    root["children"].append(cross_promo_tile(promo_id, promo_img,
+                                             rect((0, 0.5), pivot=(0, 0.5), size=(300, 360), pos=(40, -40)),
+                                             oid=8000, vertical=True, active=False))
+    view = next(c for c in shop["components"] if c["$type"] == "ShopView")
+    view["crossPromoButton"] = {"$ref": promo_id}
+    with open(path, "w", encoding="utf-8") as f:
+        json.dump(shop, f, indent=1, ensure_ascii=False)
+        f.write("\n")
+
+
+# ---------------------------------------------------------------- views no code opens
+
+def att_view():
+    """The tracking-permission pre-prompt: why the game asks, and a next button."""
+    vid = 2
+    context1 = ids()
+    children = [
+        node("Icon", rect((0.5, 1), pivot=(0.5, 1), size=(200, 200), pos=(0, -60)),
+             [{"$type": "Image", "sprite": {"$asset": "Textures/Generated/Icons/star"}, "preserveAspect": True,
+               "color": [1, 1, 1, 1], "raycastTarget": False}]),
+        label("Title", "UI_ATT_TITLE", 64, rect((0.5, 1), pivot=(0.5, 1), size=(780, 120), pos=(0, -280)), bold=True),
+        node("Context1", rect((0.5, 1), pivot=(0.5, 1), size=(780, 200), pos=(0, -410)),
+             [text_comp("", 42, INK, 4, best=True)], oid=context1),
+        label("Context2", "UI_ATT_CONTEXT_2", 38, rect((0.5, 1), pivot=(0.5, 1), size=(780, 220), pos=(0, -620)),
+              colour=MUTED),
+        button("NextButton", rect((0.5, 0), pivot=(0.5, 0), size=(560, 150), pos=(0, 70)),
+               [(vid, "OnNextButtonPressed")], text_id="UI_ATT_NEXT", text_size=60),
+    ]
+    view = {"$type": "ATTView", "$id": vid, "attContext1": {"$ref": context1}}
+    write(VIEWS + "/ATTView.prefab.json", view_root("ATTView", view, [dim(), card((900, 1100), children)]))
+
+
+def general_hud():
+    """A plain level HUD: a counter, a hint line, and the win or lose icon of the in-game view."""
+    vid = 2
+    content, counter, counter_text, hint, hint_text, icon_root, icon_anim, icon_comp, icon_img, caption = (
+        ids() for _ in range(10))
+    tracker = node("TargetUpdater", rect((0.5, 1), pivot=(0.5, 1), size=(260, 96), pos=(0, -200)),
+                   [{"$type": "Animator", "$id": counter + 1000, "controller": {"$asset": "UI/Widgets/TargetUpdater"}},
+                    {"$type": "LumaFox.TargetUpdater", "$id": counter, "content": {"$ref": counter_text},
+                     "animator": {"$ref": counter + 1000}, "maxTarget": 4}],
+                   [node("Panel", stretch(), [{"$type": "Image", "sprite": PILL, "type": 1,
+                                               "color": [0, 0, 0, 0.45], "raycastTarget": False}],
+                         [node("Content", stretch(),
+                               [dict(text_comp("0/4", 52, "#FFFFFF", 4, bold=True), **{"$id": counter_text})])])])
+    tracker["children"][0]["transform"]["scale"] = [0, 0, 0]
+    hint_pill = node("Hint", rect((0.5, 0), pivot=(0.5, 0), size=(900, 130), pos=(0, 330)),
+                     [{"$type": "Image", "sprite": PILL, "type": 1, "color": [0.1, 0.1, 0.12, 0.8],
+                       "raycastTarget": False}],
+                     [node("Text", stretch(30), [dict(text_comp("", 44, "#FFFFFF", 4, bold=True, best=True),
+                                                       **{"$id": hint_text})])], oid=hint, active=False)
+    body = node("Card", stretch(), children=[tracker, hint_pill], oid=content)
+    icon = node("ResultIcon", rect(size=(440, 440), pos=(0, 120)),
+                [{"$type": "Animator", "$id": icon_anim, "controller": {"$asset": "UI/Views/GameView/ResultIcon"}},
+                 {"$type": "ResultIcon", "$id": icon_comp,
+                  "winIcons": [{"$asset": "Textures/Generated/Icons/star"},
+                               {"$asset": "Textures/Generated/MiniGame/Emoji/happy"}],
+                  "loseIcons": [{"$asset": "Textures/Generated/MiniGame/Emoji/sad"},
+                                {"$asset": "Textures/Generated/MiniGame/Emoji/angry"}],
+                  "animator": {"$ref": icon_anim}, "icon": {"$ref": icon_img}, "caption": {"$ref": caption}}],
+                [node("Glow", stretch(-40), [{"$type": "Image", "color": [1, 1, 1, 0.35],
+                                              "sprite": {"$asset": "Textures/Generated/Shapes/circle"},
+                                              "raycastTarget": False}]),
+                 node("Disc", stretch(), [{"$type": "Image", "color": [0.12, 0.16, 0.27, 0.85],
+                                           "sprite": {"$asset": "Textures/Generated/Shapes/circle"},
+                                           "raycastTarget": False}]),
+                 node("Icon", stretch(60), [{"$type": "Image", "$id": icon_img, "color": "#FFFFFF",
+                                             "sprite": {"$asset": "Textures/Generated/Icons/star"},
+                                             "raycastTarget": False, "preserveAspect": True}]),
+                 node("Caption", rect((0.5, 0), pivot=(0.5, 1), size=(900, 150), pos=(0, -20)),
+                      [dict(text_comp("", 84, "#FFFFFF", 4, bold=True, best=True), **{"$id": caption}),
+                       {"$type": "Shadow", "effectColor": [0, 0, 0, 0.5], "effectDistance": [4, -4]}])],
+                oid=icon_root, active=False)
+    view = {"$type": "GeneralHUD", "$id": vid, "content": {"$ref": content}, "resultIcon": {"$ref": icon_comp},
+            "targetUpdater": {"$ref": counter}, "hintObject": {"$ref": hint}, "hintText": {"$ref": hint_text}}
+    here = VIEWS + "/GeneralHUD"
+    write(here + "/HUD.controller.json", {
+        "parameters": [{"name": "Show", "type": "Trigger"}, {"name": "Hide", "type": "Trigger"}],
+        "layers": [{"name": "Base Layer", "defaultState": "Idle",
+                    "states": [{"name": "Idle"}, {"name": "Show", "clip": here + "/HUDShow"},
+                               {"name": "Hide", "clip": here + "/HUDHide"}],
+                    "transitions": [
+                        {"from": "Any State", "to": "Show", "conditions": [{"parameter": "Show", "mode": "If"}]},
+                        {"from": "Any State", "to": "Hide", "conditions": [{"parameter": "Hide", "mode": "If"}]}]}]})
+    for clip, a, b in (("HUDShow", 0, 1), ("HUDHide", 1, 0)):
+        phase = "Show" if clip == "HUDShow" else "Hide"
+        write(here + "/" + clip + ".anim.json", {
+            "name": clip, "wrapMode": "Clamp", "length": 0.2,
+            "tracks": [{"component": "CanvasGroup", "property": "alpha",
+                        "keys": [{"time": 0, "value": a}, {"time": 0.2, "value": b}]}],
+            "events": [{"time": 0, "function": "OnStartPlayingAnim" + phase},
+                       {"time": 0.2, "function": "OnEndPlayingAnim" + phase}]})
+    root = view_root("GeneralHUD", view, [body, icon], pop_sound=False)
+    root["components"][0]["controller"] = {"$asset": here + "/HUD"}
+    root["components"][1]["blocksRaycasts"] = False
+    write(VIEWS + "/GeneralHUD.prefab.json", root)
+
+
+def result_view():
+    """The earlier end-of-level view: praise, an end-text bubble, a promotion tile, next and settings."""
+    vid = 2
+    phrase, bubble_anim, bubble_text, next_id, promo_id, promo_img = (ids() for _ in range(6))
+    here = VIEWS + "/ResultView"
+    write(here + "/EndText.controller.json", {
+        "parameters": [{"name": "show", "type": "Trigger"}, {"name": "hide", "type": "Trigger"}],
+        "layers": [{"name": "Base Layer", "defaultState": "Hidden",
+                    "states": [{"name": "Hidden", "clip": here + "/EndTextHidden"},
+                               {"name": "Show", "clip": here + "/EndTextShow"},
+                               {"name": "Hide", "clip": here + "/EndTextHide"}],
+                    "transitions": [
+                        {"from": "Any State", "to": "Show", "canTransitionToSelf": True,
+                         "conditions": [{"parameter": "show", "mode": "If"}]},
+                        {"from": "Any State", "to": "Hide", "conditions": [{"parameter": "hide", "mode": "If"}]}]}]})
+    write(here + "/EndTextHidden.anim.json", {
+        "name": "EndTextHidden", "wrapMode": "Clamp", "length": 0.1,
+        "tracks": [{"property": "scale", "keys": [{"time": 0, "value": [0, 0, 1]}]}]})
+    write(here + "/EndTextShow.anim.json", {
+        "name": "EndTextShow", "wrapMode": "Clamp", "length": 0.35,
+        "tracks": [{"property": "scale", "keys": [{"time": 0, "value": [0, 0, 1], "interpolation": "EaseOutBack"},
+                                                  {"time": 0.35, "value": [1, 1, 1]}]}]})
+    write(here + "/EndTextHide.anim.json", {
+        "name": "EndTextHide", "wrapMode": "Clamp", "length": 0.2,
+        "tracks": [{"property": "scale", "keys": [{"time": 0, "value": [1, 1, 1], "interpolation": "EaseInQuad"},
+                                                  {"time": 0.2, "value": [0, 0, 1]}]}]})
+    bubble = node("EndTextBubble", rect((0.5, 1), pivot=(0.5, 0), size=(760, 190), pos=(0, -470)),
+                  [{"$type": "Animator", "$id": bubble_anim, "controller": {"$asset": here + "/EndText"}},
+                   {"$type": "Image", "sprite": ROUND, "type": 1, "color": "#FFFFFF", "raycastTarget": False},
+                   {"$type": "Shadow", "effectColor": [0, 0, 0, 0.18], "effectDistance": [0, -6]}],
+                  [node("Text", stretch(24), [dict(text_comp("", 46, INK, 4, bold=True, best=True),
+                                                    **{"$id": bubble_text})])])
+    bubble["transform"]["scale"] = [0, 0, 1]
+    tile = cross_promo_tile(promo_id, promo_img, rect((0.5, 0), pivot=(0.5, 0), size=(320, 380), pos=(0, 260)),
+                            vertical=True)
+    children = [
+        node("Phrase", rect((0.5, 1), pivot=(0.5, 1), size=(820, 150), pos=(0, -70)),
+             [dict(text_comp("", 84, ORANGE, 4, bold=True, best=True), **{"$id": phrase}),
+              {"$type": "Shadow", "effectColor": [0.6, 0.35, 0, 0.35], "effectDistance": [4, -4]}]),
+        stars(),
+        bubble,
+        tile,
+        button("NextButton", rect((0.5, 0), pivot=(0.5, 0), size=(600, 150), pos=(0, 70)),
+               [(vid, "OnNextButtonPressed")], text_id="UI_NEXT", text_size=60, oid=next_id, click_sound=11),
+        button("SettingButton", rect((0, 1), pivot=(0.5, 0.5), size=(110, 110), pos=(20, -20)),
+               [(vid, "OnSettingButtonPressed")], colour=BLUE,
+               sprite={"$asset": "Textures/Generated/Shapes/circle"}, click_sound=11,
+               children=[plain("Gear", "⚙", 60, stretch(), colour="#FFFFFF", bold=True)]),
+    ]
+    view = {"$type": "ResultView", "$id": vid, "endingPhrase": {"$ref": phrase},
+            "endTextAnimator": {"$ref": bubble_anim}, "endText": {"$ref": bubble_text}, "nextButton": {"$ref": next_id},
+            "crossPromoButton": {"$ref": promo_id}}
+    write(VIEWS + "/ResultView.prefab.json",
+          view_root("ResultView", view, [dim(), card((920, 1500), children)]))
+
+
+# ---------------------------------------------------------------- the simulated ad service's debugging screen
+
+def mediation_debugger():
+    """The simulated ad service's own screen: its state, one row per ad unit with its state, and the two
+    buttons that make a unit ready or make its loads fail. A root canvas of its own, above the ads."""
+    t = Ids()
+    t.next = 1
+    screen, summary, rows, row, row_name, row_state, ready, ready_img, fail, fail_img, close_img = (
+        t() for _ in range(11))
+    small_button = lambda name, oid, img, x, colour, caption: node(
+        name, rect((1, 0.5), pivot=(1, 0.5), size=(170, 100), pos=(x, 0)),
+        [{"$type": "Image", "$id": img, "sprite": PILL, "type": 1, "color": colour, "raycastTarget": True},
+         {"$type": "Button", "$id": oid, "targetGraphic": {"$ref": img}, "onClick": []}],
+        [plain("Label", caption, 38, stretch(8), colour="#FFFFFF", bold=True)])
+    row_node = node("UnitRow", rect((0, 1), (1, 1), pivot=(0.5, 1), size=(0, 150)), [
+        {"$type": "Image", "sprite": ROUND, "type": 1, "color": [1, 1, 1, 0.07], "raycastTarget": False},
+        {"$type": "LayoutElement", "preferredHeight": 150, "minHeight": 150},
+        {"$type": "LumaFox.SimulatedAdUnitRow", "unitName": {"$ref": row_name}, "stateText": {"$ref": row_state},
+         "readyButton": {"$ref": ready}, "failButton": {"$ref": fail}}], [
+        node("Name", rect((0, 0), (0, 1), pivot=(0, 0.5), size=(360, -20), pos=(24, 0)),
+             [dict(text_comp("", 34, "#FFFFFF", 3, best=True), **{"$id": row_name})]),
+        node("State", rect((0, 0), (0, 1), pivot=(0, 0.5), size=(190, -20), pos=(390, 0)),
+             [dict(text_comp("", 36, "#9AA0A8", 4, bold=True, best=True), **{"$id": row_state})]),
+        small_button("ReadyButton", ready, ready_img, -200, GREEN, "Ready"),
+        small_button("FailButton", fail, fail_img, -16, RED, "Fail"),
+    ], oid=row, active=False)
+    body = node("Card", rect((0, 0), (1, 1), size=(-60, -200), pos=(0, 0)),
+                [{"$type": "Image", "sprite": ROUND, "type": 1, "color": "#1E2433", "raycastTarget": True}], [
+        plain("Title", "Mediation debugger (simulated)", 44, rect((0, 1), (1, 1), pivot=(0.5, 1), size=(-200, 100),
+                                                                 pos=(-40, -30)), colour="#FFFFFF", bold=True),
+        node("Summary", rect((0, 1), (1, 1), pivot=(0.5, 1), size=(-80, 120), pos=(0, -130)),
+             [dict(text_comp("", 36, "#C8CDD6", 3), **{"$id": summary})]),
+        plain("Header", "Ad units", 40, rect((0, 1), (1, 1), pivot=(0.5, 1), size=(-80, 60), pos=(0, -260)),
+              colour="#8A93A3", align=3, bold=True),
+        node("Units", rect((0, 0), (1, 1), size=(-60, -380), pos=(0, -160)),
+             [{"$type": "VerticalLayoutGroup", "spacing": 16, "childControlWidth": True, "childControlHeight": True,
+               "childForceExpandWidth": True, "childForceExpandHeight": False}], [row_node], oid=rows),
+        node("CloseButton", rect((1, 1), pivot=(1, 1), size=(110, 110), pos=(-20, -20)),
+             [{"$type": "Image", "$id": close_img, "sprite": {"$asset": "Textures/Generated/Shapes/circle"},
+               "color": "#555B66", "raycastTarget": True},
+              {"$type": "Button", "targetGraphic": {"$ref": close_img},
+               "onClick": [{"$ref": screen, "method": "Close"}]}],
+             [plain("Cross", "✕", 56, stretch(), colour="#FFFFFF", bold=True)]),
+    ])
+    root = {"id": 1000, "name": "SimulatedMediationDebugger", "layer": "UI", "transform": stretch(),
+            "components": [{"$type": "Canvas", "renderMode": 0, "sortingOrder": 110},
+                           {"$type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920],
+                            "matchWidthOrHeight": 0.5},
+                           {"$type": "GraphicRaycaster"},
+                           {"$type": "LumaFox.SimulatedMediationDebugger", "$id": screen,
+                            "summary": {"$ref": summary}, "rowTemplate": {"$ref": row}, "rowsParent": {"$ref": rows}}],
+            "children": [node("Dim", stretch(), [{"$type": "Image", "color": [0.03, 0.04, 0.07, 0.92],
+                                                                                  "raycastTarget": True}]), body]}
+    write("UI/Ads/SimulatedMediationDebugger.prefab.json", root)
+
+
 if __name__ == "__main__":
     common()
+    write_tile_anims()
     age_view()
     rate_view()
     update_view()
@@ -581,4 +901,9 @@ if __name__ == "__main__":
     warning()
     debug_view()
     sign_in_chooser_view()
+    att_view()
+    general_hud()
+    result_view()
+    shop_view_tile()
+    mediation_debugger()
     print("view templates written under", os.path.normpath(ROOT))

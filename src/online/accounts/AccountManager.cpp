@@ -47,7 +47,8 @@ void AccountManager::OnDestroy() {
   if (userMessageDatabase) userMessageDatabase->Cleanup();
   userMessageDatabase.reset();
   if (auth && stateListener_) auth->RemoveStateListener(stateListener_);
-  stateListener_ = 0;
+  if (auth && idTokenListener_) auth->RemoveIdTokenListener(idTokenListener_);
+  stateListener_ = idTokenListener_ = 0;
   UnregisterTimeOffset();
   auth = nullptr;
   *self_ = nullptr;
@@ -134,6 +135,8 @@ platform::Routine AccountManager::Init(std::unique_ptr<AccountManagerImpl> newIm
       if (auto alive = weak.lock(); alive && *alive) (*alive)->DropEndedSession();
     });
   });
+  // The id token changes nothing here; the sign-in steps read the user themselves.
+  idTokenListener_ = auth->AddIdTokenListener([] {});
   RegisterTimeOffset();
   auto user = GetFirebaseUser();
   if (HasLoggedIn() && !user) {

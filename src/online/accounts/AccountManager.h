@@ -12,6 +12,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "foundation/Singleton.h"
 #include "online/accounts/AccountManagerImpl.h"
@@ -113,8 +115,14 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   // Called whenever a settlement copied the cloud record into the device record
   // (the game applies it to its cash and items at once).
   void RegisterUserDataAdopted(Action callback) { OnUserDataAdopted.push_back(std::move(callback)); }
-  void RegisterUserScoreChanged(std::function<void(const std::string&, const std::string&)> callback) {
-    OnUserScoreChanged.push_back(std::move(callback));
+  using UserScoreChanged = std::function<void(const std::string&, const std::string&)>;
+  // Returns the token that UnregisterUserScoreChanged takes.
+  int RegisterUserScoreChanged(UserScoreChanged callback) {
+    OnUserScoreChanged.emplace_back(++userScoreToken_, std::move(callback));
+    return userScoreToken_;
+  }
+  void UnregisterUserScoreChanged(int token) {
+    std::erase_if(OnUserScoreChanged, [token](const auto& entry) { return entry.first == token; });
   }
   ProcessResult GetProcessResult() const { return processResult; }
   DataConflictType GetDataConflictType() const { return dataConflictType; }
@@ -134,7 +142,8 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   bool allowFriends = true;
 
   std::string leaderboardPath;
-  std::vector<std::function<void(const std::string&, const std::string&)>> OnUserScoreChanged;
+  // Nothing raises it; each callback with its registration token.
+  std::vector<std::pair<int, UserScoreChanged>> OnUserScoreChanged;
   std::vector<Action> OnUserDataAdopted;
 
  private:
@@ -201,6 +210,8 @@ class AccountManager : public Utilities::SingletonPersistent<AccountManager> {
   std::shared_ptr<std::optional<PullResult>> pull_;
   int timeOffsetListener_ = 0;
   int stateListener_ = 0;
+  int idTokenListener_ = 0;
+  int userScoreToken_ = 0;
 };
 
 }  // namespace LumaFox

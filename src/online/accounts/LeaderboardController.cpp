@@ -253,8 +253,7 @@ platform::Routine LeaderboardController::FriendScoresLoop(std::string path, std:
       }
       ++finished;
       if (child->HasError()) continue;
-      if (const auto* e = std::any_cast<std::optional<LeaderboardUserScore>>(&child->GetResult()); e && *e)
-        result.push_back(**e);
+      if (auto entry = child->GetLeaderboardUserScore()) result.push_back(std::move(*entry));
     }
     pending = std::move(still);
     if (finished < ids.size()) co_await platform::NextFrame{};

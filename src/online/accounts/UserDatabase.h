@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "online/accounts/UserData.h"
 #include "platform/cloud/Cloud.h"
@@ -158,6 +160,9 @@ class FirebaseUserDatabase : public UserDatabase {
   int refusedUploads_ = 0;
 };
 
+class LeaderboardUserScore;
+struct UserFriendData;
+
 // A polled request handle: the producer sets the result, then marks it done.
 class AccountRequest {
  public:
@@ -178,6 +183,12 @@ class AccountRequest {
     isDone = true;
   }
   const std::string* GetString() const { return std::any_cast<std::string>(&result); }
+  // The typed reads: the result when it is of that kind, else none. One
+  // entry (a read of one user's entry that found none gives none as well),
+  // a list of entries, a friend list.
+  std::optional<LeaderboardUserScore> GetLeaderboardUserScore() const;
+  std::optional<std::vector<LeaderboardUserScore>> GetLeaderboardUserScoreList() const;
+  std::optional<std::vector<std::shared_ptr<UserFriendData>>> GetUserFriendList() const;
 
   bool isCanceled = false;
   ErrorCode errorCode = ErrorCode::UNKNOWN;

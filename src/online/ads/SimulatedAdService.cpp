@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/Logger.h"
+#include "online/ads/SimulatedMediationDebugger.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Time.h"
@@ -123,6 +124,10 @@ void SimulatedAdView::Fields(platform::FieldVisitor& v) {
 
 SimulatedAdService::SimulatedAdService() = default;
 
+SimulatedAdService::~SimulatedAdService() {
+  if (SimulatedMediationDebugger* screen = debugger.get()) screen->Detach();
+}
+
 void SimulatedAdService::Later(float seconds, std::function<void()> work) {
   SimulatedAdHost* host = SimulatedAdHost::Get();
   if (!host) return;
@@ -153,7 +158,17 @@ void SimulatedAdService::CreateBanner(const std::string& adUnit, BannerPosition 
   banner.unit = adUnit;
   banner.position = position;
   banner.created = true;
-  Later(loadSeconds, [this, adUnit] {
+  Track(AdFormat::BANNER, adUnit).state = UnitState::LOADING;
+  const int generation = unitGeneration[adUnit];
+  Later(loadSeconds, [this, adUnit, generation] {
+    if (unitGeneration[adUnit] != generation) return;
+    UnitInfo& info = Track(AdFormat::BANNER, adUnit);
+    if (info.failing) {
+      info.state = UnitState::FAILED;
+      Banner.OnAdLoadFailedEvent.Invoke(adUnit, NO_FILL_ERROR);
+      return;
+    }
+    info.state = UnitState::READY;
     banner.loaded = true;
     Banner.OnAdLoadedEvent.Invoke(adUnit);
   });
@@ -193,7 +208,18 @@ void SimulatedAdService::HideBanner(const std::string& adUnit) {
 // ---- interstitial and rewarded video
 
 void SimulatedAdService::Load(AdFormat format, const std::string& adUnit, std::set<std::string>& loaded) {
-  Later(loadSeconds, [this, format, adUnit, &loaded] {
+  UnitInfo& unit = Track(format, adUnit);
+  if (unit.state != UnitState::SHOWING && !loaded.count(adUnit)) unit.state = UnitState::LOADING;
+  const int generation = unitGeneration[adUnit];
+  Later(loadSeconds, [this, format, adUnit, &loaded, generation] {
+    if (unitGeneration[adUnit] != generation) return;
+    UnitInfo& info = Track(format, adUnit);
+    if (info.failing) {
+      if (info.state != UnitState::SHOWING) info.state = UnitState::FAILED;
+      Callbacks(format).OnAdLoadFailedEvent.Invoke(adUnit, NO_FILL_ERROR);
+      return;
+    }
+    if (info.state != UnitState::SHOWING) info.state = UnitState::READY;
     loaded.insert(adUnit);
     Callbacks(format).OnAdLoadedEvent.Invoke(adUnit);
   });
@@ -231,6 +257,7 @@ void SimulatedAdService::ShowFullScreen(AdFormat format, const std::string& adUn
     return;
   }
   const bool rewarded = format == AdFormat::REWARDED;
+  Track(format, adUnit).state = UnitState::SHOWING;
   view->rewarded = rewarded;
   view->duration = rewarded ? rewardedSeconds : interstitialSeconds;
   std::weak_ptr<int> token = alive;
@@ -241,6 +268,8 @@ void SimulatedAdService::ShowFullScreen(AdFormat format, const std::string& adUn
   view->onClosed = [this, token, &callbacks, adUnit] {
     if (token.expired()) return;
     current = nullptr;
+    if (UnitInfo* info = Find(adUnit); info && info->state == UnitState::SHOWING)
+      info->state = LoadedSet(info->format)->count(adUnit) ? UnitState::READY : UnitState::NOT_LOADED;
     callbacks.OnAdHiddenEvent.Invoke(adUnit);
   };
   current = view;
@@ -249,6 +278,83 @@ void SimulatedAdService::ShowFullScreen(AdFormat format, const std::string& adUn
     AdInfo info = Report(adUnit);
     callbacks.OnAdRevenuePaidEvent.Invoke(adUnit, &info);
   });
+}
+
+// ---- the debugging screen
+
+SimulatedAdService::UnitInfo& SimulatedAdService::Track(AdFormat format, const std::string& adUnit) {
+  if (UnitInfo* known = Find(adUnit)) return *known;
+  units.push_back(UnitInfo{adUnit, format, UnitState::NOT_LOADED, false});
+  return units.back();
+}
+
+SimulatedAdService::UnitInfo* SimulatedAdService::Find(const std::string& adUnit) {
+  for (UnitInfo& info : units)
+    if (info.unit == adUnit) return &info;
+  return nullptr;
+}
+
+std::set<std::string>* SimulatedAdService::LoadedSet(AdFormat format) {
+  return format == AdFormat::INTERSTITIAL ? &loadedInterstitials : format == AdFormat::REWARDED ? &loadedRewarded : nullptr;
+}
+
+std::vector<SimulatedAdService::UnitInfo> SimulatedAdService::Units() const {
+  std::vector<UnitInfo> out = units;
+  for (UnitInfo& info : out)
+    if (info.format == AdFormat::BANNER && info.state == UnitState::READY && !banner.loaded)
+      info.state = UnitState::NOT_LOADED;
+  return out;
+}
+
+void SimulatedAdService::MakeUnitReady(const std::string& adUnit) {
+  UnitInfo* info = Find(adUnit);
+  if (!info) return;
+  Logger::Important("A tester made " + adUnit + " ready", kTag);
+  info->failing = false;
+  ++unitGeneration[adUnit];
+  if (info->state == UnitState::SHOWING) return;
+  const AdFormat format = info->format;
+  info->state = UnitState::READY;
+  if (format == AdFormat::BANNER) {
+    if (banner.unit == adUnit) banner.loaded = true;
+  } else {
+    LoadedSet(format)->insert(adUnit);
+  }
+  Callbacks(format).OnAdLoadedEvent.Invoke(adUnit);
+}
+
+void SimulatedAdService::MakeUnitFailing(const std::string& adUnit) {
+  UnitInfo* info = Find(adUnit);
+  if (!info) return;
+  Logger::Important("A tester made " + adUnit + " fail to load", kTag);
+  info->failing = true;
+  ++unitGeneration[adUnit];
+  if (info->state == UnitState::SHOWING) return;
+  const AdFormat format = info->format;
+  info->state = UnitState::FAILED;
+  if (format == AdFormat::BANNER) {
+    if (banner.unit == adUnit) banner.loaded = false;
+  } else {
+    LoadedSet(format)->erase(adUnit);
+  }
+  Callbacks(format).OnAdLoadFailedEvent.Invoke(adUnit, NO_FILL_ERROR);
+}
+
+SimulatedMediationDebugger* SimulatedAdService::Debugger() const { return debugger.get(); }
+
+void SimulatedAdService::ShowMediationDebugger() {
+  if (debugger) return;
+  platform::GameObject* go = SpawnRoot(DEBUGGER_TEMPLATE);
+  SimulatedMediationDebugger* screen = go ? go->GetComponent<SimulatedMediationDebugger>() : nullptr;
+  if (!screen) {
+    if (go) platform::Destroy(go);
+    return;
+  }
+  std::weak_ptr<int> token = alive;
+  screen->Attach(this, [this, token] {
+    if (!token.expired()) debugger = nullptr;
+  });
+  debugger = screen;
 }
 
 // ---------------------------------------------------------------- audio ads

@@ -10,6 +10,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "online/ads/AdMediationService.h"
 #include "online/ads/AudioAdService.h"
@@ -18,6 +19,8 @@
 #include "platform/ui/Text.h"
 
 namespace LumaFox::SDK {
+
+class SimulatedMediationDebugger;
 
 // Runs the simulated services' delayed work inside the frame (Update).
 class SimulatedAdHost : public platform::MonoBehaviour {
@@ -68,6 +71,18 @@ class SimulatedAdService final : public AdMediationService {
   static constexpr const char* AD_TEMPLATE = "UI/Ads/SimulatedAd";
   static constexpr const char* BANNER_TEMPLATE = "UI/Ads/SimulatedBanner";
   static constexpr const char* NETWORK_NAME = "Simulated";
+  static constexpr const char* DEBUGGER_TEMPLATE = "UI/Ads/SimulatedMediationDebugger";
+  // The error code of a load that a tester made fail ("no fill").
+  static constexpr int NO_FILL_ERROR = 204;
+
+  // Where an ad unit stands, as the debugging screen lists it.
+  enum class UnitState { LOADING, READY, FAILED, SHOWING, NOT_LOADED };
+  struct UnitInfo {
+    std::string unit;
+    AdFormat format = AdFormat::BANNER;
+    UnitState state = UnitState::NOT_LOADED;
+    bool failing = false;  // its loads fail until it is made ready
+  };
 
   float initializeSeconds = 0.0f;
   float loadSeconds = 0.5f;
@@ -75,6 +90,7 @@ class SimulatedAdService final : public AdMediationService {
   float rewardedSeconds = 5.0f;
 
   SimulatedAdService();
+  ~SimulatedAdService() override;
 
   void SetSdkKey(const std::string& key) override { sdkKey = key; }
   void InitializeSdk() override;
@@ -92,6 +108,20 @@ class SimulatedAdService final : public AdMediationService {
 
   void LoadRewardedAd(const std::string& adUnit) override;
   void ShowRewardedAd(const std::string& adUnit) override;
+
+  // The debugging screen: every ad unit the game has used, with its state;
+  // a tester makes a unit ready at once, or makes its loads fail.
+  void ShowMediationDebugger() override;
+  SimulatedMediationDebugger* Debugger() const;
+  const std::string& UserId() const { return userId; }
+  bool HasSdkKey() const { return !sdkKey.empty(); }
+  // The units in the order the game first used them.
+  std::vector<UnitInfo> Units() const;
+  // Ready now (a loaded event follows at once); later loads succeed again.
+  void MakeUnitReady(const std::string& adUnit);
+  // Loaded ad dropped, a load-failed event now, and every later load fails
+  // until MakeUnitReady. A unit on screen keeps its ad. Unknown units: nothing.
+  void MakeUnitFailing(const std::string& adUnit);
 
   // The full-screen ad on screen, if any; the banner strip while shown.
   SimulatedAdView* CurrentAd() const { return current.get(); }
@@ -111,12 +141,19 @@ class SimulatedAdService final : public AdMediationService {
   void ShowFullScreen(AdFormat format, const std::string& adUnit, std::set<std::string>& loaded);
   void BuildBannerView();
   AdInfo Report(const std::string& adUnit) const;
+  UnitInfo& Track(AdFormat format, const std::string& adUnit);
+  UnitInfo* Find(const std::string& adUnit);
+  std::set<std::string>* LoadedSet(AdFormat format);
 
   std::string sdkKey, userId;
   bool initialized = false, initializing = false;
   std::set<std::string> loadedInterstitials, loadedRewarded;
   BannerState banner;
   platform::Ref<SimulatedAdView> current;
+  std::vector<UnitInfo> units;
+  // Raised by the tester's choices, so a load already on its way is dropped.
+  std::map<std::string, int> unitGeneration;
+  platform::Ref<SimulatedMediationDebugger> debugger;
   std::shared_ptr<int> alive = std::make_shared<int>(0);
 };
 

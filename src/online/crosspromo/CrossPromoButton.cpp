@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "online/ads/NativeAdPanel.h"
 #include "online/crosspromo/CrossPromo.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
@@ -48,7 +49,7 @@ void CrossPromoButton::SetContent(int index) {
   gameObject()->SetActive(true);
   SetActive(normalPanel, true);
   SetActive(replacementObject, false);
-  SetActive(nativeAdPanel, false);
+  if (nativeAdPanel) nativeAdPanel->gameObject()->SetActive(false);
 
   index_ = index;
   CrossPromo* promo = CrossPromo::Instance();

@@ -18,6 +18,8 @@ class Text;
 
 namespace LumaFox {
 
+class NativeAdPanel;
+
 class CrossPromoButton : public platform::MonoBehaviour {
  public:
   static constexpr float CROSS_PROMO_FRAME_TIME = 0.05f;
@@ -29,7 +31,8 @@ class CrossPromoButton : public platform::MonoBehaviour {
   platform::Ref<platform::RawImage> image;
   platform::Ref<platform::Animator> animator;
   platform::Ref<platform::GameObject> normalPanel;
-  platform::Ref<platform::GameObject> nativeAdPanel;
+  // The native-ad layout; a tile with campaign content hides it.
+  platform::Ref<NativeAdPanel> nativeAdPanel;
   platform::Ref<platform::GameObject> replacementObject;
 
   // Shows campaign `index` (-1: the default campaign) from its first frame.

@@ -90,6 +90,10 @@ class AuthService {
   // Called on the main thread after the signed-in user changed.
   virtual int AddStateListener(std::function<void()> listener) = 0;
   virtual void RemoveStateListener(int id) = 0;
+  // Called on the main thread after the signed-in user's id token changed:
+  // at every change of user, and when a session renews its token.
+  virtual int AddIdTokenListener(std::function<void()> listener) = 0;
+  virtual void RemoveIdTokenListener(int id) = 0;
 };
 
 // A node of the tree as read: its key (the last path segment) and value (null

@@ -50,6 +50,7 @@ void FakeCloudApp::SignInAs(const FakeScript& script, std::optional<User> user, 
     if (o.done() && user) {
       currentUser = user;
       for (auto& [id, fn] : stateListeners_) fn();
+      for (auto& [id, fn] : idTokenListeners_) fn();
     }
     if (done) done(o, o.done() && user ? &*user : nullptr);
   });
@@ -103,6 +104,7 @@ void FakeCloudApp::SignOut() {
   ++signOuts;
   currentUser.reset();
   for (auto& [id, fn] : stateListeners_) fn();
+  for (auto& [id, fn] : idTokenListeners_) fn();
 }
 
 int FakeCloudApp::AddStateListener(std::function<void()> listener) {
@@ -112,6 +114,14 @@ int FakeCloudApp::AddStateListener(std::function<void()> listener) {
 }
 
 void FakeCloudApp::RemoveStateListener(int id) { stateListeners_.erase(id); }
+
+int FakeCloudApp::AddIdTokenListener(std::function<void()> listener) {
+  const int id = nextId_++;
+  idTokenListeners_[id] = std::move(listener);
+  return id;
+}
+
+void FakeCloudApp::RemoveIdTokenListener(int id) { idTokenListeners_.erase(id); }
 
 void FakeCloudApp::Get(const Query& query, ReadCallback done) {
   const FakeScript s = Next("Get");

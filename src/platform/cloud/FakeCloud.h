@@ -93,6 +93,10 @@ class FakeCloudApp final : public CloudApp, AuthService, DatabaseService, Remote
   void SignOut() override;
   int AddStateListener(std::function<void()> listener) override;
   void RemoveStateListener(int id) override;
+  int AddIdTokenListener(std::function<void()> listener) override;
+  void RemoveIdTokenListener(int id) override;
+  size_t StateListenerCount() const { return stateListeners_.size(); }
+  size_t IdTokenListenerCount() const { return idTokenListeners_.size(); }
 
   // DatabaseService
   void SetPersistenceEnabled(bool enabled) override { persistenceEnabled = enabled; }
@@ -123,6 +127,7 @@ class FakeCloudApp final : public CloudApp, AuthService, DatabaseService, Remote
   };
   std::map<int, Listener> listeners_;
   std::map<int, std::function<void()>> stateListeners_;
+  std::map<int, std::function<void()>> idTokenListeners_;
   int nextId_ = 1;
   int anonymousCount_ = 0;
 };

@@ -255,6 +255,7 @@ struct LocalCloudApp::State {
   };
   std::map<int, Listener> listeners;
   std::map<int, std::function<void()>> stateListeners;
+  std::map<int, std::function<void()>> idTokenListeners;
 
   // ---- the file
 
@@ -444,10 +445,11 @@ struct LocalCloudApp::State {
     if (uid == currentUid) return;
     currentUid = uid;
     SaveSession();
-    for (auto& [id, fn] : stateListeners) {
-      auto f = fn;
-      CloudDispatcher::Instance().Post([f] { f(); });
-    }
+    for (auto* list : {&stateListeners, &idTokenListeners})
+      for (auto& [id, fn] : *list) {
+        auto f = fn;
+        CloudDispatcher::Instance().Post([f] { f(); });
+      }
   }
   std::optional<User> Current() {
     if (currentUid.empty()) return std::nullopt;
@@ -688,6 +690,12 @@ class LocalAuth final : public AuthService {
     return id;
   }
   void RemoveStateListener(int id) override { s_->stateListeners.erase(id); }
+  int AddIdTokenListener(std::function<void()> listener) override {
+    const int id = s_->nextListener++;
+    s_->idTokenListeners[id] = std::move(listener);
+    return id;
+  }
+  void RemoveIdTokenListener(int id) override { s_->idTokenListeners.erase(id); }
 
  private:
   void Finish(const std::string& uid, User user, AuthCallback done) {

@@ -209,6 +209,7 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
   int64_t timeOffsetMs = 0;
   bool haveOffset = false;
   std::map<int, std::function<void()>> stateListeners;
+  std::map<int, std::function<void()>> idTokenListeners;
   int nextId = 1;
   std::function<void()> onOffsetChanged;  // the database's ".info" listeners
 
@@ -330,6 +331,10 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
 
   void Notify() {
     for (auto& [id, fn] : stateListeners) fn();
+    NotifyIdToken();
+  }
+  void NotifyIdToken() {
+    for (auto& [id, fn] : idTokenListeners) fn();
   }
 
   // Takes the tokens and user of a sign-in reply.
@@ -399,6 +404,7 @@ struct NetworkCloudApp::State : std::enable_shared_from_this<NetworkCloudApp::St
              if (reply.value("refresh_token", Json()).is_string()) refreshToken = reply["refresh_token"].get<std::string>();
              renewAt = RenewalDue(Time::realtimeSinceStartup(), TokenLifetime(reply, "expires_in"));
              SaveSession();
+             NotifyIdToken();
            } else if (user && user->userId == renewing) {
              const std::string why = Succeeded(op) ? std::string("the reply has no id token") : FaultOf(op).error;
              if (SessionRefused(op)) EndSession(why);
@@ -494,6 +500,12 @@ class NetworkAuth final : public AuthService {
     return id;
   }
   void RemoveStateListener(int id) override { s_->stateListeners.erase(id); }
+  int AddIdTokenListener(std::function<void()> listener) override {
+    const int id = s_->nextId++;
+    s_->idTokenListeners[id] = std::move(listener);
+    return id;
+  }
+  void RemoveIdTokenListener(int id) override { s_->idTokenListeners.erase(id); }
 
  private:
   static Json IdpBody(const Credential& c, const std::string& idToken) {
