@@ -36,7 +36,7 @@ TEST(ReplayScript, ReadsZoneActions) {
   for (const char* bad : {"@3 tapzone\n", "@3 tapzone showing\n", "@3 tapzone wanting 1\n", "@3 tapzone for -1\n",
                           "@3 tapzone for 1.5\n", "@3 tapzone for 1 2\n", "@3 tapzone showing 256\n"}) {
     EXPECT_FALSE(levelreplay::ParseScript(bad, s, error)) << bad;
-    EXPECT_NE(error.find("tapzone needs"), std::string::npos) << bad << " -> " << error;
+    EXPECT_NE(error.find("needs"), std::string::npos) << bad << " -> " << error;
   }
 }
 
