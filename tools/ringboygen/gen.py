@@ -26,7 +26,7 @@ LEVELS = {
     # two stars on the way drift to the seeker.
     "RingBoy_2": dict(w=9, h=14, start=(1.5, 2), heart=[(7.5, 11), (7.5, 12.8), (5.5, 12.8)],
                       walls=[(0, 5, 6, 5.6), (3, 9.4, 9, 10)],
-                      roofs=[(2.6, 0.4, 6.4, 3.8)], stars=[(3.6, 2.3), (5.6, 2.5)]),
+                      roofs=[(3.4, 0.4, 6.6, 3.8)], stars=[(2.9, 2.1), (5.0, 2.4)]),
     # The egg character hides here, and an egg waits by the start when the
     # configuration shows the eggs.
     "RingBoy_3": dict(w=10, h=16, start=(5, 1.5), heart=[(1.2, 15.3), (3.5, 15.3), (3.5, 13), (1.2, 13)],

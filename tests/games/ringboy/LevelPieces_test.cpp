@@ -85,8 +85,8 @@ TEST(HideAndSeekLevels, ARoofFadesWhileItHidesTheSeekerAndComesBackAfter) {
   EXPECT_NEAR(RoofAlpha(roof), 0.5f, 1e-5f) << "it stays faded while the seeker stays under it";
 
   // Out from under it, on along the corridor: within half a second and the fade it is solid again.
-  l.Walk({3, 0, 0}, 60);
-  EXPECT_GT(l.seeker()->GetPosition().x, 6.4f + 0.3f);
+  l.Walk({3, 0, 0}, 70);
+  EXPECT_GT(l.seeker()->GetPosition().x, 6.6f + 0.3f);
   l.t.Step(60, kFrame);
   EXPECT_NEAR(RoofAlpha(roof), 1.0f, 1e-5f);
 }
