@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "platform/render/ImageIO.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
 #include "shop/ShopGridFixture.h"
@@ -186,15 +189,55 @@ TEST_F(ShopViewGpu, TheRewardScreenAndTheGiftOnTheirWay) {
     const Color32 offer = At(image, 0.5f, (400.0f - 60.0f) / 1920.0f);
     EXPECT_GT(int{offer.r}, int{offer.b} + 60) << "the orange x3 offer " << Describe(offer);
 
+    const platform::ImageData beforeFlying = image;
     view->state = ShopView::State::VIEW_VIDEO;
     view->OnFinishDoubleCash(true);
     ASSERT_TRUE(Shoot("reward-flying" + suffix, image, 8));
+    // The cash icon on its way to the counter is drawn where it flies: gold at
+    // its middle, above the amount it left.
+    platform::GameObject* coin = view->floatingCashIconObject.get();
+    ASSERT_NE(coin, nullptr);
+    ASSERT_TRUE(coin->activeInHierarchy()) << "the multiplied cash flies to the counter";
+    ASSERT_NE(view->floatingCashIcon.get(), nullptr);
+    std::array<platform::Vector3, 4> corners;
+    static_cast<platform::RectTransform*>(view->floatingCashIcon.get())->GetWorldCorners(corners);
+    platform::Canvas* canvas = coin->GetComponentInParent<platform::Canvas>()->rootCanvas();
+    const platform::Vector3 a = canvas->WorldToScreen(corners[0]), b = canvas->WorldToScreen(corners[2]);
+    const int coinX = static_cast<int>((a.x + b.x) / 2), coinY = static_cast<int>((a.y + b.y) / 2);
+    // Gold pixels around the icon, which the frame before the flight did not have there.
+    auto goldAround = [&](const platform::ImageData& frame) {
+      int n = 0;
+      for (int y = coinY - 60; y <= coinY + 60; y += 2)
+        for (int x = coinX - 60; x <= coinX + 60; x += 2) {
+          const Color32 c = At(frame, static_cast<float>(x) / static_cast<float>(frame.width),
+                               static_cast<float>(y) / static_cast<float>(frame.height));
+          n += c.r > 190 && c.g > 140 && int{c.b} < int{c.r} - 80 ? 1 : 0;
+        }
+      return n;
+    };
+    const int goldNow = goldAround(image), goldBefore = goldAround(beforeFlying);
+    EXPECT_GT(goldNow, goldBefore + 40) << "the flying coin shows near " << coinX << ", " << coinY;
+    EXPECT_GT(coinY, static_cast<int>(0.3f * static_cast<float>(image.height))) << "it flies up from the amount";
     manager->PopView(LumaFox::UILayer::FOREGROUND);
     t.Step(10);
 
     app->SetGiftProgress(40);
     manager->PushView("UI/Views/GiftView", LumaFox::UILayer::FOREGROUND);
     ASSERT_TRUE(Shoot("gift-filling" + suffix, image, 30));
+    // The bar across the card's middle is filled to 40 %: orange on its left,
+    // still dark on its right (two of three probes, for the confetti).
+    const float barY = (960.0f - 508.0f) / 960.0f;
+    int filled = 0, empty = 0;
+    for (float fx : {0.22f, 0.26f, 0.30f}) {
+      const Color32 c = At(image, fx, barY);
+      filled += c.r > 200 && c.g > 120 && c.b < 90 ? 1 : 0;
+    }
+    for (float fx : {0.66f, 0.72f, 0.78f}) {
+      const Color32 c = At(image, fx, barY);
+      empty += int{c.b} > int{c.r} + 10 && c.r < 90 ? 1 : 0;
+    }
+    EXPECT_GE(filled, 2) << "the filled part " << Describe(At(image, 0.26f, barY));
+    EXPECT_GE(empty, 2) << "the part still to fill " << Describe(At(image, 0.72f, barY));
     for (int i = 0; i < 600 && !manager->IsLayerEmpty(LumaFox::UILayer::FOREGROUND); ++i) t.Step();
     app->SetGiftProgress(100);
     manager->PushView("UI/Views/GiftView", LumaFox::UILayer::FOREGROUND);

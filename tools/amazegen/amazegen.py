@@ -159,7 +159,35 @@ def scene(n, level):
                  {"eventID": 5, "callback": [{"$ref": 2, "method": "OnDrag"}]}]}]},
         {"template": "Prefabs/Amaze/Car", "name": "Car",
          "overrides": [{"path": "", "$type": "Amaze.Car", "id": 41}]},
+        auto_play_button(),
     ]}
+
+
+def auto_play_button():
+    """The level's auto-play switch: a round play button in the bottom-right
+    corner; each tap turns the piece's rolling on its own on or off."""
+    def rect(anchor, size, pos, rid=None):
+        r = {"$type": "RectTransform", "anchorMin": list(anchor), "anchorMax": list(anchor), "pivot": [0.5, 0.5],
+             "sizeDelta": list(size), "anchoredPosition": list(pos)}
+        if rid is not None:
+            r["$id"] = rid
+        return r
+    return {"name": "HUD", "layer": "UI",
+            "transform": {"$type": "RectTransform", "anchorMin": [0, 0], "anchorMax": [0, 0], "pivot": [0.5, 0.5],
+                          "sizeDelta": [1080, 1920]},
+            "components": [{"$type": "Canvas", "renderMode": 0, "sortingOrder": 5},
+                           {"$type": "CanvasScaler", "uiScaleMode": 1, "referenceResolution": [1080, 1920],
+                            "matchWidthOrHeight": 0.5},
+                           {"$type": "GraphicRaycaster"}],
+            "children": [{"name": "AutoPlay", "layer": "UI", "transform": rect((1, 0), (170, 170), (-130, 230)),
+                          "components": [
+                              {"$type": "Image", "$id": 81, "color": "#FFF8E7", "raycastTarget": True,
+                               "sprite": {"$asset": "Textures/Generated/Shapes/circle"}},
+                              {"$type": "Button", "targetGraphic": {"$ref": 81},
+                               "onClick": [{"$ref": 2, "method": "OnAutoPlayClicked"}]}],
+                          "children": [{"name": "Icon", "layer": "UI", "transform": rect((0.5, 0.5), (96, 96), (6, 0)),
+                                        "components": [{"$type": "Image", "color": "#FF8A3D", "raycastTarget": False,
+                                                        "sprite": {"$asset": "Textures/Generated/Icons/play"}}]}]}]}
 
 
 def replay(n, level, path):

@@ -99,6 +99,9 @@ def rainbow():
 
 
 LEVELS = [sun, flower, boat, house, fish, rainbow]
+# Levels that open with the colours shuffled anew each time (their listed
+# opening is unused): their scripts aim at zones by the colours they show.
+SHUFFLED = {5}
 
 
 # ---------------------------------------------------------------- the same shapes as lumafox-inkgen
@@ -484,7 +487,7 @@ def level_scene(n, zones, opening, taps, points):
          "components": [
              {"$type": "InkGame.DrawCanvas", "$id": 41, "brushObject": {"$ref": 50},
               "clearBrushObject": {"$ref": 54}, "canvasCamera": {"$ref": 16}, "fillMasks": fill,
-              "isShuffleColor": False, "previewImage": {"$asset": f"{TEX}/{name}_Preview"},
+              "isShuffleColor": n in SHUFFLED, "previewImage": {"$asset": f"{TEX}/{name}_Preview"},
               "guideImage": {"$asset": f"{TEX}/{name}_Guide"}, "penSize": PEN_SIZES[0]}],
          "children": [
              {"name": "Picture", "layer": "Ground", "transform": {"scale": [PICTURE_SIDE, PICTURE_SIDE, 1]},
@@ -549,6 +552,39 @@ def scripts(n, taps, points, zones, opening):
             f"Ink_{n}.wrong.replay": wrong}
 
 
+def shuffled_scripts(n, zones):
+    """The scripts of a level whose opening is shuffled: whatever the shuffle,
+    the solution sucks the zones showing colour 0, 1, ... in turn, so that the
+    dropper holds every colour with the last on top, then pours the top into
+    the zone it belongs to, down to colour 0."""
+    count = len(zones)
+    lines = ["# Whatever the shuffle: suck the zone showing each colour in turn, then pour",
+             "# each colour from the top of the stack into the zone it belongs to.",
+             "expect won", "limit 40"]
+    frame = 30
+    for c in range(count):
+        lines.append(f"@{frame} tapzone showing {c}  # suck {zones[c][0]}'s colour")
+        frame += TAP_GAP
+    for c in reversed(range(count)):
+        lines.append(f"@{frame} tapzone for {c}  # pour into {zones[c][0]}")
+        frame += TAP_GAP
+    solution = "\n".join(lines) + "\n"
+    nothing = "# Nobody taps: the picture stays in its shuffled opening, never solved.\nexpect timeout\nlimit 12\n"
+    lines = ["# Every colour sucked, then poured from the top into the zones in their",
+             "# own order: the first zone gets the last colour and so on, so at most the",
+             "# middle zone ends right.", "expect timeout", "limit 40"]
+    frame = 30
+    for c in range(count):
+        lines.append(f"@{frame} tapzone showing {c}")
+        frame += TAP_GAP
+    for c in range(count):
+        lines.append(f"@{frame} tapzone for {c}")
+        frame += TAP_GAP
+    wrong = "\n".join(lines) + "\n"
+    return {f"Ink_{n}.solution.replay": solution, f"Ink_{n}.nothing.replay": nothing,
+            f"Ink_{n}.wrong.replay": wrong}
+
+
 write = sg.write
 
 
@@ -565,7 +601,8 @@ def main():
         points = tap_points(zones)
         taps = solve(opening)
         write(os.path.join(res, "Scenes", f"Ink_{n}.scene.json"), level_scene(n, zones, opening, taps, points))
-        for file, text in scripts(n, taps, points, zones, opening).items():
+        texts = shuffled_scripts(n, zones) if n in SHUFFLED else scripts(n, taps, points, zones, opening)
+        for file, text in texts.items():
             write(os.path.join(repo, "tests", "levels", "replays", file), text)
     write(os.path.join(repo, "tools", "inkgen", "ink.json"), {
         "out": TEX, "pictures": pictures, "brush": {"name": "Brush", "size": 256},

@@ -45,7 +45,7 @@ Result Replay(const Options& options, const Script& script) {
   platform::EngineOptions eo;
   eo.headless = true;
   eo.inMemoryPreferences = true;
-  eo.randomSeed = 20261218;
+  eo.randomSeed = options.seed != 0 ? options.seed : 20261218;
   auto clock = std::make_shared<platform::ManualClock>();
   eo.clock = clock;
   // Nothing leaves the machine: every request fails as if offline.

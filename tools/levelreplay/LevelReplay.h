@@ -3,6 +3,7 @@
 // its game, turns the script's pointer actions into injected pointer samples at
 // their frames, and steps until the game ends or the time limit passes.
 // The script format is described in app/autoplay/ReplayScript.h.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct Options {
   long screenshotFrame = -1;
   bool verbose = false;
   bool showEasterEgg = false;  // the game configuration's flag that shows the hidden eggs
+  uint64_t seed = 20261218;     // the engine's random seed: the same play every run unless changed
 };
 
 struct Result {

@@ -1,5 +1,7 @@
 // level-replay --level NAME --script FILE [--limit SECONDS] [--resources DIR]
-//              [--screenshot PATH --screenshot-frame N] [--show-easter-egg] [--verbose]
+//              [--screenshot PATH --screenshot-frame N] [--show-easter-egg] [--seed N] [--verbose]
+// --seed gives the engine's random numbers another start (a shuffled opening,
+// a random pick), so one script can be tried against other draws.
 // Prints "won", "lost" or "timeout" and exits 0, 1 or 2; 3 when the level or
 // the script cannot be used.
 #include <cstdlib>
@@ -47,11 +49,22 @@ int main(int argc, char** argv) {
       }
     }
     else if (a == "--show-easter-egg") options.showEasterEgg = true;
+    else if (a == "--seed") {
+      const std::string v = value();
+      char* end = nullptr;
+      const unsigned long long seed = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || *end != '\0' || seed == 0 || v[0] == '-') {
+        std::cerr << "level-replay: --seed needs a whole number above 0\n";
+        return 3;
+      }
+      options.seed = seed;
+    }
     else if (a == "--verbose") options.verbose = true;
     else {
       std::cerr << "level-replay: unknown argument " << a << "\n"
                 << "usage: level-replay --level NAME --script FILE [--limit SECONDS] [--resources DIR]\n"
-                   "                    [--screenshot PATH --screenshot-frame N] [--show-easter-egg] [--verbose]\n";
+                   "                    [--screenshot PATH --screenshot-frame N] [--show-easter-egg] [--seed N]\n"
+                   "                    [--verbose]\n";
       return 3;
     }
   }

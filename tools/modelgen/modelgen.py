@@ -961,7 +961,12 @@ def main():
     for name, spec in GIRLS.items():
         write("Prefabs/Shop/Girl/%s.prefab.json" % name, shop_character(name, spec, RAINBOW[name]))
     for path, spec in HIDERS.items():
-        write(path + ".prefab.json", shop_character(path.split("/")[-1], spec, (1.0, 0.6, 0.2, 0.5)))
+        hider = shop_character(path.split("/")[-1], spec, (1.0, 0.6, 0.2, 0.5))
+        if path == "HideAndSeek/EasterEgg":
+            # Caught, the egg character asks for the gift instead of cheering.
+            hider = {**{k: hider[k] for k in ("id", "name")}, "tag": "EasterEgg",
+                     **{k: v for k, v in hider.items() if k not in ("id", "name")}}
+        write(path + ".prefab.json", hider)
     for name, spec in BAD_BOYS.items():
         ctrl = "Scientist" if name == "MadScientist" else "Soldier"
         extra = [("GrabPoint", (0, 0.05, 0.55))] if ctrl == "Soldier" else [("ThrowPoint", (0.25, 0.9, 0.2))]

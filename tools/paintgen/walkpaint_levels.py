@@ -58,6 +58,7 @@ def templates():
         "id": 1, "name": "Character", "layer": "Character", "transform": {"$id": 2},
         "components": [{"$type": "WalkPaint.Character", "$id": 3, "display": {"$ref": 11}, "animator": {"$ref": 12},
                         "minionParent": {"$ref": 21}, "starHit": {"$ref": 31}, "LIMIT_RANGE": FLOOR / 2,
+                        "bubblePopFXPrefab": {"$asset": f"{ROOT}/BubblePop"}, "vel": [0, 1.5, 0],
                         "minionPrefabs": [{"$asset": f"{ROOT}/Minion_Pink"}, {"$asset": f"{ROOT}/Minion_Green"}]}],
         "children": [
             {"id": 10, "name": "Display", "transform": {"$id": 11, "rotation": [-90, 0, 0]},
@@ -105,6 +106,73 @@ def templates():
              "components": [{"$type": "MovingObject", "$id": 22, "baseSpeed": 0.25, "isLoop": False,
                              "isWaitAtTheEnd": True, "waitTime": 0.6}],
              "children": [{"name": "Point1", "transform": {"position": [1, 0, 0]}}]}]}
+    out["BubblePop.prefab"] = {
+        "id": 1, "name": "BubblePop", "transform": {"$id": 2},
+        "components": [{"$type": "ParticleSystem", "$id": 3, "materials": [{"$asset": f"{ROOT}/Materials/Spark"}],
+                        "duration": 0.3, "looping": False, "playOnAwake": True,
+                        "startLifetimeMin": 0.2, "startLifetimeMax": 0.35, "startSpeedMin": 1.0,
+                        "startSpeedMax": 2.0, "startSizeMin": 0.1, "startSizeMax": 0.2,
+                        "startColor": [0.7, 0.9, 1, 1]}]}
+    # The brush: a handle, a metal band and a tip dipped in paint, lying by the
+    # floor; its animator answers the drawing triggers with a small dab.
+    out["Brush.controller"] = {
+        "parameters": [{"name": t, "type": "Trigger"} for t in ("start", "up", "down", "end")],
+        "layers": [{"name": "Base Layer", "defaultState": "Idle",
+                    "states": [{"name": "Idle", "clip": f"{ROOT}/Clips/Idle"},
+                               {"name": "Down", "clip": f"{ROOT}/Clips/BrushDown"}],
+                    "transitions": [
+                        {"from": "Idle", "to": "Down", "conditions": [{"parameter": "down", "mode": "If"}]},
+                        {"from": "Down", "to": "Idle", "conditions": [{"parameter": "up", "mode": "If"}]},
+                        {"from": "Down", "to": "Idle", "conditions": [{"parameter": "end", "mode": "If"}]}]}]}
+    out["Clips/BrushDown.anim"] = {"name": "BrushDown", "wrapMode": "Once", "length": 0.2, "tracks": [
+        {"path": "Body", "property": "position", "keys": [
+            {"time": 0, "value": [0, 0, 0]}, {"time": 0.2, "value": [0, -0.08, 0]}]}]}
+    out["Brush.prefab"] = {
+        "id": 1, "name": "Brush", "layer": "Item", "transform": {"$id": 2},
+        "components": [{"$type": "WalkPaint.Brush", "$id": 3, "meshRenderer": {"$ref": 32},
+                        "animator": {"$ref": 12}},
+                       {"$type": "Animator", "$id": 12, "controller": {"$asset": f"{ROOT}/Brush"}}],
+        "children": [{"name": "Body", "transform": {"rotation": [0, 0, 90]}, "children": [
+            mesh("Cylinder", "BrushHandle", (0, 0.45, 0), (0.14, 0.45, 0.14), "Handle"),
+            mesh("Cylinder", "BrushBand", (0, -0.05, 0), (0.17, 0.08, 0.17), "Band"),
+            {"id": 30, "name": "Tip", "transform": {"position": [0, -0.3, 0], "scale": [0.2, 0.22, 0.2]},
+             "components": [{"$type": "MeshFilter", "primitive": "Capsule"},
+                            {"$type": "MeshRenderer", "$id": 32,
+                             "materials": [{"$asset": f"{ROOT}/Materials/BrushTip"}]}]}]}]}
+    # The stencil: a card that shows a region's mask in its paint colour,
+    # sliding in and out with its animator's "In" and "Out".
+    out["Stencil.controller"] = {
+        "parameters": [{"name": "In", "type": "Trigger"}, {"name": "Out", "type": "Trigger"}],
+        "layers": [{"name": "Base Layer", "defaultState": "Shown",
+                    "states": [{"name": "Shown", "clip": f"{ROOT}/Clips/StencilShown"},
+                               {"name": "In", "clip": f"{ROOT}/Clips/StencilIn"},
+                               {"name": "Out", "clip": f"{ROOT}/Clips/StencilOut"}],
+                    "transitions": [
+                        {"from": "Shown", "to": "In", "conditions": [{"parameter": "In", "mode": "If"}]},
+                        {"from": "Shown", "to": "Out", "conditions": [{"parameter": "Out", "mode": "If"}]},
+                        {"from": "Out", "to": "In", "conditions": [{"parameter": "In", "mode": "If"}]},
+                        {"from": "In", "to": "Out", "conditions": [{"parameter": "Out", "mode": "If"}]}]}]}
+    for clip, a, b in (("StencilShown", 1, 1), ("StencilIn", 0, 1), ("StencilOut", 1, 0)):
+        out[f"Clips/{clip}.anim"] = {"name": clip, "wrapMode": "Once", "length": 0.3, "tracks": [
+            {"path": "Card", "property": "scale", "keys": [
+                {"time": 0, "value": [a, a, a]}, {"time": 0.3, "value": [b, b, b]}]}]}
+    out["Stencil.prefab"] = {
+        "id": 1, "name": "Stencil", "layer": "Item", "transform": {"$id": 2},
+        "components": [{"$type": "WalkPaint.StencilMask", "$id": 3, "meshRenderer": {"$ref": 22},
+                        "animator": {"$ref": 4}},
+                       {"$type": "Animator", "$id": 4, "controller": {"$asset": f"{ROOT}/Stencil"}}],
+        "children": [{"name": "Card", "transform": {}, "children": [
+            mesh("Cube", "StencilCard", (0, 0.02, 0), (1.1, 0.04, 1.1), "Plate"),
+            {"id": 20, "name": "Cutout", "transform": {"position": [0, 0.05, 0], "rotation": [90, 0, 0]},
+             "components": [{"$type": "MeshFilter", "primitive": "Quad"},
+                            {"$type": "MeshRenderer", "$id": 22,
+                             "materials": [{"$asset": f"{ROOT}/Materials/Stencil"}]}]}]}]}
+    out["Materials/BrushHandle.mat"] = sg.toon([0.72, 0.45, 0.24, 1.0])
+    out["Materials/BrushBand.mat"] = sg.toon([0.78, 0.8, 0.84, 1.0])
+    out["Materials/BrushTip.mat"] = sg.toon([1.0, 0.44, 0.38, 1.0])
+    out["Materials/StencilCard.mat"] = sg.toon([0.95, 0.93, 0.86, 1.0])
+    out["Materials/Stencil.mat"] = {"shader": "Custom/PaintMask", "colors": {"_PaintColor": [1, 0.44, 0.38, 1]},
+                                    "floats": {"_Alpha": 1}}
     out["ResultLayer.prefab"] = {
         "id": 1, "name": "ResultLayer", "transform": {"$id": 2},
         "components": [{"$type": "MeshFilter", "primitive": "Quad"},
@@ -214,15 +282,34 @@ def level_scene(n, spec):
         {"template": f"{ROOT}/Character", "name": "Character", "active": False,
          "transform": {"position": [0, 0, -0.002]},
          "overrides": [{"path": "", "$type": "WalkPaint.Character", "id": 71}]}]}
-    return {"objects": [game] + cameras + [floor] + objects}
+    # The brush and the stencil of the level's first painted region stand by
+    # the floor's near edge.
+    tools = [
+        {"template": f"{ROOT}/Brush", "name": "Brush",
+         "transform": {"position": [1.55, 0.12, -3.05], "rotation": [0, -30, 0]}},
+        {"template": f"{ROOT}/Stencil", "name": "Stencil Mask",
+         "transform": {"position": [-1.55, 0, -3.05], "rotation": [0, 12, 0]},
+         "overrides": [{"path": "Card/Cutout", "$type": "MeshRenderer", "fields": {"materials": [
+             {"$asset": f"{ROOT}/Materials/Stencil_{n}"}]}}]}]
+    return {"objects": [game] + cameras + [floor] + objects + tools}
 
 
 write = sg.write
 
 
+def stencil_materials():
+    """Each level's stencil shows its first painted region in that region's colour."""
+    out = {}
+    for n, spec in LEVELS.items():
+        mask, colour = next((layer[0], layer[1]) for layer in spec["layers"] if not layer[2])
+        out[f"Materials/Stencil_{n}.mat"] = {"shader": "Custom/PaintMask", "colors": {"_PaintColor": hex_color(colour)},
+                                             "textures": {"_MaskTex": f"{MASKS}/{mask}"}, "floats": {"_Alpha": 1}}
+    return out
+
+
 def main():
     repo = sg.repo_arg(sys.argv)
-    sg.write_templates(repo, ROOT, templates())
+    sg.write_templates(repo, ROOT, {**templates(), **stencil_materials()})
     for n, spec in LEVELS.items():
         write(sg.scene_path(repo, f"WalkPaint_{n}"), level_scene(n, spec))
 

@@ -12,16 +12,27 @@ import os
 
 MAT = "Prefabs/RingBoy/Materials/"
 GROUND, CHARACTER, OBSTACLE = 6, 7, 12
+ROOF = 16  # the game's defaultLayer: what the sight line from a camera to the seeker fades
+ROOF_Y = 1.6  # roofs stand above the walls (1.2 high)
+PREFABS = "Prefabs/RingBoy/"
+RAINBOW = "Prefabs/PullThePin/Characters/RainbowFX"  # the characters' shared win effect
+EMOJI = "Prefabs/MiniGame/EmojiHandler"
 
 LEVELS = {
     # name: width, height, seeker start, heart waypoints (loop), wall boxes (x0, z0, x1, z1)
     "RingBoy_1": dict(w=8, h=12, start=(4, 2), heart=[(2, 9.5), (6, 9.5)],
                       walls=[(1.5, 6.0, 6.5, 6.6)]),
+    # A roof over the first corridor fades while the seeker walks under it;
+    # two stars on the way drift to the seeker.
     "RingBoy_2": dict(w=9, h=14, start=(1.5, 2), heart=[(7.5, 11), (7.5, 12.8), (5.5, 12.8)],
-                      walls=[(0, 5, 6, 5.6), (3, 9.4, 9, 10)]),
+                      walls=[(0, 5, 6, 5.6), (3, 9.4, 9, 10)],
+                      roofs=[(3.4, 0.4, 6.6, 3.8)], stars=[(2.9, 2.1), (5.0, 2.4)]),
+    # The egg character hides here, and an egg waits by the start when the
+    # configuration shows the eggs.
     "RingBoy_3": dict(w=10, h=16, start=(5, 1.5), heart=[(1.2, 15.3), (3.5, 15.3), (3.5, 13), (1.2, 13)],
                       walls=[(0, 4.5, 4, 5.1), (6, 4.5, 10, 5.1), (2.5, 8.5, 10, 9.1),
-                             (0, 11.5, 5, 12.1), (5, 12.1, 5.6, 14.8)]),
+                             (0, 11.5, 5, 12.1), (5, 12.1, 5.6, 14.8)],
+                      egg=(5.0, 3.0), eggHider=True, stars=[(5.0, 7.0)]),
     "RingBoy_4": dict(w=10, h=18, start=(1.5, 1.5), heart=[(8.5, 16.5), (6.5, 16.5), (6.5, 14.5), (8.5, 14.5)],
                       walls=[(3, 0, 3.6, 6), (3.6, 5.4, 8, 6), (0, 9, 7, 9.6), (2, 12.5, 10, 13.1),
                              (5.6, 13.1, 6.2, 15.5), (7.5, 2, 8.5, 3)]),
@@ -71,7 +82,7 @@ def level(name, d):
             "mainCamera": [{"$ref": 32}], "cameraTransform": {"$ref": 21}, "gameCamera": {"$ref": 22},
             "obstacleRoot": {"$ref": 41}, "player": {"$ref": 52}, "enemy": {"$ref": 62},
             "movingHeart": {"$ref": 72}, "charactersParent": {"$ref": 51}, "defaultLayer": 16,
-            "hasEasterEgg": False}
+            "hasEasterEgg": bool(d.get("eggHider"))}
     objs.append({"id": 1, "name": "Game", "components": [game]})
     # Camera rig: follows the seeker; the camera looks down from behind at a point
     # ahead of the rig, which the win shot's fixed offset puts near the found pair.
@@ -109,8 +120,10 @@ def level(name, d):
                              {"$type": "SphereCollider", "center": [0, 0.35, 0], "radius": 0.35},
                              {"$type": "RingBoyGame.Player", "$id": 52, "display": {"$ref": 53},
                               "fov": {"$ref": 54}, "viewAngle": 90, "viewRange": 6, "speed": 3,
-                              "moveScale": 4, "rotateSpeed": 720}],
+                              "moveScale": 4, "rotateSpeed": 720, "rainBowPref": {"$asset": RAINBOW},
+                              "emojiHandler": {"$ref": 57}}],
               "children": [{"name": "Display", "transform": {"$id": 53}},
+                           emoji(56, 57),
                            {"name": "ViewCone", "transform": {"position": [0, 0.03, 0]},
                             "components": [{"$type": "MeshFilter", "$id": 55},
                                            {"$type": "MeshRenderer",
@@ -118,8 +131,9 @@ def level(name, d):
                                            {"$type": "RingBoyGame.FieldOfView", "$id": 54,
                                             "viewMeshFilter": {"$ref": 55}}]}]}
     hider = {"name": "Hider", "transform": {"position": [hx, 0, hz]},
-             "components": [{"$type": "RingBoyGame.Enemy", "$id": 62, "display": {"$ref": 63}}],
-             "children": [{"name": "Display", "transform": {"$id": 63}}]}
+             "components": [{"$type": "RingBoyGame.Enemy", "$id": 62, "display": {"$ref": 63},
+                             "rainBowPref": {"$asset": RAINBOW}, "emojiHandler": {"$ref": 67}}],
+             "children": [{"name": "Display", "transform": {"$id": 63}}, emoji(66, 67)]}
     objs.append({"name": "Characters", "transform": {"$id": 51}, "children": [seeker, hider]})
     # The heart and its waypoints.
     objs.append({"name": "Heart", "components": [{"$type": "RingBoyGame.Obstacle", "$id": 72,
@@ -131,11 +145,81 @@ def level(name, d):
                  "components": [{"$type": "MovingObject", "$id": 75, "baseSpeed": 0.6, "isLoop": True}],
                  "children": [{"name": "Point%d" % (i + 1), "transform": {"position": [x - hx, 0, z - hz]}}
                               for i, (x, z) in enumerate(d["heart"][1:])]})
+    # Roofs: faded by the game while they stand between a camera and the seeker.
+    if d.get("roofs"):
+        objs.append({"name": "Roofs", "children": [roof(i + 1, b) for i, b in enumerate(d["roofs"])]})
+    pickups = [{"template": PREFABS + "Star", "name": "Star %d" % (i + 1), "transform": {"position": [x, 0, z]}}
+               for i, (x, z) in enumerate(d.get("stars", []))]
+    if d.get("egg"):
+        x, z = d["egg"]
+        pickups.append({"template": PREFABS + "EggStar", "name": "Egg", "transform": {"position": [x, 0, z]}})
+    if pickups:
+        objs.append({"name": "Pickups", "children": pickups})
     return {"objects": objs}
 
 
+def emoji(oid, cid):
+    """The speech bubble above a character; it shows the heart when the pair is found."""
+    return {"id": oid, "template": EMOJI, "name": "Emoji", "transform": {"position": [0, 1.9, 0]},
+            "overrides": [{"path": "", "$type": "EmojiHandler", "id": cid}]}
+
+
+def roof(i, box):
+    x0, z0, x1, z1 = box
+    return {"name": "Roof %d" % i, "layer": ROOF,
+            "transform": {"position": [(x0 + x1) / 2, ROOF_Y, (z0 + z1) / 2], "scale": [x1 - x0, 0.16, z1 - z0]},
+            "components": [{"$type": "MeshFilter", "primitive": "Cube"},
+                           {"$type": "MeshRenderer", "materials": [{"$asset": MAT + "Roof"}]},
+                           {"$type": "BoxCollider", "size": [1, 1, 1]},
+                           {"$type": "RingBoyGame.Ceiling"}]}
+
+
+def templates():
+    """The pickups: a star that drifts to the seeker, and the egg, shown only
+    when the configuration shows the eggs, that opens the gift when caught."""
+    star_hit = {"id": 1, "name": "StarHit", "transform": {"$id": 2},
+                "components": [{"$type": "ParticleSystem", "$id": 3,
+                                "materials": [{"$asset": MAT + "Spark"}],
+                                "duration": 0.5, "looping": False, "playOnAwake": True,
+                                "startLifetimeMin": 0.3, "startLifetimeMax": 0.6, "startSpeedMin": 1.5,
+                                "startSpeedMax": 3.0, "startSizeMin": 0.15, "startSizeMax": 0.3,
+                                "startColor": [1, 0.9, 0.3, 1]},
+                               {"$type": "LumaFox.ParticleSystemLifeCheck"}]}
+
+    def pickup(name, material, tag=None):
+        o = {"id": 1, "name": name, "layer": "Item", "transform": {"$id": 2},
+             "components": [{"$type": "RingBoyGame.Sphere", "$id": 3,
+                             "starHitPrefab": {"$asset": PREFABS + "StarHit"}}],
+             "children": [{"name": "Display", "transform": {"position": [0, 0.45, 0], "scale": [0.4, 0.4, 0.4]},
+                           "components": [{"$type": "MeshFilter", "primitive": "Sphere"},
+                                          {"$type": "MeshRenderer", "materials": [{"$asset": MAT + material}]}]}]}
+        if tag:
+            o["tag"] = tag
+            o["components"].append({"$type": "AssignModel", "$id": 4, "parent": {"$ref": 11}, "models": [
+                {"$asset": "Prefabs/PullThePin/Pieces/EggModels/Egg_%d" % i} for i in range(4)]})
+            o["children"] = [{"id": 10, "name": "Model", "transform": {"$id": 11, "position": [0, 0.45, 0],
+                                                                       "scale": [0.7, 0.7, 0.7]}}]
+        return o
+    return {"StarHit": star_hit, "Star": pickup("Star", "Star"), "EggStar": pickup("EggStar", "Star", "EasterEgg")}
+
+
+def materials():
+    return {"Roof": {"shader": "Unlit/Transparent", "colors": {"_Color": [0.78, 0.42, 0.3, 1.0]}},
+            "Star": {"shader": "Lit/Toon", "colors": {"_Color": [1.0, 0.84, 0.2, 1.0]}},
+            "Spark": {"shader": "Particles/Additive", "textures": {"_MainTex": "Textures/Generated/Particles/spark"}}}
+
+
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources", "Scenes")
+    res = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
+    root = os.path.join(res, "Scenes")
+    for name, data in templates().items():
+        with open(os.path.join(res, PREFABS, name + ".prefab.json"), "w") as f:
+            json.dump(data, f, indent=1)
+            f.write("\n")
+    for name, data in materials().items():
+        with open(os.path.join(res, MAT, name + ".mat.json"), "w") as f:
+            json.dump(data, f, indent=1)
+            f.write("\n")
     for name, d in LEVELS.items():
         with open(os.path.join(root, name + ".scene.json"), "w") as f:
             json.dump(level(name, d), f, indent=1)

@@ -84,6 +84,14 @@ bool ParseKind(const std::vector<std::string>& words, Action& a, std::string& er
     a.knob = kind == "tapknob";
     if (!takeTarget(0, a.knob) || pos != words.size())
       return fail(a.knob ? "tapknob needs a pin" : "tap needs an object or a point");
+  } else if (kind == "tapzone") {
+    a.kind = Action::Kind::Tap;
+    long n = -1;
+    if (words.size() != 3 || (words[1] != "showing" && words[1] != "for") || !ToLong(words[2], n) || n < 0 ||
+        n > 255)
+      return fail("tapzone needs showing or for, and a colour from 0 to 255");
+    a.zone = words[1] == "showing" ? Action::Zone::Showing : Action::Zone::For;
+    a.colour = static_cast<int>(n);
   } else if (kind == "drag" || kind == "dragknob") {
     a.kind = Action::Kind::Drag;
     a.knob = kind == "dragknob";

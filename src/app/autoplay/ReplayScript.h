@@ -15,6 +15,11 @@
 //                            the same, pressing on the pin's knob
 //   @FRAME swipe X1 Y1 X2 Y2 [FRAMES]
 //                            press at world (X1, Y1), move to (X2, Y2), release
+//   @FRAME tapzone showing N press and release inside the colour-fill zone that
+//                            shows colour N (a zone's own colour is its index)
+//                            when the action starts
+//   @FRAME tapzone for N     press and release inside the zone whose own colour
+//                            is N; both fail when no zone answers
 //   ground                   the level is a floor seen from above: points and
 //                            offsets are floor (x, z) pairs, and each action's
 //                            screen points are fixed when it starts (a finger on a
@@ -40,6 +45,9 @@ inline constexpr double kMaxLimitSeconds = 600.0;
 
 struct Action {
   enum class Kind { Tap, Drag, Swipe } kind = Kind::Tap;
+  // A colour-fill zone aimed at by its colours rather than by a point.
+  enum class Zone { None, Showing, For } zone = Zone::None;
+  int colour = -1;
   long frame = 0;
   std::string target;  // object name/path; empty when a world point is given
   bool knob = false;   // press on the target pin's knob, not the object's origin

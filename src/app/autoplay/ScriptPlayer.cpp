@@ -1,5 +1,6 @@
 #include "app/autoplay/ScriptPlayer.h"
 
+#include "games/ink/DrawCanvas.h"
 #include "games/pullthepin/core/Pin.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -42,6 +43,24 @@ platform::Vector2 GroundToScreen(platform::Vector2 floor) {
 }  // namespace
 
 bool ResolveTarget(const Action& a, platform::Vector2& out, std::string& error, bool ground) {
+  if (a.zone != Action::Zone::None) {
+    const bool showing = a.zone == Action::Zone::Showing;
+    const std::string what = std::string(showing ? "the zone showing colour " : "the zone for colour ") +
+                             std::to_string(a.colour);
+    auto* canvas = platform::FindObjectOfType<InkGame::DrawCanvas>();
+    if (!canvas) {
+      error = "no colour-fill picture for " + what;
+      return false;
+    }
+    const int zone = showing ? canvas->ZoneShowing(a.colour) : canvas->ZoneFor(a.colour);
+    platform::Vector3 p;
+    if (zone < 0 || !canvas->AimPoint(zone, p)) {
+      error = "no " + what.substr(4);
+      return false;
+    }
+    out = ground ? platform::Vector2{p.x, p.z} : platform::Vector2{p.x, p.y};
+    return true;
+  }
   if (a.target.empty()) {
     out = {a.x, a.y};
     return true;

@@ -14,7 +14,8 @@
 namespace autoplay {
 
 // The world point a player presses for an action's target: a pin's knob for the
-// knob actions, the object's position otherwise, or the action's own point.
+// knob actions, the deepest point of the colour-fill zone a zone action names,
+// the object's position otherwise, or the action's own point.
 // False with a message when the target is missing.
 // With `ground`, an object's floor point (x, z).
 bool ResolveTarget(const Action& a, platform::Vector2& out, std::string& error, bool ground = false);

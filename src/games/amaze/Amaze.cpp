@@ -540,7 +540,7 @@ void Sphere::UpdateGame(float dt) {
   }
 }
 
-static auto registerGame = platform::Register<Game>("Amaze.Game");
+static auto registerGame = platform::Register<Game>("Amaze.Game").Method("OnAutoPlayClicked", &Game::OnAutoPlayClicked);
 static auto registerCar = platform::Register<Car>("Amaze.Car");
 static auto registerFillBlock = platform::Register<FillBlock>("Amaze.FillBlock");
 static auto registerBlockItem = platform::Register<BlockItem>("Amaze.BlockItem");

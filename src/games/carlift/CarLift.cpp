@@ -223,7 +223,7 @@ platform::Routine Player::BounceUpDown(Vector3 pos) {
 }
 
 platform::Routine Player::BounceBack() {
-  bouncingBack_ = true;
+  ++bouncesRunning_;
   SetState(STATE::IDLE);
   const float step = game ? std::max(game->GetDeltaTime(), 1e-3f) : 1.0f / 60.0f;
   float timer = 0;
@@ -233,7 +233,7 @@ platform::Routine Player::BounceBack() {
     co_await platform::Seconds{step};
   }
   co_await platform::Seconds{0.5f};
-  bouncingBack_ = false;
+  --bouncesRunning_;
   SetState(STATE::RUN);
 }
 
@@ -282,8 +282,7 @@ void Player::OnCollisionEnter(platform::Collision& collision) {
   if (platform::ParticleSystem* fx = starHit.get()) fx->Play();
   const bool ahead = std::abs(d.y) < 1e-6f ? d.z > 0 : (std::abs(d.z / d.y) > 1 && d.z > 0);
   if (ahead) {
-    // One bounce at a time: a second contact while backing off changes nothing.
-    if (!bouncingBack_) StartCoroutine(BounceBack());
+    StartCoroutine(BounceBack());
   } else if ((d.y > 0 && isBodyUp) || (d.y <= 0 && !isBodyUp)) {
     LiftCabin();
   }
@@ -309,8 +308,9 @@ Vector3 GameCamera::GetGroundPosition(platform::Vector2 screenPos) const {
 // ------------------------------------------------------------------ end point, confetti
 
 void EndPoint::OnTriggerEnter(platform::Collider* other) {
+  // The win move closes in on the part of the car that reached the end point.
   Player* p = other ? PlayerOf(other->gameObject()) : nullptr;
-  if (p && game) game->CheckTarget(p->GetPosition());
+  if (p && game) game->CheckTarget(other->transform()->position());
 }
 
 void Confetti::Fields(platform::FieldVisitor& v) {

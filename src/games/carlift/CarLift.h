@@ -121,12 +121,14 @@ class Player : public Character {
   void SetCabinTargetPosition(platform::Vector3 p) { cabinTargetPosition = p; }
   void SetPosition(platform::Vector3 p);
   void SetTargetDirection(platform::Vector3 dir);
-  // A bounce-back is under way (a second obstacle contact meanwhile is ignored).
-  bool IsBouncingBack() const { return bouncingBack_; }
+  // A bounce-back is under way. Every head-on contact starts one, also while
+  // an earlier one runs: the car then backs off farther.
+  bool IsBouncingBack() const { return bouncesRunning_ > 0; }
+  int BouncesRunning() const { return bouncesRunning_; }
 
  private:
   void StopWobble();
-  bool bouncingBack_ = false;
+  int bouncesRunning_ = 0;
 };
 
 // The ground games' camera rig, further behind the car; it follows the car

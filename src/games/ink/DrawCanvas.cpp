@@ -8,6 +8,7 @@
 #include "games/ink/Dropper.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
+#include "platform/core/ProjectSettings.h"
 #include "platform/core/Registry.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Graphics.h"
@@ -223,6 +224,64 @@ void DrawCanvas::SetMaskIndex(int value) {
     else m->DisableKeyword("HAS_MASK");
     m->SetTexture("_MaskTex", mask);
   }
+}
+
+int DrawCanvas::ZoneShowing(int colour) const {
+  for (size_t i = 0; i < fillMasks.size(); ++i)
+    if (fillMasks[i].isColored && fillMasks[i].curColorId == colour) return static_cast<int>(i);
+  return -1;
+}
+
+int DrawCanvas::ZoneFor(int colour) const {
+  for (size_t i = 0; i < fillMasks.size(); ++i)
+    if (fillMasks[i].colorId == colour) return static_cast<int>(i);
+  return -1;
+}
+
+bool DrawCanvas::AimPoint(int zone, platform::Vector3& world) const {
+  const int w = canvasWidth, h = canvasHeight;
+  if (zone < 0 || zone >= static_cast<int>(fillMasks.size()) || w <= 0 || h <= 0 ||
+      fillZoneMap.size() != static_cast<size_t>(w) * static_cast<size_t>(h))
+    return false;
+  // The picture the taps hit: the renderer on the "Ground" layer below the canvas.
+  const int ground = platform::LayerMask::NameToLayer("Ground");
+  const platform::Transform* picture = nullptr;
+  for (platform::Renderer* r : gameObject()->GetComponentsInChildren<platform::Renderer>())
+    if (r->gameObject()->layer == ground) {
+      picture = r->transform();
+      break;
+    }
+  if (!picture) return false;
+  // City-block distance of every zone pixel to the nearest pixel outside the
+  // zone (or the picture's edge), in two passes; the largest is the deepest.
+  const auto value = static_cast<uint8_t>(std::min(zone + 1, 255));
+  std::vector<int> d(fillZoneMap.size(), 0);
+  const int far = w + h;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const size_t i = static_cast<size_t>(x + y * w);
+      if (fillZoneMap[i] != value) continue;
+      const int left = x > 0 ? d[i - 1] : 0, down = y > 0 ? d[i - static_cast<size_t>(w)] : 0;
+      d[i] = std::min({left + 1, down + 1, far});
+    }
+  int best = 0;
+  size_t bestAt = 0;
+  for (int y = h - 1; y >= 0; --y)
+    for (int x = w - 1; x >= 0; --x) {
+      const size_t i = static_cast<size_t>(x + y * w);
+      if (d[i] == 0) continue;
+      const int right = x + 1 < w ? d[i + 1] : 0, up = y + 1 < h ? d[i + static_cast<size_t>(w)] : 0;
+      d[i] = std::min({d[i], right + 1, up + 1});
+      if (d[i] > best) {
+        best = d[i];
+        bestAt = i;
+      }
+    }
+  if (best == 0) return false;
+  const float u = (static_cast<float>(bestAt % static_cast<size_t>(w)) + 0.5f) / static_cast<float>(w);
+  const float v = (static_cast<float>(bestAt / static_cast<size_t>(w)) + 0.5f) / static_cast<float>(h);
+  world = picture->TransformPoint(Vector3(u - 0.5f, v - 0.5f, 0));
+  return true;
 }
 
 int DrawCanvas::FindMaskIndex(Vector2 uv) const {

@@ -108,6 +108,16 @@ class DrawCanvas : public GameItem {
   // The zone being poured into or sucked from, or -1.
   int FillZone() const { return fillZone_; }
 
+  // ---- where a player aims
+  // The zone that shows colour `colour` now, or -1.
+  int ZoneShowing(int colour) const;
+  // The zone whose own colour is `colour`, or -1.
+  int ZoneFor(int colour) const;
+  // The world point deepest inside zone `zone` on the picture, farthest from
+  // its edges (a tap there lands in the zone); false when the zone has no pixel
+  // or the picture cannot be found.
+  bool AimPoint(int zone, platform::Vector3& world) const;
+
  private:
   bool TakeBrush(platform::GameObject* brush, platform::Ref<platform::Material>& material,
                  platform::Ref<platform::Mesh>& mesh, int& layer, const char* what);

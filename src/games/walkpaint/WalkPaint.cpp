@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
 #include "app/GameApplication.h"
@@ -266,7 +267,7 @@ void Minion::Awake() {
 void Character::Fields(platform::FieldVisitor& v) {
   GameItem::Fields(v);
   v("display", display)("animator", animator)("minionParent", minionParent)("minionPrefabs", minionPrefabs)(
-      "LIMIT_RANGE", LIMIT_RANGE)("starHit", starHit);
+      "LIMIT_RANGE", LIMIT_RANGE)("starHit", starHit)("bubblePopFXPrefab", bubblePopFXPrefab)("vel", vel);
 }
 
 void Character::BeginGame() {
@@ -479,11 +480,113 @@ void Sphere::UpdateGame(float dt) {
   }
 }
 
+// ------------------------------------------------------------------ Brush
+
+void Brush::Fields(platform::FieldVisitor& v) {
+  GameItem::Fields(v);
+  v("meshRenderer", meshRenderer)("animator", animator);
+}
+
+void Brush::Awake() {
+  if (!meshRenderer) meshRenderer = GetComponentInChildren<platform::Renderer>();
+  if (meshRenderer) material = meshRenderer->material();
+  startPosition = destination = transform()->position();
+  startRotation = targetRotation = transform()->localRotation();
+}
+
+void Brush::UpdateGame(float dt) {
+  if (dt > 0) {
+    transform()->SetPosition(Vector3::SmoothDamp(transform()->position(), destination, velocity, dt,
+                                                 std::numeric_limits<float>::infinity(), dt));
+  }
+  transform()->SetLocalRotation(targetRotation);
+}
+
+void Brush::EndGame() {
+  destination = startPosition;
+  velocity = Vector3::zero();
+  transform()->SetPosition(startPosition);
+  targetRotation = startRotation;
+  transform()->SetLocalRotation(startRotation);
+}
+
+void Brush::SetColor(platform::Color color) {
+  if (material) material->SetColor("_Color", color);
+}
+
+void Brush::BrushUp() {
+  Trigger("up");
+  targetRotation = startRotation;
+}
+
+void Brush::StopDrawing() {
+  destination = startPosition;
+  Trigger("end");
+}
+
+void Brush::UpdateBrushAngle(float moved) {
+  const float angle = std::clamp(moved * ANGLE_PER_UNIT, -MAX_ANGLE_X, MAX_ANGLE_X);
+  targetRotation = startRotation * Quaternion::Euler(angle, 0, 0);
+}
+
+void Brush::Trigger(const char* name) {
+  if (!animator) return;
+  for (const char* t : {"end", "start", "up", "down"}) animator->ResetTrigger(t);
+  animator->SetTrigger(name);
+}
+
+void Game::EndGame(bool isRefresh) {
+  ::BaseGame::Game<Game, GameItem>::EndGame(isRefresh);
+  for (auto& ref : gameItems)
+    if (auto* brush = dynamic_cast<Brush*>(ref.get())) brush->EndGame();
+}
+
+// ------------------------------------------------------------------ StencilMask
+
+void StencilMask::Fields(platform::FieldVisitor& v) {
+  GameItem::Fields(v);
+  v("meshRenderer", meshRenderer)("animator", animator);
+}
+
+void StencilMask::Awake() {
+  if (!meshRenderer) meshRenderer = GetComponentInChildren<platform::Renderer>();
+  if (!animator) animator = GetComponent<platform::Animator>();
+  if (meshRenderer) material = meshRenderer->material();
+}
+
+void StencilMask::BeginGame() {
+  GameItem::BeginGame();
+  isPlayingAnimation = false;
+}
+
+void StencilMask::BeginDraw(platform::Texture* mask, platform::Color color) {
+  if (!material) return;
+  material->SetTexture("_MaskTex", mask);
+  material->SetColor("_PaintColor", color);
+  if (meshRenderer) meshRenderer->SetEnabled(true);
+}
+
+void StencilMask::EndDraw() {
+  if (meshRenderer) meshRenderer->SetEnabled(false);
+}
+
+void StencilMask::PlayIn() {
+  isPlayingAnimation = true;
+  if (animator) animator->SetTrigger("In");
+}
+
+void StencilMask::PlayOut() {
+  isPlayingAnimation = true;
+  if (animator) animator->SetTrigger("Out");
+}
+
 static auto registerGame = platform::Register<Game>("WalkPaint.Game");
 static auto registerCanvas = platform::Register<DrawCanvas>("WalkPaint.DrawCanvas");
 static auto registerCharacter = platform::Register<Character>("WalkPaint.Character");
 static auto registerMinion = platform::Register<Minion>("WalkPaint.Minion");
 static auto registerObstacle = platform::Register<Obstacle>("WalkPaint.Obstacle");
 static auto registerSphere = platform::Register<Sphere>("WalkPaint.Sphere");
+static auto registerBrush = platform::Register<Brush>("WalkPaint.Brush");
+static auto registerStencilMask = platform::Register<StencilMask>("WalkPaint.StencilMask");
 
 }  // namespace WalkPaint

@@ -65,6 +65,8 @@ class Game : public BaseGame::Game<Game, GameItem> {
   void Fields(platform::FieldVisitor& v) override;
   void Awake() override;
   void BeginGame(bool isRefresh) override;
+  // The level ends: the brush goes back to where it started.
+  void EndGame(bool isRefresh) override;
   void UpdateGame(float dt) override;
 
   void ProcessPointerDown(platform::PointerEventData* data) override;
@@ -121,6 +123,10 @@ class Character : public GameItem {
   int minionCount = 0;
   int level = 1;
   platform::Ref<platform::ParticleSystem> starHit;
+  // Carried with the walker's template for its look; the walk itself does
+  // not use them.
+  platform::Ref<platform::Prefab> bubblePopFXPrefab;
+  platform::Vector3 vel;
   platform::RoutineHandle bounceMinion_Coroutine;
 
   void Fields(platform::FieldVisitor& v) override;
@@ -173,6 +179,65 @@ class Sphere : public GameItem {
   void Awake() override;
   void BeginGame() override;
   void UpdateGame(float dt) override;
+};
+
+// The painting brush that stands by the floor. It follows its destination
+// with a damped spring and holds the rotation it is given; the level ending
+// sends it back to where it started. Its drawing operations are there for the
+// scene's bindings; the walk does not drive it.
+class Brush : public GameItem {
+ public:
+  static constexpr float MAX_ANGLE_X = 30.0f;
+  static constexpr float ANGLE_PER_UNIT = 10.0f;
+
+  platform::Ref<platform::Renderer> meshRenderer;
+  platform::Ref<platform::Animator> animator;
+  bool CanDrawing = false;
+  platform::Vector3 startPosition;
+  platform::Vector3 destination;
+  platform::Quaternion startRotation = platform::Quaternion::identity();
+  platform::Quaternion targetRotation = platform::Quaternion::identity();
+  platform::Vector3 velocity;
+  platform::Material* material = nullptr;  // the brush's own copy
+
+  void Fields(platform::FieldVisitor& v) override;
+  void Awake() override;
+  void UpdateGame(float dt) override;
+  void EndGame() override;
+
+  void SetColor(platform::Color color);
+  void SetPos(platform::Vector3 position) { destination = position; }
+  void StartDrawing() { Trigger("start"); }
+  void BrushUp();
+  void BrushDown() { Trigger("down"); }
+  void StopDrawing();
+  void OnBrushDown() { CanDrawing = true; }
+  // Tilts the brush about its x axis by 10 degrees per unit moved, at most 30
+  // either way.
+  void UpdateBrushAngle(float moved);
+
+ private:
+  void Trigger(const char* name);
+};
+
+// The stencil laid over the floor while a region is painted: it shows the
+// region's mask in the paint colour and plays in and out.
+class StencilMask : public GameItem {
+ public:
+  platform::Ref<platform::Renderer> meshRenderer;
+  platform::Ref<platform::Animator> animator;
+  platform::Material* material = nullptr;  // the stencil's own copy
+  bool isPlayingAnimation = false;
+
+  void Fields(platform::FieldVisitor& v) override;
+  void Awake() override;
+  void BeginGame() override;
+
+  void BeginDraw(platform::Texture* mask, platform::Color color);
+  void EndDraw();
+  void PlayIn();
+  void PlayOut();
+  void FinishPlaying() { isPlayingAnimation = false; }
 };
 
 }  // namespace WalkPaint

@@ -177,15 +177,42 @@ TEST(AmazeRoll, ARefusedTextBuildsNothingAndSlidesNothing) {
 
 TEST(AmazeRoll, AutoPlayOnlyTurnsAQuarter) {
   Maze m(kRing);
-  m.game->isAutoPlay = true;
+  ASSERT_TRUE(m.built);
+  const int paintedAtStart = m.game->numFillBlocks;
+  const int startX = m.game->x, startY = m.game->y;
+  m.game->OnAutoPlayClicked();  // what the level's button does
+  ASSERT_TRUE(m.game->isAutoPlay);
   int last = m.game->slideDir;
+  int turns = 0;
+  bool moved = false;
   for (int i = 0; i < 300 && !m.game->HasEnd(); ++i) {
     m.Step(1);
-    if (m.game->state == Amaze::Game::State::SLIDE && m.game->slideDir != last) {
+    moved = moved || m.game->x != startX || m.game->y != startY;
+    if (m.game->slideDir != last) {
       EXPECT_EQ((m.game->slideDir - last + 4) % 2, 1) << "never straight on or back";
       last = m.game->slideDir;
+      ++turns;
     }
   }
+  // Auto-play really slides the piece on its own: it turns again and again,
+  // leaves its start cell and paints the cells it rolls over.
+  EXPECT_GE(turns, 3);
+  EXPECT_TRUE(moved);
+  EXPECT_GT(m.game->numFillBlocks, paintedAtStart);
+}
+
+TEST(AmazeRoll, AutoPlayButtonTogglesAndStopsTheRolling) {
+  Maze m(kRing);
+  m.game->OnAutoPlayClicked();
+  m.Step(3);
+  m.game->OnAutoPlayClicked();
+  EXPECT_FALSE(m.game->isAutoPlay);
+  for (int i = 0; i < 200 && m.game->state == Amaze::Game::State::SLIDE; ++i) m.Step(1);
+  const int dir = m.game->slideDir, x = m.game->x, y = m.game->y;
+  m.Step(60);
+  EXPECT_EQ(m.game->slideDir, dir);
+  EXPECT_EQ(m.game->x, x);
+  EXPECT_EQ(m.game->y, y);
 }
 
 struct SwipeCase {

@@ -7,6 +7,8 @@
 
 #include "app/GameApplication.h"
 #include "games/carlift/CarLift.h"
+#include "platform/physics3d/Collider.h"
+#include "platform/physics3d/PhysicsTypes.h"
 #include "support/SteppedLevel.h"
 
 namespace {
@@ -110,18 +112,54 @@ TEST(CarLift, ACabinLoweredOntoTheBarBelowItGoesBackUp) {
   EXPECT_GT(level.car->GetPosition().z, 14.0f) << "the car drives on over the bar";
 }
 
-TEST(CarLift, ASecondContactWhileBouncingBackIsIgnored) {
+// Every head-on hit bounces the car back, also one while it still backs off
+// from the last: it then backs off about twice as far, and drives on after.
+TEST(CarLift, ASecondHeadOnHitWhileBouncingBackBouncesItAgain) {
+  auto firstBounce = [](LiftLevel& level) {
+    level.Tap();
+    while (!level.car->IsBouncingBack() && level.car->GetPosition().z < 14) level.Step(1);
+  };
+  // One bounce alone: how far it backs off.
+  float oneBounce = 0;
+  {
+    LiftLevel single;
+    firstBounce(single);
+    ASSERT_TRUE(single.car->IsBouncingBack());
+    const float singleStart = single.car->GetPosition().z;
+    float singleLowest = singleStart;
+    for (int i = 0; i < 30; ++i, single.Step(1)) singleLowest = std::min(singleLowest, single.car->GetPosition().z);
+    oneBounce = singleStart - singleLowest;
+  }
+  ASSERT_GT(oneBounce, 0.5f);
+
   LiftLevel level;
-  level.Tap();
-  while (!level.car->IsBouncingBack() && level.car->GetPosition().z < 14) level.Step(1);
+  firstBounce(level);
   ASSERT_TRUE(level.car->IsBouncingBack());
   const float at = level.car->GetPosition().z;
-  // Put it against the bar again while the first bounce runs.
-  level.car->SetPosition(platform::Vector3(0, level.car->GetPosition().y, at + 0.3f));
-  level.Step(8);
-  level.Step(40);
-  EXPECT_FALSE(level.car->IsBouncingBack());
-  EXPECT_GT(level.car->GetPosition().z, at - 2.5f) << "two bounces were run at once";
+  level.Step(3);
+  ASSERT_TRUE(level.car->IsBouncingBack()) << "still backing off";
+  // The bar (the level's one obstacle) met head-on again while the first bounce runs.
+  auto* bar = platform::FindObjectOfType<CarLift::Obstacle>();
+  ASSERT_NE(bar, nullptr);
+  platform::Collision hit;
+  hit.collider = bar->GetComponentInChildren<platform::Collider>();
+  ASSERT_NE(hit.collider, nullptr);
+  hit.gameObject = hit.collider->gameObject();
+  hit.transform = hit.collider->transform();
+  level.car->OnCollisionEnter(hit);
+  int most = 0;
+  float lowest = at;
+  for (int i = 0; i < 40; ++i, level.Step(1)) {
+    most = std::max(most, level.car->BouncesRunning());
+    lowest = std::min(lowest, level.car->GetPosition().z);
+  }
+  EXPECT_EQ(most, 2) << "the second hit starts a second bounce";
+  EXPECT_LT(lowest, at - 1.5f * oneBounce) << "both bounces move the car back";
+  // Both end and the car drives on (into the bar again, its cabin being down).
+  int frames = 0;
+  while (level.car->GetState() != State::RUN && frames++ < 60) level.Step(1);
+  EXPECT_EQ(level.car->GetState(), State::RUN);
+  EXPECT_EQ(level.car->BouncesRunning(), 0);
 }
 
 // Level 5 ends over a 10 degree hump: the car noses up the slope, level on
@@ -158,6 +196,27 @@ TEST(CarLift, ReachingTheEndPointStartsTheWinMove) {
   level.Step(15);
   EXPECT_TRUE(level.game->HasWon());
   EXPECT_TRUE(level.game->HasSupportedTargets());
+}
+
+// The win move heads for the part of the car that touched the end point,
+// nine units beyond it.
+TEST(CarLift, TheWinMoveHeadsForThePartThatReachedTheEndPoint) {
+  for (int part = 0; part < 2; ++part) {
+    SCOPED_TRACE(part == 0 ? "the cabin" : "the body");
+    LiftLevel level;
+    auto* end = platform::FindObjectOfType<CarLift::EndPoint>();
+    ASSERT_NE(end, nullptr);
+    platform::Collider* touching =
+        part == 0 ? level.car->cabinCollider.get() : level.car->GetComponent<platform::Collider>();
+    ASSERT_NE(touching, nullptr);
+    end->OnTriggerEnter(touching);
+    ASSERT_TRUE(level.game->isTriggerWinCamera);
+    const platform::Vector3 expected = touching->transform()->position() + platform::Vector3(0, 0, 9);
+    EXPECT_LT(platform::Vector3::Distance(level.game->camDestPos, expected), 1e-4f);
+  }
+  // The cabin sits above the car's origin, so the two differ.
+  LiftLevel level;
+  EXPECT_GT(std::abs(level.car->cabinCollider->transform()->position().y - level.car->GetPosition().y), 0.1f);
 }
 
 // Levels count one end point: each lift level asks for at most one target

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <set>
 
+#include "games/ink/HUD.h"
+#include "games/ink/SelectButton.h"
 #include "minigame/helpers/HandTutorialPath.h"
 
 namespace {
@@ -233,6 +235,39 @@ TEST(InkDropper, LayerZeroEmptiesWhileItPoursAndFillsWhileItSucks) {
     EXPECT_FLOAT_EQ(layer0(), 1.0f) << "at the end it is full size again";
   }
   EXPECT_EQ(level.dropper->ShownLayers(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The HUD's colour choice in play: it sets the game's colour and the dropper's
+// brush to that colour, but a pour takes the top of the stack. An empty zone
+// means its colour is on the stack, so no pour ever finds the stack empty and
+// the chosen colour never reaches the picture.
+TEST(InkHudColour, TheChoiceSetsTheBrushButPoursTakeTheStack) {
+  Level level(kHouse);
+  level.Open();
+  ASSERT_EQ(level.Held(), kHouseOpening);
+  InkGame::HUD* hud = level.game->hud.get();
+  auto choose = [&](int id) {
+    if (hud && id < static_cast<int>(hud->colorButtons.size())) hud->colorButtons[static_cast<size_t>(id)]->OnClicked();
+    else level.game->OnColorChanged(id);
+    level.Step(10);
+  };
+  // Sucked: zone 1 held colour 3.
+  level.TapZone(1);
+  level.Settle();
+  ASSERT_EQ(level.canvas->dropColor, std::vector<int>({3}));
+  choose(0);
+  EXPECT_EQ(level.game->colorId, 0);
+  EXPECT_EQ(level.canvas->curColorId, 0);
+  EXPECT_EQ(level.canvas->brushMaterial->GetColor("_Color"), level.canvas->drawColors[0]);
+  // The pour into the emptied zone brings the stack's colour, not the chosen one.
+  level.TapZone(1);
+  level.Settle();
+  EXPECT_EQ(level.Held()[1], 3);
+  EXPECT_EQ(level.canvas->curColorId, 3);
 }
 
 }  // namespace

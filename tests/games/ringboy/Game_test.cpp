@@ -90,7 +90,6 @@ TEST(HideAndSeekGame, HeartOutsideTheConeOrBehindAWallStaysHidden) {
       {"behind the seeker", 0, 1.0f},
       {"beside the seeker, outside the cone", 1.5f, 0},
       {"in front but past the view range", 0, -7.0f},
-      {"behind the middle wall", 0, 7.5f},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -102,6 +101,26 @@ TEST(HideAndSeekGame, HeartOutsideTheConeOrBehindAWallStaysHidden) {
     EXPECT_EQ(l.game->player->GetState(), Character::STATE::RUN);
     EXPECT_FALSE(l.game->isTriggerWinCamera);
   }
+  // Behind a wall, inside the cone and its range: the first level's middle wall runs across z 6.0 to 6.6 in front of a
+  // seeker at z 2 once it faces +z; its view reaches 6 units.
+  Level l;
+  ASSERT_NE(l.game, nullptr);
+  RingBoyGame::Player* seeker = l.game->player.get();
+  seeker->direction = seeker->targetDirection = 0;  // face +z, towards the wall
+  l.t.Step(2, kFrame);
+  const Vector3 start = seeker->GetPosition();
+  ASSERT_LT(start.z, 6.0f - 1.0f);
+  ASSERT_GT(seeker->viewRange, 7.0f - start.z) << "the heart stands inside the view range";
+  l.PutHeart(start.x, 7.0f);  // straight ahead, just past the wall
+  l.t.Step(30, kFrame);
+  EXPECT_EQ(seeker->GetState(), Character::STATE::RUN) << "the wall hides the heart";
+  EXPECT_FALSE(l.game->isTriggerWinCamera);
+  // The same line of sight with the heart moved before the wall: it is seen,
+  // so only the wall kept it hidden.
+  l.PutHeart(start.x, 5.5f);
+  l.t.Step(3, kFrame);
+  EXPECT_EQ(seeker->GetState(), Character::STATE::WIN);
+  EXPECT_TRUE(l.game->isTriggerWinCamera);
 }
 
 TEST(HideAndSeekGame, DragSpeedBuildsUpToTheTopSpeedAndAPressStopsIt) {

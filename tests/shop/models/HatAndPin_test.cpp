@@ -1,6 +1,7 @@
 // Hats on the head point and pin skins with their arrow colour.
 #include <gtest/gtest.h>
 
+#include "platform/anim/Animator.h"
 #include "platform/core/Log.h"
 #include "shop/models/CharacterPrefab.h"
 #include "shop/models/Hat.h"
@@ -170,6 +171,40 @@ TEST_F(PinTest, ThePreviewShowsAndHidesOnce) {
   t.Step();
   preview->UpdateShape();
   EXPECT_EQ(preview->pinShape->currentPinName, "pin_default");
+
+  // With the bubble animator of the home scene's preview: a show plays the
+  // shown state and a second show leaves it playing where it is; a hide goes
+  // back, and a second hide changes nothing.
+  GameObject* bubble = GameObject::Create("Show");
+  bubble->transform()->SetParent(go->transform());
+  auto* animator = bubble->AddComponent<platform::Animator>();
+  animator->SetRuntimeAnimatorController(
+      platform::Resources::Load<platform::AnimatorController>("Animations/Characters/Bubble"));
+  ASSERT_NE(animator->runtimeAnimatorController(), nullptr);
+  preview->animator = animator;
+  t.Step(5);
+  auto state = [&] { return animator->GetCurrentAnimatorStateInfo(0); };
+  EXPECT_TRUE(state().IsName("Hidden"));
+  preview->Show();
+  EXPECT_TRUE(animator->GetBool(PinShopItem::SHOW_FLAG));
+  t.Step(10);
+  ASSERT_TRUE(state().IsName("Shown"));
+  const float shownFor = state().normalizedTime;
+  preview->Show();
+  t.Step(1);
+  EXPECT_TRUE(state().IsName("Shown"));
+  EXPECT_GE(state().normalizedTime, shownFor) << "a second show does not start the bubble again";
+  preview->Hide();
+  EXPECT_FALSE(animator->GetBool(PinShopItem::SHOW_FLAG));
+  t.Step(10);
+  EXPECT_TRUE(state().IsName("Hidden"));
+  preview->Hide();
+  t.Step(5);
+  EXPECT_TRUE(state().IsName("Hidden"));
+  EXPECT_FALSE(animator->GetBool(PinShopItem::SHOW_FLAG));
+  preview->Show();
+  t.Step(10);
+  EXPECT_TRUE(state().IsName("Shown")) << "shown again after a hide";
 }
 
 }  // namespace

@@ -104,12 +104,26 @@ TEST_F(HomeCharacter, GiggleFadesOutAndStopsWhenTheCharacterWalks) {
 }
 
 TEST_F(HomeCharacter, WalkingCharactersNeitherGiggleNorCheer) {
-  shop->SetTarget({2, 0, 0}, 180);
+  auto cheering = [&] { return anim().GetCurrentAnimatorStateInfo(0).IsName("Cheer"); };
+  shop->SetTarget({2, 0, 0}, 180);  // 1.33 s of walking
   t.Step();
   shop->TriggerGiggle();
   shop->TriggerCheer();
   EXPECT_FLOAT_EQ(GiggleWeight(), 0.0f);
   EXPECT_FALSE(shop->giggleCoroutine.IsRunning());
+  for (int i = 0; i < 30; ++i) {
+    t.Step();
+    ASSERT_TRUE(shop->IsWalking());
+    EXPECT_FALSE(cheering()) << "frame " << i;
+  }
+  // Once standing, the same calls cheer and giggle.
+  t.Step(60);
+  ASSERT_FALSE(shop->IsWalking());
+  shop->TriggerCheer();
+  t.Step(10);
+  EXPECT_TRUE(cheering());
+  shop->TriggerGiggle();
+  EXPECT_FLOAT_EQ(GiggleWeight(), 1.0f);
 }
 
 TEST_F(HomeCharacter, ABubbleAskedForWhileWalkingShowsWhenItStops) {
