@@ -214,6 +214,10 @@ def level_scene(n, spec):
         {"template": f"{ROOT}/Character", "name": "Character", "active": False,
          "transform": {"position": [0, 0, -0.002]},
          "overrides": [{"path": "", "$type": "WalkPaint.Character", "id": 71}]}]}
+    if n == 1:
+        # The first floor shows the drag: a loop from the character over the first stars.
+        objects.append(sg.level_hand("Tutorial", (0, 0.6, 0), [(0, 0, 0), (0, 0.8, 0), (0.8, 0.2, 0), (0, -0.5, 0)],
+                                     hold=0.2, wait=0.5, speed=1.0, scale=0.7, rotation=(60, 0, 0)))
     return {"objects": [game] + cameras + [floor] + objects}
 
 

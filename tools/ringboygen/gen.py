@@ -9,6 +9,10 @@ the walls. Run from the repository root:  python3 tools/ringboygen/gen.py
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 MAT = "Prefabs/RingBoy/Materials/"
 GROUND, CHARACTER, OBSTACLE = 6, 7, 12
@@ -16,7 +20,7 @@ GROUND, CHARACTER, OBSTACLE = 6, 7, 12
 LEVELS = {
     # name: width, height, seeker start, heart waypoints (loop), wall boxes (x0, z0, x1, z1)
     "RingBoy_1": dict(w=8, h=12, start=(4, 2), heart=[(2, 9.5), (6, 9.5)],
-                      walls=[(1.5, 6.0, 6.5, 6.6)]),
+                      walls=[(1.5, 6.0, 6.5, 6.6)], tutorial=True),
     "RingBoy_2": dict(w=9, h=14, start=(1.5, 2), heart=[(7.5, 11), (7.5, 12.8), (5.5, 12.8)],
                       walls=[(0, 5, 6, 5.6), (3, 9.4, 9, 10)]),
     "RingBoy_3": dict(w=10, h=16, start=(5, 1.5), heart=[(1.2, 15.3), (3.5, 15.3), (3.5, 13), (1.2, 13)],
@@ -131,6 +135,11 @@ def level(name, d):
                  "components": [{"$type": "MovingObject", "$id": 75, "baseSpeed": 0.6, "isLoop": True}],
                  "children": [{"name": "Point%d" % (i + 1), "transform": {"position": [x - hx, 0, z - hz]}}
                               for i, (x, z) in enumerate(d["heart"][1:])]})
+    if d.get("tutorial"):
+        # The first level shows the drag: from the seeker up past the wall's end.
+        sx, sz = d["start"]
+        objs.append(sg.level_hand("Tutorial", (sx, 0.6, sz + 0.6), [(0, 0, 0), (0, 2.4, 0), (-2.6, 4.2, 0)],
+                                  hold=0.3, wait=0.5, speed=1.2, scale=0.8, rotation=(64, 0, 0)))
     return {"objects": objs}
 
 
