@@ -198,6 +198,12 @@ int main(int argc, char** argv) {
     simulated += dt;
     ++frame;
   }
+  // A run stopped by --until with a screenshot and no frame for it: the screen
+  // as that line left it, one frame later.
+  if (untilSeen && !opt.screenshot.empty() && !opt.screenshotFrame && !engine.quitRequested()) {
+    platform::ScreenCapture::CaptureScreenshot(opt.screenshot);
+    engine.Step(fixedStep ? *fixedStep : 1.0f / 60.0f);
+  }
   const bool gameQuit = engine.quitRequested();
   const int exitCode = platform::Application::exitCode();
   engine.Shutdown();

@@ -97,5 +97,9 @@ LumaFox::GameConfig DefaultGameConfig() {
       "Ink_6",
       "PullThePin_30",
   };
+  // Eggs hide in the levels, and the gift bar and the gift items are part of
+  // the game: every shop item can be had without a backend.
+  config.showEasterEgg = true;
+  config.gameParams = {.levelCash = 1000, .shopVideoCash = 2000, .multiplier = 3, .giftProgressLevelInc = 50};
   return config;
 }

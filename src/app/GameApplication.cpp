@@ -226,6 +226,8 @@ void GameApplication::AddCash(int32_t value, bool saveToDisk) {
 void GameApplication::AddEgg(int32_t value, bool saveToDisk) {
   if (value == 0 || !playerData) return;
   playerData->AddEgg(value);
+  // Earned eggs outlive the process, spent ones stay spent.
+  OfflineData::SetInt(EGG_TOTAL, playerData->TotalEgg());
   if (saveToDisk) SaveData();
 }
 
@@ -284,7 +286,10 @@ void GameApplication::SetGiftProgress(int32_t value) {
 }
 
 void GameApplication::SaveGiftProgress() { OfflineData::SetInt(GIFT_PROGRESS, giftProgress); }
-void GameApplication::LoadGiftProgress() { giftProgress = OfflineData::GetInt(GIFT_PROGRESS, 0); }
+void GameApplication::LoadGiftProgress() {
+  giftProgress = OfflineData::GetInt(GIFT_PROGRESS, 0);
+  if (playerData && OfflineData::ContainsKey(EGG_TOTAL)) playerData->SetEgg(OfflineData::GetInt(EGG_TOTAL, 0));
+}
 void GameApplication::SetAge(int32_t age) { OfflineData::SetInt(HAS_AGE, age); }
 
 // ================================================================ level list

@@ -48,6 +48,8 @@ class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate
   static constexpr const char* HAS_AGE = "hasAge";
   static constexpr const char* HAS_SHOW_RATE = "hasShowRate";
   static constexpr const char* GIFT_PROGRESS = "gift_progress";
+  // The egg total, kept beside the gift progress (the progress file has no room for it).
+  static constexpr const char* EGG_TOTAL = "egg_total";
   static constexpr const char* RATE_VIEW = "UI/Views/RateView";
   // The shared assets taken when the component was created without them.
   static constexpr const char* PLAYER_DATA_ASSET = "Data/PlayerData";

@@ -142,7 +142,7 @@ void GameView::Update() {
 
 void GameView::Fields(platform::FieldVisitor& v) {
   UIView::Fields(v);
-  v("levelTitle", levelTitle)("resultIcon", resultIcon)("progressBar", progressBar)("dialogAnimator", dialogAnimator)(
+  v("levelTitle", levelTitle)("resultIcon", resultIcon)("progressBar", progressBar)("progressFrame", progressFrame)("dialogAnimator", dialogAnimator)(
       "dialogContent", dialogContent)("ResetButton", ResetButton)("SkipButton", SkipButton)(
       "homeButtonObject", homeButtonObject)("debugButton", debugButton)("hudGroup", hudGroup)("progressText",
                                                                                               progressText);
@@ -306,6 +306,7 @@ Routine GameView::LoadLevelRoutine(Ref<GameView> view, Ref<ShopView> shopView, b
   }
 
   view->FillBar(0.0f);
+  if (view->progressFrame) view->progressFrame->SetActive(false);
   view->complementUser = false;
   SetPhysicsStepping(true);
   view->levelName = view->loadingLevelName;
@@ -509,6 +510,7 @@ void GameView::EndGiftView() {
 
 void GameView::FillBar(float percentage) {
   percentage = std::min(percentage, 1.0f);
+  if (percentage > 0.0f && progressFrame && !progressFrame->activeSelf()) progressFrame->SetActive(true);
   nextProgress = percentage;
   if (currentProgress > nextProgress) {
     currentProgress = nextProgress;
@@ -556,7 +558,11 @@ void GameView::HideDialog() {
 void GameView::ShowStartDialog() {
   const std::string name = UpperCase(GameApplication::Instance()->GetLevelName());
   LumaFox::Logger::Important("Start Level " + name, LumaFox::Logger::TAG);
-  if (dialogContent) TriggerDialog(LumaFox::Localization::GetTextWithID(name.substr(0, name.find('_'))));
+  // A level that brings something new says so in its own words ("START_PULLTHEPIN_7");
+  // any other level shows its kind's prompt.
+  const std::string own = "START_" + name;
+  const std::string id = LumaFox::Localization::contents.count(own) ? own : name.substr(0, name.find('_'));
+  if (dialogContent) TriggerDialog(LumaFox::Localization::GetTextWithID(id));
 }
 
 std::string GameView::LevelTitleText() {

@@ -43,6 +43,9 @@ class GameView : public LumaFox::UIView {
   platform::Ref<platform::Text> levelTitle;
   platform::Ref<ResultIcon> resultIcon;
   platform::Ref<platform::ui::Image> progressBar;
+  // The bar with its frame: hidden at each level's start, shown once the level's game reports progress
+  // (kinds without a measure of progress never show an empty bar).
+  platform::Ref<platform::GameObject> progressFrame;
   // Flag "show", trigger "active".
   platform::Ref<platform::Animator> dialogAnimator;
   platform::Ref<platform::Text> dialogContent;

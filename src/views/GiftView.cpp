@@ -46,10 +46,19 @@ bool GiftView::HasRewardedVideo() const {
   return mediation && mediation->IsRewardedVideoReady();
 }
 
+void GiftView::CountFoundEgg() {
+  LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
+  if (ShopView* shop = manager ? manager->GetActiveView<ShopView>(LumaFox::UILayer::FOREGROUND) : nullptr)
+    shop->EarnEgg(EGGS_PER_FOUND_EGG);  // the shop's counter and its egg tiles follow
+  else if (GameApplication* app = GameApplication::Instance())
+    app->AddEgg(EGGS_PER_FOUND_EGG, true);
+}
+
 void GiftView::OnLoaded() {
   UIView::OnLoaded();
   state = State::IDLE;
   GameApplication* app = GameApplication::Instance();
+  CountFoundEgg();
   giftProgress = app->GetGiftProgress();
   SetProgressText(giftProgress);
   const int32_t step = app->gameParameters ? app->gameParameters->GiftProgressLevelInc() : PROGRESS_PER_EGG;

@@ -21,6 +21,8 @@ class GiftView : public LumaFox::UIView {
   // The bar's text: progress / PROGRESS_PER_EGG, then "/20".
   static constexpr int32_t PROGRESS_PER_EGG = 5;
   static constexpr const char* PROGRESS_SUFFIX = "/20";
+  // What a found egg adds to the egg total, the price of the shop's egg items.
+  static constexpr int32_t EGGS_PER_FOUND_EGG = 3;
   // The longest the unwrapping may take before the view goes on by itself.
   static constexpr float RUN_FALLBACK_SECONDS = 3.0f;
 
@@ -70,6 +72,8 @@ class GiftView : public LumaFox::UIView {
   void Fields(platform::FieldVisitor& v) override;
 
  private:
+  // The egg that opened the view joins the egg total (the shop's counter too, when it shows).
+  void CountFoundEgg();
   // Owns the gift, remembers it for the shop and empties the bar (once).
   void HandOverGift();
   void ApplyVideoAvailability(bool available);

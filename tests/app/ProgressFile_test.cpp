@@ -189,6 +189,20 @@ TEST_F(ProgressFileTest, CashAndEggChanges) {
   EXPECT_EQ(app->GetEggAmount(), 3);
 }
 
+TEST_F(ProgressFileTest, TheEggTotalOutlivesTheProcessEarnedAndSpent) {
+  LoadCatalogueAndProgress();
+  struct Case {
+    int32_t change;
+    int32_t total;
+  } cases[] = {{3, 3}, {3, 6}, {-4, 2}, {-5, 0}};
+  for (const Case& c : cases) {
+    app->AddEgg(c.change, false);
+    app->playerData->SetEgg(0);  // a new process starts from the asset's value
+    app->InitGiftProgress();
+    EXPECT_EQ(app->GetEggAmount(), c.total) << c.change;
+  }
+}
+
 TEST_F(ProgressFileTest, SaveShopItemDataOwnsEachItemOnce) {
   LoadCatalogueAndProgress();
   const ShopItemPtr ninja = app->FindShopItemData("guy_ninja");

@@ -98,6 +98,26 @@ TEST_F(GiftViewTest, TheTwentiethEggOffersTheGift) {
   EXPECT_EQ(eggs + 1, 20);
 }
 
+TEST_F(GiftViewTest, EveryFoundEggJoinsTheEggTotalWhateverTheBarDoes) {
+  struct Case {
+    const char* what;
+    int32_t progress;
+    bool giftsLeft;
+  } cases[] = {{"the bar fills", 0, true}, {"the bar is full", 100, true}, {"no gift left", 40, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.giftsLeft) OwnGiftsBut(nullptr);
+    app->SetGiftProgress(c.progress);
+    const int32_t before = app->GetEggAmount();
+    GiftView* view = OpenGift();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(app->GetEggAmount(), before + GiftView::EGGS_PER_FOUND_EGG);
+    if (view->state == GiftState::CHECK) view->Cancel();
+    ASSERT_TRUE(StepUntil([&] { return Closed(); }));
+    EXPECT_EQ(app->GetEggAmount(), before + GiftView::EGGS_PER_FOUND_EGG) << "counted once";
+  }
+}
+
 TEST_F(GiftViewTest, WithNoGiftLeftTheBarStaysAndTheViewCloses) {
   OwnGiftsBut(nullptr);
   app->SetGiftProgress(40);

@@ -114,20 +114,30 @@ TEST_F(GameViewHudTest, TheLevelTitleNeverFailsOnItsText) {
   contents["UI_LEVEL"] = kept;
 }
 
-TEST_F(GameViewHudTest, TheProgressBarRisesAtOnePerSecondAndSnapsDown) {
+TEST_F(GameViewHudTest, TheStartDialogSaysTheLevelsOwnTextOrElseItsKinds) {
+  auto& contents = LumaFox::Localization::contents;
+  contents["LONG"] = "Hold to go long!";
+  contents["START_LONG_1"] = "Swipe the rope to cut it!";
   StartLongLevel();
-  auto fill = [&] { return view->progressBar->fillAmount(); };
-  EXPECT_FLOAT_EQ(fill(), 0.0f);
-  view->FillBar(0.3f);
-  StepSeconds(0.1f);
-  EXPECT_NEAR(fill(), 0.1f, 0.021f);
-  StepSeconds(0.5f);
-  EXPECT_FLOAT_EQ(fill(), 0.3f) << "it stops at the target";
-  view->FillBar(0.1f);
-  EXPECT_FLOAT_EQ(fill(), 0.1f) << "downwards at once";
-  view->FillBar(5.0f);
-  StepSeconds(2.0f);
-  EXPECT_FLOAT_EQ(fill(), 1.0f) << "a target above 1 counts as 1";
+  EXPECT_EQ(DialogText(), "Swipe the rope to cut it!") << "the level's own text";
+  contents.erase("START_LONG_1");
+  view->RefreshLevel();
+  ASSERT_TRUE(StepUntil([&] { return BegunLog().size() == 2; }));
+  EXPECT_EQ(DialogText(), "Hold to go long!") << "without one, its kind's prompt";
+  contents.erase("LONG");
+}
+
+TEST_F(GameViewHudTest, TheBarShowsOnlyOnceTheLevelsGameReportsProgress) {
+  StartLongLevel();
+  ASSERT_NE(view->progressFrame.get(), nullptr);
+  EXPECT_FALSE(view->progressFrame->activeSelf()) << "no empty bar at the start";
+  view->FillBar(0.0f);
+  EXPECT_FALSE(view->progressFrame->activeSelf());
+  view->FillBar(0.25f);
+  EXPECT_TRUE(view->progressFrame->activeSelf());
+  view->RefreshLevel();
+  ASSERT_TRUE(StepUntil([&] { return BegunLog().size() == 2; }));
+  EXPECT_FALSE(view->progressFrame->activeSelf()) << "hidden again for the next level";
 }
 
 TEST_F(GameViewHudTest, TheEndingPhraseShowsOnceALevelWhenTheBarReachesHalf) {

@@ -249,12 +249,15 @@ def level_scene(spec):
                                        "components": [{"$type": "Text", "$id": 95, "text": "0m", "fontSize": 110,
                                                        "alignment": 4, "color": [1, 1, 1, 1], "fontStyle": 1,
                                                        "raycastTarget": False}]}]}]}
+    if spec.get("tutorial"):
+        # The first ramp shows the hold: the finger stays down while the car climbs and flies.
+        objects.append(sg.level_hand("Tutorial", (0, 1.0, -5.5), [(0, 0, 0)], hold=1.5, wait=0.6, scale=0.5))
     return {"objects": [game] + cameras + objects + [hud]}
 
 
 LEVELS = {
     # 1: a short ramp; hold to drive up and fly.
-    1: {"rampStart": 12, "rampLength": 12, "rampAngle": 16},
+    1: {"rampStart": 12, "rampLength": 12, "rampAngle": 16, "tutorial": True},
     # 2: a longer ramp and a cash pad on the landing field.
     2: {"rampStart": 14, "rampLength": 16, "rampAngle": 18, "cash": [(0, 150, 2)]},
     # 3: an energy pad where the car comes down, and a star above the cash pad beyond it.

@@ -73,3 +73,22 @@ def write_templates(repo, root, templates):
 def scene_path(repo, name):
     """Where the scene `name` is written."""
     return os.path.join(repo, "resources", "Scenes", name + ".scene.json")
+
+
+def level_hand(name, position, points, hold=0.0, wait=0.5, speed=1.0, scale=1.0, rotation=None, delay=0.3):
+    """A level's tutorial hand tracing `points` (local to `position`), shown a
+    moment after the start and put away at the player's first touch."""
+    transform = {"position": list(position), "scale": [scale, scale, scale]}
+    if rotation:
+        transform["rotation"] = list(rotation)
+    return {"name": name, "transform": transform,
+            "components": [{"$type": "HandTutorialPath", "$id": 9901, "handDisplay": {"$ref": 9902},
+                            "pointsRoot": {"$ref": 9903}, "holdTime": hold, "waitTime": wait, "baseSpeed": speed},
+                           {"$type": "TutorialHandUntilTouch", "hand": {"$ref": 9901}, "delay": delay}],
+            "children": [{"name": "Hand", "transform": {"position": list(points[0])},
+                          "components": [{"$type": "SpriteRenderer", "$id": 9902,
+                                          "sprite": {"$asset": "Textures/Generated/Icons/hand"},
+                                          "color": [1, 1, 1, 0.95], "sortingOrder": 100}]},
+                         {"name": "Points", "transform": {"$id": 9903},
+                          "children": [{"name": "Point%d" % i, "transform": {"position": list(p)}}
+                                       for i, p in enumerate(points)]}]}

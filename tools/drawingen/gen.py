@@ -24,7 +24,7 @@ CAM_SIZE = 8.0
 # name: corners (x, y), from the start corner round the shape; colours of the line.
 LEVELS = {
     # A square: the line grows straight along the first edge.
-    "DrawIn_1": dict(corners=[(-2, -3.5), (-2, 0.5), (2, 0.5), (2, -3.5)], color="#ff5a5f"),
+    "DrawIn_1": dict(corners=[(-2, -3.5), (-2, 0.5), (2, 0.5), (2, -3.5)], color="#ff5a5f", tutorial=True),
     # A triangle: the first swing is a small one.
     "DrawIn_2": dict(corners=[(-2.6, -4), (0, 1.2), (2.6, -4)], color="#ffb400"),
     # A house: five edges, the roof's two short ones.
@@ -117,6 +117,9 @@ def scene(d):
                            "components": [{"$type": "SpriteRenderer",
                                            "sprite": {"$asset": "Textures/Generated/Icons/heart"},
                                            "sortingOrder": 40}]}]}]
+    if d.get("tutorial"):
+        # The first outline shows the gesture: the finger stays down, then lets go.
+        objs.append(sg.level_hand("Tutorial", (0, corners[0][1] - 1.6, -0.5), [(0, 0, 0)], hold=1.4, wait=0.6))
     return {"objects": objs}
 
 

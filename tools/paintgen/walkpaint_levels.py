@@ -291,6 +291,10 @@ def level_scene(n, spec):
          "transform": {"position": [-1.55, 0, -3.05], "rotation": [0, 12, 0]},
          "overrides": [{"path": "Card/Cutout", "$type": "MeshRenderer", "fields": {"materials": [
              {"$asset": f"{ROOT}/Materials/Stencil_{n}"}]}}]}]
+    if n == 1:
+        # The first floor shows the drag: a loop from the character over the first stars.
+        objects.append(sg.level_hand("Tutorial", (0, 0.6, 0), [(0, 0, 0), (0, 0.8, 0), (0.8, 0.2, 0), (0, -0.5, 0)],
+                                     hold=0.2, wait=0.5, speed=1.0, scale=0.7, rotation=(60, 0, 0)))
     return {"objects": [game] + cameras + [floor] + objects + tools}
 
 

@@ -15,6 +15,9 @@ import json
 import os
 import sys
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
+
 P = "Prefabs/PullThePin/"
 
 
@@ -320,7 +323,12 @@ def rope_over_the_gun():
              obj("Pieces/RopeCharacter", "Rope girl", (-2.0, 2.25, 0),
                  overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
     items = [obj("Traps/FreezeGun", "Freeze gun", (-3.75, -0.54, 0), scale=(1.2, 1.2, 1.2)),
-             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
+             obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
+             # The first rope: once the pin is out, the hand swipes across it.
+             sg.level_hand("Rope tutorial", ((cut[0] + cut[2]) / 2, cut[1], -0.5),
+                           [((cut[0] - cut[2]) / 2 - 0.3, 0, 0), ((cut[2] - cut[0]) / 2 + 0.3, 0, 0)],
+                           hold=0.2, wait=0.5, speed=1.5, scale=0.6, delay=0.8)]
+    items[-1]["components"][1]["touchesBefore"] = 1
     return {
         "scene": scene(walls, chars, [pin("Pin 1", (0.0, 0.3, 0), 0, 1.6, 4.0)], items, ropes=True),
         "orders": orders([("balloon", "Pin 1"), ("cut", cut)], [["balloon", "cut"]]),

@@ -9,6 +9,10 @@ the walls. Run from the repository root:  python3 tools/ringboygen/gen.py
 """
 import json
 import os
+import sys
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 MAT = "Prefabs/RingBoy/Materials/"
 GROUND, CHARACTER, OBSTACLE = 6, 7, 12
@@ -21,7 +25,7 @@ EMOJI = "Prefabs/MiniGame/EmojiHandler"
 LEVELS = {
     # name: width, height, seeker start, heart waypoints (loop), wall boxes (x0, z0, x1, z1)
     "RingBoy_1": dict(w=8, h=12, start=(4, 2), heart=[(2, 9.5), (6, 9.5)],
-                      walls=[(1.5, 6.0, 6.5, 6.6)]),
+                      walls=[(1.5, 6.0, 6.5, 6.6)], tutorial=True),
     # A roof over the first corridor fades while the seeker walks under it;
     # two stars on the way drift to the seeker.
     "RingBoy_2": dict(w=9, h=14, start=(1.5, 2), heart=[(7.5, 11), (7.5, 12.8), (5.5, 12.8)],
@@ -155,6 +159,11 @@ def level(name, d):
         pickups.append({"template": PREFABS + "EggStar", "name": "Egg", "transform": {"position": [x, 0, z]}})
     if pickups:
         objs.append({"name": "Pickups", "children": pickups})
+    if d.get("tutorial"):
+        # The first level shows the drag: from the seeker up past the wall's end.
+        sx, sz = d["start"]
+        objs.append(sg.level_hand("Tutorial", (sx, 0.6, sz + 0.6), [(0, 0, 0), (0, 2.4, 0), (-2.6, 4.2, 0)],
+                                  hold=0.3, wait=0.5, speed=1.2, scale=0.8, rotation=(64, 0, 0)))
     return {"objects": objs}
 
 

@@ -7,7 +7,9 @@
 // every icon was written, 1 when any item failed, 2 when nothing can be drawn.
 // With --check it draws nothing: it checks the catalogue (gift items too)
 // against the home room's placements, the item templates, the tile icons and
-// the start items, prints one line per fault and exits 1 when there is any.
+// the start items, and every level of the built-in level lists (the file and
+// the one compiled in) for its end text in every language; it prints one line
+// per fault and exits 1 when there is any.
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,7 +20,9 @@
 #include <string>
 #include <vector>
 
+#include "app/DefaultGameConfig.h"
 #include "app/GameApplication.h"
+#include "foundation/Utils.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
@@ -31,12 +35,15 @@
 #include "platform/render/Renderer.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/Screen.h"
+#include "platform/storage/Files.h"
 #include "shop/catalogue/ShopCatalogue.h"
 #include "shop/catalogue/ShopContentCheck.h"
 #include "shop/home/HomeScene.h"
 #include "shop/home/ShopScene.h"
 #include "shop/models/Hat.h"
 #include "shop/models/ShopCharacter.h"
+#include "ui/localization/LanguageChoice.h"
+#include "ui/localization/LevelTexts.h"
 
 using namespace platform;
 
@@ -71,6 +78,36 @@ EngineOptions HeadlessOptions(const std::filesystem::path& data, const std::file
   return eo;
 }
 
+std::string ReadWhole(const std::filesystem::path& path) { return platform::ReadFileText(path).value_or(""); }
+
+// Every level of the built-in configuration file and of the compiled-in list
+// has its end text in every language.
+std::vector<std::string> CheckLevelTexts() {
+  std::vector<std::string> faults, levels;
+  const std::filesystem::path file = LumaFox::Utils::StreamingAssetPath("Config/data.json");
+  try {
+    const LumaFox::GameConfig config = LumaFox::GameConfig::FromJson(ReadWhole(file));
+    if (config.levelsData) levels = *config.levelsData;
+    else faults.push_back("the built-in configuration " + file.string() + " lists no levels");
+  } catch (const std::exception& e) {
+    faults.push_back("the built-in configuration " + file.string() + " does not read: " + e.what());
+  }
+  if (const auto compiled = DefaultGameConfig().levelsData) {
+    for (const std::string& level : *compiled)
+      if (std::find(levels.begin(), levels.end(), level) == levels.end()) levels.push_back(level);
+  }
+  std::vector<LumaFox::LevelTexts::LanguageTable> tables;
+  for (const char* code : LumaFox::LanguageChoice::CODES) {
+    LumaFox::LocalizationTable::Contents contents;
+    LumaFox::LocalizationTable::Parse(
+        ReadWhole(LumaFox::Utils::StreamingAssetPath(std::string("Localizations/") + code + ".txt")), contents);
+    tables.emplace_back(code, std::move(contents));
+  }
+  const std::vector<std::string> missing = LumaFox::LevelTexts::CheckEndTexts(levels, tables);
+  faults.insert(faults.end(), missing.begin(), missing.end());
+  return faults;
+}
+
 // The content check: no window, no drawing.
 int CheckContent(const std::filesystem::path& data, const std::filesystem::path& resources) {
   std::vector<std::string> faults;
@@ -84,11 +121,13 @@ int CheckContent(const std::filesystem::path& data, const std::filesystem::path&
       faults = ShopContent::Check(shop, home ? ShopHome::FindShopScene(home) : nullptr);
       if (!home) faults.insert(faults.begin(), std::string("the scene ") + ShopHome::SCENE_NAME + " does not load");
     }
+    const std::vector<std::string> texts = CheckLevelTexts();
+    faults.insert(faults.end(), texts.begin(), texts.end());
   }
   std::error_code ec;
   std::filesystem::remove_all(data, ec);
   for (const std::string& fault : faults) std::cerr << "shop-icons --check: " << fault << "\n";
-  std::cout << "shop-icons --check: " << (faults.empty() ? "the shop's content holds together" : std::to_string(faults.size()) + " faults") << "\n";
+  std::cout << "shop-icons --check: " << (faults.empty() ? "the shop's content and the level texts hold together" : std::to_string(faults.size()) + " faults") << "\n";
   return faults.empty() ? 0 : 1;
 }
 

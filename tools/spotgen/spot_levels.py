@@ -22,9 +22,15 @@ ROOT = "Prefabs/SpotTheDifferences"
 TEX = "Textures/Generated/SpotTheDifferences"
 W, H = 500, 400
 PPU = 100.0
-PICTURE_A = (0.0, 2.05)
-PICTURE_B = (0.0, -2.35)
-HUD_Y = 4.45
+# The camera shows 9.6 units from top to bottom (100 px a unit on a 960 px
+# screen). The level's header (title, buttons and its band) and the
+# start-of-level bubble under it take the top 255 px, the banner the bottom
+# 85 px: the two pictures, shrunk to fit, and the row of found-difference
+# ticks between them share the 6.2 units left.
+PICTURE_SCALE = 0.71
+PICTURE_A = (0.0, 0.80)
+PICTURE_B = (0.0, -2.52)
+HUD_Y = -0.86
 
 
 def rect(x, y, w, h, c): return {"type": "rect", "x": x, "y": y, "w": w, "h": h, "color": c}
@@ -213,10 +219,12 @@ def level_scene(n, diffs):
               "backgroundColor": "#37474F", "nearClipPlane": 0.3, "farClipPlane": 20},
              {"$type": "Physics2DRaycaster"},
              {"$type": "SpotTheDifferences.GameCamera", "$id": 12, "mainCamera": {"$ref": 11}}]},
-        {"id": 30, "name": "Picture A", "transform": {"position": [PICTURE_A[0], PICTURE_A[1], 0]},
+        {"id": 30, "name": "Picture A", "transform": {"position": [PICTURE_A[0], PICTURE_A[1], 0],
+                                                      "scale": [PICTURE_SCALE, PICTURE_SCALE, 1]},
          "components": [{"$type": "SpriteRenderer", "sprite": {"$asset": f"{TEX}/L{n}_A"}, "sortingOrder": 0}],
          "children": picks},
-        {"id": 40, "name": "Picture B", "transform": {"$id": 41, "position": [PICTURE_B[0], PICTURE_B[1], 0]},
+        {"id": 40, "name": "Picture B", "transform": {"$id": 41, "position": [PICTURE_B[0], PICTURE_B[1], 0],
+                                                      "scale": [PICTURE_SCALE, PICTURE_SCALE, 1]},
          "components": [{"$type": "SpriteRenderer", "sprite": {"$asset": f"{TEX}/L{n}_B"}, "sortingOrder": 0}]},
         {"id": 50, "name": "Wrong Area", "transform": {"position": [0, 0, 0]},
          "components": [

@@ -1,7 +1,6 @@
 #include "shop/models/ShopCharacter.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "platform/core/Time.h"
 #include "platform/math/Mathf.h"
 #include "shop/models/Hat.h"
+#include "ui/localization/LevelTexts.h"
 #include "ui/localization/Localization.h"
 
 namespace {
@@ -90,9 +90,7 @@ void ShopCharacter::HideDialog() {
 }
 
 void ShopCharacter::UpdateTextOnly() {
-  std::string level = GameApplication::Instance()->GetLastLevelName();
-  std::transform(level.begin(), level.end(), level.begin(), [](unsigned char c) { return std::toupper(c); });
-  const std::string id = "END_" + level;
+  const std::string id = LumaFox::LevelTexts::EndTextId(GameApplication::Instance()->GetLastLevelName());
   platform::Log::Error("=====Load text: " + id);
   if (platform::Text* text = endContent.get()) text->SetText(LumaFox::Localization::GetTextWithID(id));
 }
