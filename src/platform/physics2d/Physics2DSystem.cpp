@@ -236,9 +236,9 @@ void Append(std::vector<T*>& list, T* item, uint32_t T::*slot) {
 template <class T>
 bool TakeOut(std::vector<T*>& list, T* item, uint32_t T::*slot) {
   const uint32_t i = item->*slot;
-  if (i == kNoSlot) return false;
-  list[i] = nullptr;
   item->*slot = kNoSlot;
+  if (i >= list.size() || list[i] != item) return false;  // not (or no longer) in this list
+  list[i] = nullptr;
   return true;
 }
 
@@ -770,10 +770,10 @@ void Physics2DSystem::Prepare() {
   if (!massDirty_.empty()) {
     auto list = std::move(massDirty_);
     massDirty_.clear();
+    std::erase(list, nullptr);  // went since they were marked
+    for (Rigidbody2D* rb : list) rb->massSlot_ = kNoSlot;
     for (Rigidbody2D* rb : list) {
-      if (!rb) continue;  // went since it was marked
       rb->massDirty_ = false;
-      rb->massSlot_ = kNoSlot;
       ApplyMass(rb);
     }
   }
@@ -816,10 +816,10 @@ bool Physics2DSystem::SyncFromObjects() {
   if (!massDirty_.empty()) {
     auto list = std::move(massDirty_);
     massDirty_.clear();
+    std::erase(list, nullptr);  // went since they were marked
+    for (Rigidbody2D* rb : list) rb->massSlot_ = kNoSlot;
     for (Rigidbody2D* rb : list) {
-      if (!rb) continue;  // went since it was marked
       rb->massDirty_ = false;
-      rb->massSlot_ = kNoSlot;
       ApplyMass(rb);
     }
   }
