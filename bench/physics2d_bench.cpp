@@ -10,6 +10,7 @@
 // settling time, which is shorter for the largest pile to keep the run short).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -138,12 +139,13 @@ void BM_PourDrops(benchmark::State& state) {
 
 // Destroying N drops (body, collider and probe each) in one frame: the time of
 // the frame from the first Destroy to the end of the step that frees them,
-// per drop. The drops stand apart on a grid, so the step before is cheap.
+// per drop, the fastest of the runs (the least disturbed by the other work on
+// the machine). The drops stand apart on a grid, so the step before is cheap.
 std::vector<std::pair<int, double>> gDestroyPerDrop;  // drops, microseconds a drop
 
 void BM_DestroyDrops(benchmark::State& state) {
   const int drops = static_cast<int>(state.range(0));
-  double seconds = 0;
+  double fastest = 1e30;
   for (auto _ : state) {
     PourScene scene(0);
     std::vector<GameObject*> all;
@@ -165,10 +167,10 @@ void BM_DestroyDrops(benchmark::State& state) {
     scene.Step();
     const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     if (before != static_cast<size_t>(drops) || physics->bodyCount() != 0) state.SkipWithError("drops not all made and destroyed");
-    seconds += s;
+    fastest = std::min(fastest, s);
     state.SetIterationTime(s);
   }
-  const double perDrop = 1e6 * seconds / static_cast<double>(state.iterations()) / static_cast<double>(drops);
+  const double perDrop = 1e6 * fastest / static_cast<double>(drops);
   state.counters["us_per_drop"] = perDrop;
   gDestroyPerDrop.emplace_back(drops, perDrop);
 }
@@ -189,7 +191,7 @@ void AddDestroyRatioLines() {
 
 }  // namespace
 
-BENCHMARK(BM_DestroyDrops)->Arg(1000)->Arg(4000)->Arg(32000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DestroyDrops)->Arg(1000)->Arg(4000)->Arg(32000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PourDrops)
     ->ArgNames({"drops", "settled"})
