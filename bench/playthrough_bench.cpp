@@ -1,6 +1,6 @@
 // The game played along its whole built-in list of levels in one process, as
 // `lumafox-game --headless --autoplay` plays it: each frame timed until it is
-// finished (with --gpu, until the software rasteriser has drawn it), and
+// finished (until the software rasteriser has drawn it), and
 // sorted by what is on the screen then: each level kind (the level's name up
 // to "_"), the reward screen, the simulated video, the shop, and the rest
 // (splash, loading). Per kind: the mean, 95th percentile and slowest frame
@@ -11,13 +11,17 @@
 //
 // A level that is not over after kLevelBound of play is logged and won by the
 // debug command (the autoplay would otherwise wait for it forever), and the run
-// goes on. Without --gpu the recording backend counts the same draws without
-// drawing them (the times are then those of the game without rasterising).
+// goes on. --levels=N stops after the first N levels of the list (the first
+// 20 hold every kind). --recording counts the same draws on the recording
+// backend without drawing them: the times are then those of the game without
+// rasterising, and the levels that read back their pictures (painting,
+// cutting, spotting differences) do not finish and are won by the bound.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -38,7 +42,9 @@ constexpr double kBudgetMs = 1000.0 / 60.0;
 constexpr double kDrawCallGoal = 30.0;
 constexpr int kLevelBound = 60 * 60;         // frames: a minute of play
 constexpr long kRunBound = 91L * 60 * 90;    // frames: a minute and a half a level
-bool gGpu = false;
+constexpr int kAfterLast = 60 * 15;          // frames out of any level after the last
+bool gGpu = true;
+size_t gLevels = 0;  // 0: the whole list
 std::vector<std::string> gRatioLines;
 
 double ResidentMb() {
@@ -70,7 +76,8 @@ struct KindFrames {
 
 void BM_Playthrough(benchmark::State& state) {
   for (auto _ : state) {
-    const std::vector<std::string> list = DefaultGameConfig().levelsData.value_or(std::vector<std::string>{});
+    std::vector<std::string> list = DefaultGameConfig().levelsData.value_or(std::vector<std::string>{});
+    if (gLevels > 0 && gLevels < list.size()) list.resize(gLevels);
     if (list.empty()) {
       state.SkipWithError("no built-in list of levels");
       break;
@@ -84,7 +91,7 @@ void BM_Playthrough(benchmark::State& state) {
     std::map<std::string, KindFrames> kinds;
     std::vector<std::pair<std::string, double>> levelStarts;  // level, resident MB at its start
     const BaseGame::BaseGame* lastGame = nullptr;
-    int framesInLevel = 0, levelsBounded = 0;
+    int framesInLevel = 0, levelsBounded = 0, framesAfterLast = 0;
     using Clock = std::chrono::steady_clock;
     for (long frame = 0; frame < kRunBound; ++frame) {
       const auto t0 = Clock::now();
@@ -95,18 +102,25 @@ void BM_Playthrough(benchmark::State& state) {
       k.ms.push_back(ms);
       k.maxDraws = std::max(k.maxDraws, device.drawCallsThisFrame());
       const BaseGame::BaseGame* game = run.app ? run.app->GetCurrentGame() : nullptr;
+      // A level begun (not a retry of the one before): the run ends at the
+      // one after the last asked for.
       if (game && game != lastGame) {
-        levelStarts.emplace_back(run.app->Levels().GetLevelName(), ResidentMb());
-        framesInLevel = 0;
+        const std::string name = run.app->Levels().GetLevelName();
+        if (levelStarts.empty() || levelStarts.back().first != name) {
+          if (levelStarts.size() == list.size()) break;
+          levelStarts.emplace_back(name, ResidentMb());
+          framesInLevel = 0;
+        }
       }
       lastGame = game;
+      // After the last level of the whole list: its reward screen, then the end.
+      framesAfterLast = levelStarts.size() == list.size() && !game ? framesAfterLast + 1 : 0;
+      if (framesAfterLast > kAfterLast) break;
       if (game && ++framesInLevel == kLevelBound) {
         Log::Warning("playthrough: " + run.app->Levels().GetLevelName() + " is not over after a minute; won to go on");
         ++levelsBounded;
         run.app->ForceNextLevel({});
       }
-      // The last level of the list is begun and over (no game running any more).
-      if (levelStarts.size() >= list.size() && !game) break;
     }
     state.counters["levels"] = static_cast<double>(levelStarts.size());
     state.counters["levels_bounded"] = levelsBounded;
@@ -155,14 +169,18 @@ BENCHMARK(BM_Playthrough)->Iterations(1)->Unit(benchmark::kSecond);
 }  // namespace
 
 int main(int argc, char** argv) {
-  // --gpu: frames drawn by the software rasteriser and timed to its finish.
-  for (int i = 1; i < argc; ++i)
-    if (std::strcmp(argv[i], "--gpu") == 0) {
-      gGpu = true;
-      for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
-      --argc;
-      break;
+  for (int i = 1; i < argc;) {
+    const bool recording = std::strcmp(argv[i], "--recording") == 0;
+    const bool levels = std::strncmp(argv[i], "--levels=", 9) == 0;
+    if (!recording && !levels) {
+      ++i;
+      continue;
     }
+    if (recording) gGpu = false;
+    if (levels) gLevels = static_cast<size_t>(std::max(0L, std::strtol(argv[i] + 9, nullptr, 10)));
+    for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
+    --argc;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
