@@ -1,12 +1,13 @@
 // Frame cost of the engine core, each measured against a baseline in the same
 // run (the machine is shared and noisy, so only the ratios mean much):
-//   - a frame of N objects with an Update hook, against a plain loop of
-//     virtual Update calls over the same components;
+//   - a frame of N objects with an Update hook, against a plain C++ program
+//     doing the same work: N heap objects in a vector, each called through a
+//     virtual Update (with the bytes each side takes per object);
 //   - destroying N objects (and the destroy point that frees them), against
 //     creating them (and the frame that starts them);
 //   - loading a scene of many objects;
 //   - the engine's own share of a frame: a frame with no objects at all,
-//     against the plain loop over 1,000 objects.
+//     against the plain program's loop over 1,000 objects.
 // The closing table and the `ratio:` lines give the ratios.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <malloc.h>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,13 +66,35 @@ void PerComponent(benchmark::State& state, int n) {
 
 // ---------------------------------------------------------------- Update hooks
 
-// The engine and the N objects that the hook frame and its baseline share: the
-// very same components at the same addresses, so that the two differ only in
-// who calls Update, not in where the heap happened to put the objects. Each size
-// runs its frame and then its plain loop, one after the other.
+// The plain program the hook frame is measured against: what a game without
+// an engine would write for N spinning things, each its own heap object,
+// called through a virtual Update from a vector of pointers. The engine calls
+// its hooks through the object's table of virtual functions, never inlined;
+// so that the plain side pays a call too, its Update is kept out of line
+// (otherwise the compiler, seeing the one kind of thing, would inline it into
+// the loop).
+class PlainThing {
+ public:
+  virtual ~PlainThing() = default;
+  virtual void Update() = 0;
+};
+class PlainSpinner : public PlainThing {
+ public:
+  float angle = 0;
+  float speed = 1;
+  __attribute__((noinline)) void Update() override { angle += speed * 0.016f; }
+};
+
+// Bytes taken from the heap so far (what is in use, not what is reserved).
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
+// The engine with N objects with an Update hook, and the plain program's N
+// objects, made one after the other; the bytes each took per object.
 struct SharedWorld {
   std::unique_ptr<Engine> engine;
   std::vector<Component*> all;
+  std::vector<std::unique_ptr<PlainThing>> plain;
+  double engineBytes = 0, plainBytes = 0;  // per object
   int n = 0;
 };
 SharedWorld& World() {
@@ -79,6 +103,7 @@ SharedWorld& World() {
 }
 void ReleaseWorld() {
   World().all.clear();
+  World().plain.clear();
   World().engine.reset();
   World().n = 0;
 }
@@ -87,14 +112,21 @@ SharedWorld& WorldOf(int n) {
   if (w.engine && w.n == n) return w;
   ReleaseWorld();
   w.engine = std::make_unique<Engine>(Options());
+  w.engine->Step(0.02f);
+  const size_t before = HeapInUse();
   w.all = CreateSpinners(n);
   w.engine->Step(0.02f);
+  w.engineBytes = static_cast<double>(HeapInUse() - before) / n;
+  const size_t plainBefore = HeapInUse();
+  w.plain.reserve(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) w.plain.push_back(std::make_unique<PlainSpinner>());
+  w.plainBytes = static_cast<double>(HeapInUse() - plainBefore) / n;
   w.n = n;
   return w;
 }
 
 // One whole frame (every phase, with the Update hook of each object) against
-// the plain loop of virtual Update calls over the very same components, the
+// the plain program's loop of virtual Update calls over its own objects, the
 // two measured in turn within one benchmark: each round times a batch of
 // frames and a batch of loops of the same length, next to each other in time,
 // the side that goes first alternating from round to round (so that a slow
@@ -112,8 +144,8 @@ double Median(std::vector<double> v) {
   const size_t m = v.size() / 2;
   return v.size() % 2 ? v[m] : 0.5 * (v[m - 1] + v[m]);
 }
-void PlainLoop(const std::vector<Component*>& all) {
-  for (Component* c : all) c->Update();
+void PlainLoop(const std::vector<std::unique_ptr<PlainThing>>& all) {
+  for (const auto& thing : all) thing->Update();
   benchmark::ClobberMemory();
 }
 void BM_HookUpdateVsPlainLoop(benchmark::State& state) {
@@ -121,7 +153,7 @@ void BM_HookUpdateVsPlainLoop(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   SharedWorld& world = WorldOf(n);
   Engine& engine = *world.engine;
-  const std::vector<Component*>& all = world.all;
+  const auto& all = world.plain;
   // A batch of about half a millisecond (one pass at least), found on warm caches.
   for (int i = 0; i < 3; ++i) {
     engine.Step(0.02f);
@@ -165,13 +197,14 @@ void BM_HookUpdateVsPlainLoop(benchmark::State& state) {
   state.counters["loop_ns_per_object"] = Median(times.loop) * 1e9 / n;
   state.counters["ratio"] = Median(times.ratio);
   state.counters["rounds"] = static_cast<double>(times.ratio.size());
+  state.counters["engine_bytes_per_object"] = world.engineBytes;
+  state.counters["plain_bytes_per_object"] = world.plainBytes;
 }
 
-// The same components, called by a plain loop of virtual calls (the baseline
-// of the rows below that have no goal).
+// The plain program's loop alone (the baseline of the rows below that have no goal).
 void BM_PlainUpdateLoop(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
-  const std::vector<Component*>& all = WorldOf(n).all;
+  const auto& all = WorldOf(n).plain;
   for (auto _ : state) PlainLoop(all);
   PerComponent(state, n);
 }
@@ -316,6 +349,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         p.ratio = ratio->second.value;
         p.frameNs = r.counters.at("frame_ns_per_object").value;
         p.loopNs = r.counters.at("loop_ns_per_object").value;
+        p.engineBytes = r.counters.at("engine_bytes_per_object").value;
+        p.plainBytes = r.counters.at("plain_bytes_per_object").value;
         continue;
       }
       const double t = r.real_accumulated_time / static_cast<double>(r.iterations);
@@ -342,8 +377,8 @@ class RatioReporter : public benchmark::ConsoleReporter {
         line += cell;
       }
       if (!line.empty())
-        std::printf("\nRatios against the baseline measured in this run:\n  %-50s %s (goal: at most 1.5x)\n",
-                    "hook Update frame / plain virtual loop", line.c_str());
+        std::printf("\nRatios against the baseline measured in this run:\n  %-50s %s (goal: at most 1.3x, 2x at 100000)\n",
+                    "hook Update frame / plain program", line.c_str());
       else
         std::printf("\nRatios against the baseline measured in this run:\n");
     }
@@ -384,11 +419,11 @@ class RatioReporter : public benchmark::ConsoleReporter {
     };
     for (const auto& [n, p] : paired_)
       std::printf(
-          "ratio: engine frame with an Update hook per object / plain loop of virtual Update calls at %s objects: "
-          "%.2fx (goal <= 1.5x; %.1f vs %.1f ns per object; median of rounds run in turn)\n",
-          Thousands(n).c_str(), p.ratio, p.frameNs, p.loopNs);
+          "ratio: engine frame with an Update hook per object / plain program's virtual Update loop at %s objects: "
+          "%.2fx (goal <= %s; %.1f vs %.1f ns and %.0f vs %.0f bytes per object; median of rounds run in turn)\n",
+          Thousands(n).c_str(), p.ratio, n >= 100000 ? "2x" : "1.3x", p.frameNs, p.loopNs, p.engineBytes, p.plainBytes);
     const Row rows[] = {
-        {"engine frame with 1% of objects toggled / plain loop of virtual Update calls", "BM_HookUpdateWithToggles",
+        {"engine frame with 1% of objects toggled / plain program's virtual Update loop", "BM_HookUpdateWithToggles",
          "BM_PlainUpdateLoop", "no goal"},
         {"destroying objects and freeing them / creating and starting them", "BM_DestroyObjects", "BM_CreateObjects",
          "goal: linear, the ratio flat as N grows"},
@@ -406,7 +441,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
       }
     if (double r = Ratio("BM_EmptyFrame", "BM_PlainUpdateLoop/1000"); r > 0)
       std::printf(
-          "ratio: engine frame with no objects / plain loop of virtual Update calls over 1,000 objects: %.2fx "
+          "ratio: engine frame with no objects / plain program's virtual Update loop over 1,000 objects: %.2fx "
           "(no goal; the fixed cost of a frame, %.2f us)\n",
           r, Seconds("BM_EmptyFrame") * 1e6);
   }
@@ -434,7 +469,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 
   std::map<std::string, double> seconds_;
   struct Paired {
-    double ratio = 0, frameNs = 0, loopNs = 0;
+    double ratio = 0, frameNs = 0, loopNs = 0, engineBytes = 0, plainBytes = 0;
   };
   std::map<int, Paired> paired_;  // by object count
 };

@@ -10,6 +10,7 @@
 // settling time, which is shorter for the largest pile to keep the run short).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -136,7 +137,61 @@ void BM_PourDrops(benchmark::State& state) {
   gRatioLines.push_back(line);
 }
 
+// Destroying N drops (body, collider and probe each) in one frame: the time of
+// the frame from the first Destroy to the end of the step that frees them,
+// per drop, the fastest of the runs (the least disturbed by the other work on
+// the machine). The drops stand apart on a grid, so the step before is cheap.
+std::vector<std::pair<int, double>> gDestroyPerDrop;  // drops, microseconds a drop
+
+void BM_DestroyDrops(benchmark::State& state) {
+  const int drops = static_cast<int>(state.range(0));
+  double fastest = 1e30;
+  for (auto _ : state) {
+    PourScene scene(0);
+    std::vector<GameObject*> all;
+    all.reserve(static_cast<size_t>(drops));
+    const int perRow = 200;
+    for (int i = 0; i < drops; ++i) {
+      GameObject* drop = GameObject::Create("Drop");
+      drop->transform()->SetPosition(Vector3(0.5f * static_cast<float>(i % perRow), 20.0f + 0.5f * static_cast<float>(i / perRow), 0.0f));
+      drop->AddComponent<Rigidbody2D>();
+      drop->AddComponent<CircleCollider2D>()->SetRadius(0.1f);
+      drop->AddComponent<DropProbe>();
+      all.push_back(drop);
+    }
+    scene.Step();
+    auto* physics = scene.engine->GetSystem<Physics2DSystem>();
+    const size_t before = physics->bodyCount();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (GameObject* drop : all) Destroy(drop);
+    scene.Step();
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    if (before != static_cast<size_t>(drops) || physics->bodyCount() != 0) state.SkipWithError("drops not all made and destroyed");
+    fastest = std::min(fastest, s);
+    state.SetIterationTime(s);
+  }
+  const double perDrop = 1e6 * fastest / static_cast<double>(drops);
+  state.counters["us_per_drop"] = perDrop;
+  gDestroyPerDrop.emplace_back(drops, perDrop);
+}
+
+// One line per size against the smallest: flat when destroying is linear.
+void AddDestroyRatioLines() {
+  if (gDestroyPerDrop.empty()) return;
+  const auto [smallest, base] = gDestroyPerDrop.front();
+  for (const auto& [drops, perDrop] : gDestroyPerDrop) {
+    if (drops == smallest) continue;
+    char line[240];
+    std::snprintf(line, sizeof line,
+                  "ratio: destroying drops, per drop at %d / at %d: %.2fx (goal <= 1.5x, flat; %.2f against %.2f us a drop)",
+                  drops, smallest, perDrop / base, perDrop, base);
+    gRatioLines.push_back(line);
+  }
+}
+
 }  // namespace
+
+BENCHMARK(BM_DestroyDrops)->Arg(1000)->Arg(4000)->Arg(32000)->Iterations(5)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_PourDrops)
     ->ArgNames({"drops", "settled"})
@@ -161,6 +216,7 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  AddDestroyRatioLines();
   for (const std::string& line : gRatioLines) std::printf("%s\n", line.c_str());
   return 0;
 }

@@ -31,6 +31,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "GameRun.h"
 #include "HeadlessEngine.h"
 #include "app/CommandLine.h"
 #include "app/DefaultGameConfig.h"
@@ -50,7 +51,8 @@ using namespace platform;
 
 namespace {
 
-constexpr float kFrameTime = 1.0f / 60.0f;
+using bench::GameRun;
+using bench::kFrameTime;
 constexpr double kBudgetMs = 1000.0 / 60.0;
 constexpr double kDrawCallGoal = 40.0;
 // Start-up (splash, age gate answered by the autoplay) is over well before this.
@@ -65,52 +67,6 @@ bool gDump = false;
 // --screenshot=PATH: a PNG of the counted frame (for comparing pictures between builds).
 std::string gScreenshot;
 std::vector<std::string> gRatioLines;
-
-struct GameRun {
-  std::filesystem::path dir;
-  std::unique_ptr<Engine> engine;
-  std::shared_ptr<ManualClock> clock = std::make_shared<ManualClock>();
-  RenderSystem* render = nullptr;
-  std::string error;
-
-  GameRun(const std::string& level, bool gpu) {
-    static int counter = 0;
-    dir = bench::TempDataDir("render-" + std::to_string(counter++));
-    HeadlessAutoPlay::enabled = true;
-    EngineOptions o = bench::HeadlessOptions(dir, clock);
-    o.httpTransport = std::make_shared<FakeHttpTransport>();
-    engine = std::make_unique<Engine>(o);
-    render = engine->GetSystem<RenderSystem>();
-    if (gpu) {
-      if (!render->UseOffscreenGL(&error)) return;
-    } else {
-      render->SetRecording(true);
-    }
-    const auto& list = engine->scenes().buildList();
-    if (list.empty() || !LumaFox::Boot::LoadBootScene(list.front())) {
-      error = "the boot scene does not load";
-      return;
-    }
-    std::vector<GameApplication*> apps = FindObjectsOfType<GameApplication>();
-    if (apps.empty()) {
-      error = "no GameApplication in the boot scene";
-      return;
-    }
-    apps.front()->GenerateLevelList(
-        CommandLine::LevelListFrom(level, DefaultGameConfig().levelsData.value_or(std::vector<std::string>{})));
-  }
-  ~GameRun() {
-    engine.reset();
-    HeadlessAutoPlay::enabled = false;
-    std::error_code ec;
-    std::filesystem::remove_all(dir, ec);
-  }
-  void Step() {
-    clock->Advance(kFrameTime);
-    engine->Step(kFrameTime);
-  }
-  bool InLevel() const { return !FindObjectsOfType<BaseGame::BaseGame>().empty(); }
-};
 
 double Median(std::vector<double> v) {
   std::sort(v.begin(), v.end());

@@ -84,6 +84,8 @@ class Collider2D : public Behaviour {
   Affine2D toBody_;  // the map the fixtures were built with
   uint64_t poseVersion_ = ~0ull;
   bool queued_ = false;  // in the system's list of colliders to refresh
+  // Places in the system's lists of colliders and of colliders to refresh.
+  uint32_t colliderSlot_ = ~0u, pendingSlot_ = ~0u;
   float appliedFriction_ = -1.0f, appliedBounciness_ = -1.0f;
   bool warnedDegenerate_ = false;
   // The contact hooks handled on this collider's object and its body's object,

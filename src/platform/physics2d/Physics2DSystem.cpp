@@ -126,12 +126,14 @@ Physics2DSystem::Physics2DSystem(Engine& engine) : engine_(engine) {
 Physics2DSystem::~Physics2DSystem() {
   // Objects normally go before the systems; anything left only forgets the world.
   for (Rigidbody2D* rb : bodies_) {
+    if (!rb) continue;
     rb->system_ = nullptr;
     rb->body_ = nullptr;
     rb->colliders_.clear();
     rb->childColliders_.clear();
   }
   for (Collider2D* c : colliders_) {
+    if (!c) continue;
     c->system_ = nullptr;
     c->body_ = nullptr;
     c->attached_ = nullptr;
@@ -200,7 +202,8 @@ void Physics2DSystem::SetLayerMask(int layer, uint32_t mask) {
     }
   }
   for (Collider2D* c : colliders_)
-    for (b2Fixture* f : c->fixtures_) f->Refilter();
+    if (c)
+      for (b2Fixture* f : c->fixtures_) f->Refilter();
 }
 
 void Physics2DSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
@@ -218,21 +221,67 @@ void Physics2DSystem::IgnoreLayerCollision(int a, int b, bool ignore) {
 
 // ---------------------------------------------------------------- registration
 
+namespace {
+
+constexpr uint32_t kNoSlot = ~0u;
+
+// Lists whose members keep their own index (`slot`): appending, taking out
+// (a null left in its place) and closing up the holes in order.
+template <class T>
+void Append(std::vector<T*>& list, T* item, uint32_t T::*slot) {
+  item->*slot = static_cast<uint32_t>(list.size());
+  list.push_back(item);
+}
+
+template <class T>
+bool TakeOut(std::vector<T*>& list, T* item, uint32_t T::*slot) {
+  const uint32_t i = item->*slot;
+  item->*slot = kNoSlot;
+  if (i >= list.size() || list[i] != item) return false;  // not (or no longer) in this list
+  list[i] = nullptr;
+  return true;
+}
+
+template <class T>
+void CloseUp(std::vector<T*>& list, uint32_t T::*slot) {
+  size_t n = 0;
+  for (T* item : list)
+    if (item) {
+      item->*slot = static_cast<uint32_t>(n);
+      list[n++] = item;
+    }
+  list.resize(n);
+}
+
+}  // namespace
+
+void Physics2DSystem::CloseHoles() {
+  if (bodyHoles_) CloseUp(bodies_, &Rigidbody2D::bodySlot_);
+  if (colliderHoles_) CloseUp(colliders_, &Collider2D::colliderSlot_);
+  bodyHoles_ = colliderHoles_ = 0;
+  if (pendingHoles_) {
+    CloseUp(pendingBodies_, &Rigidbody2D::pendingSlot_);
+    CloseUp(pendingColliders_, &Collider2D::pendingSlot_);
+    CloseUp(massDirty_, &Rigidbody2D::massSlot_);
+    pendingHoles_ = false;
+  }
+}
+
 void Physics2DSystem::AddBody(Rigidbody2D* rb) {
   if (rb->system_ == this) return;
   rb->system_ = this;
   rb->xf_ = rb->transform();
   rb->checkPose_ = true;
-  bodies_.push_back(rb);
-  pendingBodies_.push_back(rb);
+  Append(bodies_, rb, &Rigidbody2D::bodySlot_);
+  Append(pendingBodies_, rb, &Rigidbody2D::pendingSlot_);
 }
 
 void Physics2DSystem::RemoveBody(Rigidbody2D* rb) {
   if (rb->system_ != this) return;
   DestroyBody(rb);
-  std::erase(bodies_, rb);
-  std::erase(pendingBodies_, rb);
-  std::erase(massDirty_, rb);
+  if (TakeOut(bodies_, rb, &Rigidbody2D::bodySlot_)) ++bodyHoles_;
+  pendingHoles_ |= TakeOut(pendingBodies_, rb, &Rigidbody2D::pendingSlot_);
+  pendingHoles_ |= TakeOut(massDirty_, rb, &Rigidbody2D::massSlot_);
   rb->massDirty_ = false;
   rb->system_ = nullptr;
 }
@@ -243,7 +292,7 @@ void Physics2DSystem::AddCollider(Collider2D* c) {
   c->xf_ = c->transform();
   c->shapeDirty_ = true;
   c->selfRef_ = c;
-  colliders_.push_back(c);
+  Append(colliders_, c, &Collider2D::colliderSlot_);
   triggerCollidersDirty_ = true;
   QueueRefresh(c);
 }
@@ -251,9 +300,9 @@ void Physics2DSystem::AddCollider(Collider2D* c) {
 void Physics2DSystem::RemoveCollider(Collider2D* c) {
   if (c->system_ != this) return;
   DetachCollider(c);
-  std::erase(colliders_, c);
+  if (TakeOut(colliders_, c, &Collider2D::colliderSlot_)) ++colliderHoles_;
   triggerCollidersDirty_ = true;
-  if (c->queued_) std::erase(pendingColliders_, c);
+  pendingHoles_ |= TakeOut(pendingColliders_, c, &Collider2D::pendingSlot_);
   c->queued_ = false;
   c->system_ = nullptr;
   // Its pairs end; the exits are queued before the next delivery.
@@ -263,7 +312,7 @@ void Physics2DSystem::RemoveCollider(Collider2D* c) {
 void Physics2DSystem::QueueRefresh(Collider2D* c) {
   if (c->system_ != this || c->queued_) return;
   c->queued_ = true;
-  pendingColliders_.push_back(c);
+  Append(pendingColliders_, c, &Collider2D::pendingSlot_);
 }
 
 void Physics2DSystem::AddJoint(Joint2D* j) {
@@ -283,7 +332,7 @@ void Physics2DSystem::RemoveJoint(Joint2D* j) {
 void Physics2DSystem::MarkMassDirty(Rigidbody2D* rb) {
   if (!rb || rb->system_ != this || rb->massDirty_) return;
   rb->massDirty_ = true;
-  massDirty_.push_back(rb);
+  Append(massDirty_, rb, &Rigidbody2D::massSlot_);
 }
 
 void Physics2DSystem::ApplyMass(Rigidbody2D* rb) {
@@ -694,10 +743,13 @@ void Physics2DSystem::SyncJoint(Joint2D* j) {
 // ---------------------------------------------------------------- stepping
 
 void Physics2DSystem::Prepare() {
+  CloseHoles();
   std::vector<Rigidbody2D*> created;
   if (!pendingBodies_.empty()) {
     auto list = std::move(pendingBodies_);
     pendingBodies_.clear();
+    std::erase(list, nullptr);  // went while the list was walked
+    for (Rigidbody2D* rb : list) rb->pendingSlot_ = kNoSlot;
     for (Rigidbody2D* rb : list)
       if (rb->system_ == this && !rb->body_) {
         CreateBody(rb);
@@ -707,13 +759,19 @@ void Physics2DSystem::Prepare() {
   while (!pendingColliders_.empty()) {
     auto list = std::move(pendingColliders_);
     pendingColliders_.clear();
-    for (Collider2D* c : list) c->queued_ = false;
+    std::erase(list, nullptr);
+    for (Collider2D* c : list) {
+      c->queued_ = false;
+      c->pendingSlot_ = kNoSlot;
+    }
     for (Collider2D* c : list)
       if (c->system_ == this && !c->queued_) RefreshCollider(c);
   }
   if (!massDirty_.empty()) {
     auto list = std::move(massDirty_);
     massDirty_.clear();
+    std::erase(list, nullptr);  // went since they were marked
+    for (Rigidbody2D* rb : list) rb->massSlot_ = kNoSlot;
     for (Rigidbody2D* rb : list) {
       rb->massDirty_ = false;
       ApplyMass(rb);
@@ -758,6 +816,8 @@ bool Physics2DSystem::SyncFromObjects() {
   if (!massDirty_.empty()) {
     auto list = std::move(massDirty_);
     massDirty_.clear();
+    std::erase(list, nullptr);  // went since they were marked
+    for (Rigidbody2D* rb : list) rb->massSlot_ = kNoSlot;
     for (Rigidbody2D* rb : list) {
       rb->massDirty_ = false;
       ApplyMass(rb);

@@ -90,8 +90,8 @@ class Physics2DSystem final : public EngineSystem {
   void ApplyMass(Rigidbody2D* rb);
 
   b2World& world() { return *world_; }
-  size_t bodyCount() const { return bodies_.size(); }
-  size_t colliderCount() const { return colliders_.size(); }
+  size_t bodyCount() const { return bodies_.size() - bodyHoles_; }
+  size_t colliderCount() const { return colliders_.size() - colliderHoles_; }
 
   // Glue between Box2D's callbacks and this system (defined in the .cpp).
   struct Listener;
@@ -178,6 +178,14 @@ class Physics2DSystem final : public EngineSystem {
   std::vector<Rigidbody2D*> pendingBodies_;
   std::vector<Collider2D*> pendingColliders_;
   std::vector<Rigidbody2D*> massDirty_;
+  // Each member of the lists above knows its place in them: one that goes
+  // leaves a hole (null) there, and the holes are closed up, in order, before
+  // the lists are next walked (CloseHoles, from Prepare), so that destroying
+  // many bodies in one frame costs each the same and the order stays that of
+  // registration.
+  size_t bodyHoles_ = 0, colliderHoles_ = 0;
+  bool pendingHoles_ = false;
+  void CloseHoles();
   // Transform::poseChanges() when every body and collider last matched its
   // transform: while it holds, the sync before a step has no pose to compare.
   uint64_t seenPoseChanges_ = ~0ull;

@@ -133,6 +133,9 @@ class Rigidbody2D : public Component {
   Vector2 syncedPosition_;               // body pose at the last sync
   float syncedAngle_ = 0.0f;
   bool massDirty_ = false;
+  // Places in the system's lists (bodies, bodies to create, masses to set),
+  // so that leaving one costs the same however many are in it.
+  uint32_t bodySlot_ = ~0u, pendingSlot_ = ~0u, massSlot_ = ~0u;
   bool hasMove_ = false, hasMoveRotation_ = false;
   Vector2 moveTarget_;
   float moveAngle_ = 0.0f;  // radians

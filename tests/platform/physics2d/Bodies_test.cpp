@@ -4,8 +4,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "Physics2DTestUtil.h"
+#include "platform/physics2d/Physics2DSystem.h"
 #include "support/TestEngine.h"
 
 using namespace platform;
@@ -242,4 +245,91 @@ TEST(Bodies2D, SameSceneGivesTheSamePositionsBitForBit) {
   EXPECT_EQ(std::memcmp(first.data(), second.data(), first.size() * sizeof(float)), 0);
   // And the pile did settle somewhere else than where it started.
   EXPECT_LT(first[1], 1.0f);
+}
+
+namespace {
+// How a drop of the row below goes, and when.
+enum class Goes {
+  Stays,
+  WholeAfterAStep,        // its object, once it has been stepped
+  WholeInTheFrameMade,    // its object, before its body was ever made
+  ColliderThenObject,     // its collider, a step later its object
+  ColliderOnly,           // its collider; the body falls on alone
+  BodyOnly,               // its body; the collider stays, static
+};
+struct RowCase {
+  const char* name;
+  std::vector<Goes> pattern;  // repeated along a row of 24 drops
+};
+}  // namespace
+
+// Drops leave the world in every way at once, in the middle of a row: the ones
+// left keep falling, are found where they are, and the counts follow.
+TEST(Bodies2D, DropsLeavingInAnyOrderLeaveTheRestInPlay) {
+  const RowCase cases[] = {
+      {"every other whole", {Goes::Stays, Goes::WholeAfterAStep}},
+      {"all but the last", {Goes::WholeAfterAStep, Goes::WholeAfterAStep, Goes::WholeAfterAStep, Goes::Stays}},
+      {"mixed",
+       {Goes::WholeInTheFrameMade, Goes::Stays, Goes::ColliderThenObject, Goes::ColliderOnly, Goes::BodyOnly,
+        Goes::WholeAfterAStep, Goes::Stays}},
+  };
+  for (const RowCase& tc : cases) {
+    SCOPED_TRACE(tc.name);
+    testing_support::TestEngine t;
+    auto* physics = Physics2DSystem::Current();
+    ASSERT_NE(physics, nullptr);
+    const int kDrops = 24;
+    std::vector<GameObject*> drops;
+    std::vector<Goes> fate;
+    for (int i = 0; i < kDrops; ++i) {
+      GameObject* go = Make("Drop" + std::to_string(i), Vector2(2.0f * static_cast<float>(i), 10.0f));
+      AddBody(go);
+      AddCircle(go, 0.2f);
+      drops.push_back(go);
+      fate.push_back(tc.pattern[static_cast<size_t>(i) % tc.pattern.size()]);
+    }
+    for (int i = 0; i < kDrops; ++i)
+      if (fate[i] == Goes::WholeInTheFrameMade) Destroy(drops[i]);
+    t.Step();
+    for (int i = 0; i < kDrops; ++i) {
+      GameObject* go = drops[i];
+      if (fate[i] == Goes::WholeAfterAStep) Destroy(go);
+      if (fate[i] == Goes::ColliderThenObject || fate[i] == Goes::ColliderOnly) Destroy(go->GetComponent<CircleCollider2D>());
+      if (fate[i] == Goes::BodyOnly) Destroy(go->GetComponent<Rigidbody2D>());
+    }
+    t.Step();
+    for (int i = 0; i < kDrops; ++i)
+      if (fate[i] == Goes::ColliderThenObject) Destroy(drops[i]);
+    t.Step();
+    size_t bodies = 0, colliders = 0;
+    for (int i = 0; i < kDrops; ++i) {
+      const Goes f = fate[i];
+      const bool objectLeft = f == Goes::Stays || f == Goes::ColliderOnly || f == Goes::BodyOnly;
+      bodies += objectLeft && f != Goes::BodyOnly;
+      colliders += objectLeft && f != Goes::ColliderOnly;
+    }
+    EXPECT_EQ(physics->bodyCount(), bodies);
+    EXPECT_EQ(physics->colliderCount(), colliders);
+    std::vector<float> before(kDrops, 0.0f);
+    for (int i = 0; i < kDrops; ++i)
+      if (fate[i] == Goes::Stays || fate[i] == Goes::ColliderOnly || fate[i] == Goes::BodyOnly)
+        before[i] = drops[i]->transform()->position().y;
+    t.Step(20);
+    for (int i = 0; i < kDrops; ++i) {
+      SCOPED_TRACE(i);
+      const Goes f = fate[i];
+      const float x = 2.0f * static_cast<float>(i);
+      if (f == Goes::Stays || f == Goes::ColliderOnly) {
+        const float y = drops[i]->transform()->position().y;
+        EXPECT_LT(y, before[i] - 0.5f);  // still falling with the world
+        EXPECT_EQ(Physics2D::OverlapPoint(Vector2(x, y)) != nullptr, f == Goes::Stays);
+      } else if (f == Goes::BodyOnly) {
+        // Its collider stays where the body left it, now static.
+        EXPECT_EQ(drops[i]->transform()->position().y, before[i]);
+        EXPECT_NE(Physics2D::OverlapPoint(Vector2(x, before[i])), nullptr);
+      } else {
+        for (float y = 0.0f; y <= 10.5f; y += 0.25f) ASSERT_EQ(Physics2D::OverlapPoint(Vector2(x, y)), nullptr);
+      }
+    }
+  }
 }
