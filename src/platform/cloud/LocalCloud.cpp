@@ -289,6 +289,9 @@ struct LocalCloudApp::State {
       }
       Log::Error("Cloud file " + cloudFile.string() + ": " + f.text);
       return TaskOutcome::Fault("The cloud file cannot be used: " + f.text);
+    } catch (const std::exception& e) {
+      Log::Error("Cloud file " + cloudFile.string() + ": the request failed: " + e.what());
+      return TaskOutcome::Fault(std::string("The cloud request failed: ") + e.what());
     }
   }
 
