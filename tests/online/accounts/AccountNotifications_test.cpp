@@ -78,13 +78,19 @@ TEST(AccountRequestReads, EachTypedReadGivesTheResultOnlyWhenItIsOfItsKind) {
     EXPECT_EQ(text ? *text : std::string(), c.text) << c.name;
     const auto one = r.GetLeaderboardUserScore();
     EXPECT_EQ(one ? one->userId : std::string(), c.entryId) << c.name;
-    if (one) EXPECT_EQ(one->score, 70) << c.name;
+    if (one) {
+      EXPECT_EQ(one->score, 70) << c.name;
+    }
     const auto list = r.GetLeaderboardUserScoreList();
     EXPECT_EQ(list.has_value(), c.listSize > 0) << c.name;
-    if (list) EXPECT_EQ(list->size(), c.listSize) << c.name;
+    if (list) {
+      EXPECT_EQ(list->size(), c.listSize) << c.name;
+    }
     const auto friends = r.GetUserFriendList();
     EXPECT_EQ(friends.has_value(), c.friends > 0) << c.name;
-    if (friends) EXPECT_EQ(friends->front()->userId, "f1") << c.name;
+    if (friends) {
+      EXPECT_EQ(friends->front()->userId, "f1") << c.name;
+    }
   }
 }
 
