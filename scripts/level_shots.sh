@@ -31,7 +31,8 @@ seed="$work/seed"
 boot=""
 for ((n = 200; n <= 1200; n += 20)); do
   cp -r "$seed" "$work/probe"
-  if "$game" --headless --level "${levels[0]}" --data-dir "$work/probe" --frames "$n" 2>&1 | grep -q "Start Level"; then
+  "$game" --headless --level "${levels[0]}" --data-dir "$work/probe" --frames "$n" >"$work/probe.log" 2>&1 || true
+  if grep -q "Start Level" "$work/probe.log"; then
     boot=$((n + 20))
     rm -rf "$work/probe"
     break

@@ -1,5 +1,6 @@
 // The shipped spot-the-differences levels: easy to hard, every difference
-// inside its picture, and no two differences under one tap.
+// inside its picture, no two differences under one tap, and both pictures
+// clear of the header and the banner.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -46,6 +47,17 @@ TEST(SpotTheDifferencesLevels, GrowHarderAndKeepEveryDifferenceInsideItsPicture)
     ASSERT_TRUE(picture && picture->GetSprite()) << "the first picture is drawn";
     ASSERT_TRUE(second && second->GetSprite()) << "the second picture is drawn";
     const platform::Bounds box = picture->bounds();
+    // Both pictures lie between the header with the start bubble (the top 255 px
+    // of the 960 px screen) and the banner (the bottom 85 px); the camera shows
+    // 9.6 units about 0, 100 px a unit. The found-difference ticks sit between them.
+    constexpr float kTop = 4.8f - 2.55f, kBottom = -4.8f + 0.85f;
+    const platform::Bounds lower = second->bounds();
+    EXPECT_LE(box.max().y, kTop) << "the first picture clears the header";
+    EXPECT_GE(lower.min().y, kBottom) << "the second picture clears the banner";
+    ASSERT_NE(game->hud->ticksParent.get(), nullptr);
+    const float ticks = game->hud->ticksParent->position().y;
+    EXPECT_LT(ticks, box.min().y);
+    EXPECT_GT(ticks, lower.max().y);
     for (size_t i = 0; i < game->pickPoints.size(); ++i) {
       SpotTheDifferences::PickPoint* p = game->pickPoints[i].get();
       ASSERT_NE(p, nullptr);

@@ -59,10 +59,7 @@ TEST_F(TutorialHandTest, ShowsAfterItsDelayAndGoesAtTheFirstTouchForGood) {
   t.Step(30, 1.0f / 60.0f);
   EXPECT_NE(level->hand->state, STATE::HIDE) << "shown once the delay is over";
   EXPECT_TRUE(Shown());
-  Touch(PointerSample::Kind::Down);
-  t.Step(1, 1.0f / 60.0f);
-  Touch(PointerSample::Kind::Up);
-  t.Step(1, 1.0f / 60.0f);
+  Tap();
   EXPECT_EQ(level->hand->state, STATE::HIDE);
   EXPECT_FALSE(Shown());
   t.Step(600, 1.0f / 60.0f);
@@ -72,9 +69,7 @@ TEST_F(TutorialHandTest, ShowsAfterItsDelayAndGoesAtTheFirstTouchForGood) {
 TEST_F(TutorialHandTest, ATouchBeforeTheDelayKeepsTheHandAway) {
   TutorialHandUntilTouch* level = MakeLevelHand(1.0f);
   t.Step(5, 1.0f / 60.0f);
-  Touch(PointerSample::Kind::Down);
-  t.Step(1, 1.0f / 60.0f);
-  Touch(PointerSample::Kind::Up);
+  Tap();
   t.Step(120, 1.0f / 60.0f);
   EXPECT_EQ(level->hand->state, STATE::HIDE);
   EXPECT_FALSE(Shown());
