@@ -124,9 +124,9 @@ LumaFox::UIView* TopView(LumaFox::UILayer layer) {
 }  // namespace
 
 bool HeadlessAutoPlay::TapReward(ShopView* shop) {
-  // Every second reward through the rewarded video, when one is offered.
+  // Every third reward through the rewarded video, when one is offered.
   ++rewardScreens;
-  if (rewardScreens % 2 == 0 && Shown(shop->doubleCashButton)) {
+  if (rewardScreens % 3 == 0 && Shown(shop->doubleCashButton)) {
     Report("the reward through the video");
     return Touch(shop->doubleCashButton, "reward screen's double-cash button");
   }
