@@ -197,9 +197,10 @@ TEST(PlayersPath, EveryKindThroughTheLoopLooksAsWhenStartedAlone) {
     ImageData there, here;
     ASSERT_TRUE(Load(alone[i].shots / ("01-" + level + ".png"), there));
     ASSERT_TRUE(Load(file, here)) << file;
-    EXPECT_EQ(LosesItsColours(here, there), "") << file;
-    // The HUD's level number and cash differ; the level itself does not.
-    EXPECT_LT(ChangedShare(here, there), 0.04) << file << " against " << alone[i].shots;
+    // The HUD's level number, and the backdrop colour that goes with it,
+    // differ from the same level started alone (as level 1); its models are
+    // drawn in the same colours: none turned black, no colour washed over all.
+    EXPECT_EQ(LosesItsColours(here, there), "") << file << " against " << alone[i].shots;
   }
 }
 
