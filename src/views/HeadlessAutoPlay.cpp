@@ -124,9 +124,9 @@ LumaFox::UIView* TopView(LumaFox::UILayer layer) {
 }  // namespace
 
 bool HeadlessAutoPlay::TapReward(ShopView* shop) {
-  // Every second reward through the rewarded video, when one is offered.
+  // Every third reward through the rewarded video, when one is offered.
   ++rewardScreens;
-  if (rewardScreens % 2 == 0 && Shown(shop->doubleCashButton)) {
+  if (rewardScreens % 3 == 0 && Shown(shop->doubleCashButton)) {
     Report("the reward through the video");
     return Touch(shop->doubleCashButton, "reward screen's double-cash button");
   }
@@ -358,12 +358,14 @@ void HeadlessAutoPlay::Update() {
 
 bool HeadlessAutoPlay::VisitShop(float dt) {
   if (visitStep == 0) {
-    // At the start of the second level, before its first move.
+    // At the start of the second level, once it shows, before its first move.
     GameApplication* app = GameApplication::Instance();
     BaseGame::BaseGame* game = app ? app->GetCurrentGame() : nullptr;
     auto* view = dynamic_cast<GameView*>(TopView(LumaFox::UILayer::FOREGROUND));
-    if (!game || !view || levelsBegun != 1 || rewardScreens < 1 || !view->IsRunning() || view->IsLoadingLevel() ||
-        playing.get() != nullptr || LevelCovered())
+    // The levels begun before this one: the driver may have begun it already, under the fade.
+    const int before = playing.get() == game ? levelsBegun - 1 : levelsBegun;
+    if (!game || !view || before != 1 || rewardScreens < 1 || !view->IsRunning() || view->IsLoadingLevel() ||
+        (playing && (!player || player->Started() > 0)) || LevelCovered())
       return false;
     if (!Shown(view->homeButtonObject) || !Touch(view->homeButtonObject, "HUD's home button")) return false;
     Report("the shop from the home button");

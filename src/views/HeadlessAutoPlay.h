@@ -12,7 +12,7 @@
 // such level on (so never the run's first level), it plays the wrong moves instead, sees the level lost and plays
 // the solution on the retry: the level starts again by itself after the lose
 // icon, and when the wrong moves leave it neither won nor lost the driver
-// presses the HUD's retry button. Every second reward
+// presses the HUD's retry button. Every third reward
 // is taken through the rewarded video, a full gift bar is opened with one,
 // and once, at the start of the second level, it visits the shop through the
 // home button, buys the first item it can afford and goes back. It does

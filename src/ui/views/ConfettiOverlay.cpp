@@ -8,7 +8,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
-#include "ui/views/UIManager.h"
 
 namespace LumaFox {
 
@@ -56,9 +55,8 @@ void ConfettiOverlay::Fields(platform::FieldVisitor& v) {
 void ConfettiOverlay::Draw(std::vector<platform::UIDrawCommand>& out) const {
   const platform::ParticleSystem* system = particles.get();
   if (!system || system->particles().empty()) return;
-  // A prompt over everything (the rating prompt) or a full-screen ad takes
-  // the whole screen: the burst keeps falling behind it, unseen.
-  if (UIManager* manager = UIManager::Instance(); manager && !manager->GetViews(UILayer::OVERLAY).empty()) return;
+  // A full-screen ad takes the whole screen: the burst keeps falling behind
+  // it, unseen.
   if (platform::FindObjectOfType<SDK::SimulatedAdView>()) return;
   const platform::Camera* cam = viewCamera ? viewCamera.get() : platform::Camera::main();
   if (!cam) return;

@@ -4,7 +4,7 @@
 // particles are projected through `viewCamera`; the particle system's own
 // drawing by the scene cameras is switched off. Each flake takes a colour of
 // `palette` (times the particle's colour) and flutters as it turns. Nothing
-// is drawn while a prompt on the overlay layer or a full-screen ad shows.
+// is drawn while a full-screen ad shows.
 #include <vector>
 
 #include "platform/core/Component.h"

@@ -48,25 +48,14 @@ TEST_F(Confetti, OverlayDrawsOneFlakePerParticleOnScreenAndNothingWhenIdle) {
   EXPECT_GT(onScreen, static_cast<int>(out[0].vertices.size()) / 2) << "the burst rises over the screen";
 }
 
-// The rating prompt (over everything) and a full-screen ad hide the burst:
-// it draws again once they are gone.
-TEST_F(Confetti, NothingIsDrawnOverAPromptOrAFullScreenAd) {
+// A full-screen ad hides the burst.
+TEST_F(Confetti, NothingIsDrawnOverAFullScreenAd) {
   ASSERT_NE(Overlay(), nullptr);
   manager->TriggerConfetti();
   t.Step(30);
   std::vector<platform::UIDrawCommand> out;
   Overlay()->Draw(out);
   ASSERT_EQ(out.size(), 1u) << "the burst shows";
-
-  const std::string prompt = MakeTemplate("ConfettiPrompt");
-  ASSERT_NE(PushNow(prompt, UILayer::OVERLAY), nullptr);
-  out.clear();
-  Overlay()->Draw(out);
-  EXPECT_TRUE(out.empty()) << "a prompt over everything";
-  PopAndSettle(UILayer::OVERLAY);
-  out.clear();
-  Overlay()->Draw(out);
-  EXPECT_EQ(out.size(), 1u) << "the prompt has gone";
 
   platform::GameObject* ad = platform::GameObject::Create("ad");
   ad->AddComponent<LumaFox::SDK::SimulatedAdView>();
