@@ -49,7 +49,11 @@ void FirebaseUserDatabase<T>::PushData(bool saveLocal) {
                            return;
                          }
                          platform::Log::Error("User record upload failed: " + o.error);
-                         if (o.code == platform::cloud::kErrorPermissionDenied) SettleRefusedUpload(uid);
+                         // Refused by the rules, or written from a record the store has moved on
+                         // from: either way another device saved first.
+                         if (o.code == platform::cloud::kErrorPermissionDenied ||
+                             o.code == platform::cloud::kErrorDataStale)
+                           SettleRefusedUpload(uid);
                        });
 }
 

@@ -194,6 +194,28 @@ TEST_F(StoreTest, AFailedPullIsNeverSettledAsAnAbsentRecord) {
   }
 }
 
+// A save refused because another device saved first (by the rules of a store that
+// compares versions, or by a networked store whose record moved on) reads the record again
+// and takes the newer one instead of overwriting it.
+TEST_F(StoreTest, ASaveRefusedForANewerRecordTakesThatRecord) {
+  const char* codes[] = {cloud::kErrorPermissionDenied, cloud::kErrorDataStale};
+  for (const char* code : codes) {
+    fake->tree = platform::Json::object();
+    platform::PlayerPrefs::DeleteAll();
+    Start();
+    ASSERT_EQ(LoginAndWait(SignInState::GOOGLE).success, 1) << code;
+    // Another device saves version 50 meanwhile; this device's next save is refused.
+    fake->tree["users"]["uid-tok"] = platform::Json::parse(R"({"g":777,"v":50})");
+    fake->Script("Set", cloud::FakeScript::Faulted("refused", code));
+    manager->GetUserData<UserData>()->gem += 1;
+    manager->MarkUserDataChanged();
+    EXPECT_TRUE(StepUntil([&] { return manager->GetUserData<UserData>()->gem == 777; })) << code;
+    EXPECT_EQ(CloudRecord("uid-tok"), platform::Json::parse(R"({"g":777,"v":50})")) << code << ": kept";
+    platform::Destroy(manager->gameObject());
+    t.Step(2);
+  }
+}
+
 TEST_F(StoreTest, SettleRulesAfterASignIn) {
   // Bound to "uid-other" with a record, then signing in as "uid-tok".
   struct Row {
