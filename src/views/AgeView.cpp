@@ -21,6 +21,8 @@ const auto kRegisterAgeView = platform::Register<AgeView>("AgeView")
                                   .Method("OnShowLoading", &AgeView::OnShowLoading)
                                   .Method("OnPrivacyButtonPressed", &AgeView::OnPrivacyButtonPressed)
                                   .Method("OnTermsButtonPressed", &AgeView::OnTermsButtonPressed)
+                                  .Method("OnOlderPressed", &AgeView::OnOlderPressed)
+                                  .Method("OnYoungerPressed", &AgeView::OnYoungerPressed)
                                   .Method("AddButton", &AgeView::AddButton)
                                   .Method("RemoveButton", &AgeView::RemoveButton);
 }  // namespace
@@ -88,6 +90,14 @@ void AgeView::OnPrivacyButtonPressed() {
 void AgeView::OnTermsButtonPressed() {
   if (auto* sound = LumaFox::SoundSystem::Instance()) sound->PlaySFX(LumaFox::ExSoundIDs::UI_ACCEPT);
   platform::Application::OpenURL(std::string(BuildLinks::TERMS_OF_USE));
+}
+
+void AgeView::OnOlderPressed() {
+  if (VSS) VSS->PreviousScreen();
+}
+
+void AgeView::OnYoungerPressed() {
+  if (VSS) VSS->NextScreen();
 }
 
 void AgeView::AddButton() {

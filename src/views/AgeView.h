@@ -31,6 +31,9 @@ class AgeView : public LumaFox::UIView {
   // Open the privacy policy and the terms of use (build settings).
   void OnPrivacyButtonPressed();
   void OnTermsButtonPressed();
+  // The arrows: one year older (the entry above) or younger (the entry below).
+  void OnOlderPressed();
+  void OnYoungerPressed();
   // Adds an entry, or removes the entry shown; nothing calls them.
   void AddButton();
   void RemoveButton();

@@ -16,6 +16,7 @@
 #include "views/LanguagesView.h"
 #include "views/Warning.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Selectable.h"
 #include "views/RateView.h"
 #include "views/UpdateView.h"
 
@@ -58,6 +59,24 @@ TEST_F(SecondaryViewsTest, TheAgeListRunsFromHundredToOneAndOpensOnFifty) {
   EXPECT_EQ(pages.back()->GetComponentInChildren<platform::Text>()->text(), "1");
   EXPECT_EQ(age->VSS->CurrentPage(), 50);
   EXPECT_EQ(age->age, 50);
+}
+
+TEST_F(SecondaryViewsTest, TheArrowsStepTheAgeByOneYear) {
+  AgeView* age = Push<AgeView>("UI/Views/AgeView");
+  ASSERT_NE(age, nullptr);
+  auto press = [&](const char* name) {
+    platform::Transform* arrow = age->transform()->Find(std::string("Card/") + name);
+    ASSERT_NE(arrow, nullptr) << name;
+    auto* button = arrow->gameObject()->GetComponent<platform::Button>();
+    ASSERT_NE(button, nullptr) << name << " is a button";
+    button->onClick.Invoke();
+    t.Step(60);
+  };
+  press("Up");
+  EXPECT_EQ(age->age, 51) << "up is a year older";
+  press("Down");
+  press("Down");
+  EXPECT_EQ(age->age, 49);
 }
 
 TEST_F(SecondaryViewsTest, AgreeingStoresAndSendsTheAgeShownOnceAndCloses) {

@@ -1,5 +1,6 @@
 #include "platform/ui/SnapScrollList.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/core/GameObject.h"
@@ -180,9 +181,18 @@ void SnapScrollList::OnEndDrag(PointerEventData* e) {
       RectTransformUtility::ScreenPointToLocalPointInRectangle(view, e->position, e->pressEventCamera(), to)) {
     // Content follows the pointer: moving it up (or left) shows the next entry.
     const float moved = axis() == 1 ? to.y - from.y : from.x - to.x;
-    if (std::fabs(moved) >= fastSwipeDistance && Time::unscaledTime() - pressTime_ <= fastSwipeTime) {
+    const float took = Time::unscaledTime() - pressTime_;
+    if (std::fabs(moved) >= fastSwipeDistance && took <= fastSwipeTime) {
       const int dir = moved > 0 ? 1 : -1;
       if ((dir > 0 && page <= current_) || (dir < 0 && page >= current_)) page = current_ + dir;
+      // A flick goes on beyond where the finger left the list, by the way the swipe
+      // would still have covered at its speed over the rest of fastSwipeTime.
+      const float entry = std::fabs(TargetFor(1)[axis()] - TargetFor(0)[axis()]);
+      if (entry > 0 && pageCount() > 1) {
+        const float speed = std::fabs(moved) / std::max(took, 1.0f / 60.0f);
+        const int more = static_cast<int>(speed * (fastSwipeTime - took) / entry);
+        page += dir * std::max(0, more);
+      }
     }
   }
   GoToScreen(page);

@@ -3,7 +3,9 @@
 // object, it moves the content after every drag until one entry sits in the
 // middle of the view, and reports that entry. A quick swipe (at least
 // `fastSwipeDistance` units within `fastSwipeTime` seconds of the press) moves
-// on by one entry in its direction even when the drag was short.
+// on by at least one entry in its direction even when the drag was short, and
+// flings on further the faster it was: as far again as the swipe would have
+// gone had it lasted the whole `fastSwipeTime`.
 //
 // Entries are the active children of the scroll list's content. Unless the
 // content has a layout group of its own, each entry is sized to the view and

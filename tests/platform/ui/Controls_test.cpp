@@ -259,6 +259,18 @@ TEST_F(SnapTest, StartsOnItsScreenAndSettlesOnTheNearestEntry) {
   EXPECT_NEAR(content->anchoredPosition().x, -800.0f, 0.01f);
 }
 
+TEST_F(SnapTest, AFastLongFlickGoesOnPastTheEntryItWasDraggedTo) {
+  snap->GoToScreen(0, true);
+  Drag(t, {400, 450}, {100, 450}, 3);  // 300 px in 0.05 s: at that speed it would cover 3.75 entries more
+  t.Step(120);
+  EXPECT_EQ(snap->CurrentPage(), 3) << "on to the last entry, not only to the one under the finger";
+  // The same way dragged slowly stops where the finger left it.
+  snap->GoToScreen(0, true);
+  Drag(t, {400, 450}, {100, 450}, 30);
+  t.Step(120);
+  EXPECT_EQ(snap->CurrentPage(), 1);
+}
+
 TEST_F(SnapTest, QuickSwipeMovesOnByOneAndCodeCanJump) {
   Drag(t, {300, 450}, {240, 450}, 3);  // 60 px in 0.08 s
   t.Step(120);
