@@ -18,8 +18,11 @@
 #include "platform/input/Input.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Canvas.h"
+#include "platform/text/Unicode.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
 #include "shop/ShopGridFixture.h"
+#include "ui/localization/AutoLoadLocalization.h"
 #include "ui/localization/Localization.h"
 
 // A stand-in for the views' toast: it keeps what it was asked to show.
@@ -371,6 +374,20 @@ TEST_F(RewardScreenTest, OnTheLastUnplayedLevelTheGameGoesOnWithoutTheToast) {
 }
 
 // ------------------------------------------------------------------ from a level
+
+// The home screen's big button starts the game and says so, in the player's language.
+TEST_F(RewardScreenTest, AtTheStartTheContinueButtonSaysPlay) {
+  ShopView* view = Open(Location::START);
+  ASSERT_NE(view, nullptr);
+  ASSERT_NE(view->iconPlay, nullptr);
+  t.Step(30);
+  ASSERT_TRUE(view->iconPlay->activeSelf());
+  auto* caption = view->iconPlay->GetComponent<LumaFox::AutoLoadLocalizationUGUI>();
+  ASSERT_NE(caption, nullptr) << "the caption follows the player's language";
+  EXPECT_EQ(caption->String_ID, "UI_PLAY");
+  ASSERT_NE(view->iconPlay->GetComponent<platform::Text>(), nullptr);
+  EXPECT_NE(view->iconPlay->GetComponent<platform::Text>()->text().find("PLAY"), std::string::npos);
+}
 
 TEST_F(RewardScreenTest, FromALevelNoRewardAndTheBackButtonCloses) {
   app->playerData->SetCash(700);
