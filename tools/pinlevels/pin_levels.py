@@ -215,7 +215,7 @@ def portal_over_lava():
         fields("Transform", "PortalA", position=[-3.0, -1.5, 0]),
         fields("Transform", "PortalB", position=[-1.5, 0.8, 0])])
     items = [spawner("Water", "Water", (1.2, 0.2, 0), 24, (-0.3, 0)),
-             spawner("Lava", "Lava", (-1.3, -4.5, 0), 5),
+             spawner("Lava", "Lava", (-0.8, -4.5, 0), 3),
              portals,
              obj("Pieces/Blocks/EndPoint", "Chest", (-1.9, -4.9, 0))]
     return {
