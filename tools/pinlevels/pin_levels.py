@@ -391,7 +391,7 @@ def bridge_bounces_off_the_gate():
         block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
         block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
         obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
-    cut = (-0.6, -1.25, 0.6, -1.25)
+    cut = (0.3, -1.25, 1.5, -1.25)
     chars = [guy((3.2, -3.4, 0), direction=(-1, 0)),
              obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
                  overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
