@@ -218,7 +218,7 @@ def portal_over_lava():
         fields("Transform", "PortalA", position=[-3.0, -1.5, 0]),
         fields("Transform", "PortalB", position=[-1.5, 0.8, 0])])
     items = [spawner("Water", "Water", (1.2, 0.2, 0), 24, (-0.3, 0)),
-             spawner("Lava", "Lava", (-1.3, -4.5, 0), 5),
+             spawner("Lava", "Lava", (-0.8, -4.5, 0), 3),
              portals,
              obj("Pieces/Blocks/EndPoint", "Chest", (-1.9, -4.9, 0))]
     return {
@@ -373,7 +373,7 @@ def gate_locks_the_bridge():
         block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
         block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
         obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
-    cut = (-0.6, -1.25, 0.6, -1.25)
+    cut = (0.3, -1.25, 1.5, -1.25)
     chars = [guy((3.2, -3.4, 0), direction=(-1, 0)),
              obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
                  overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
@@ -399,7 +399,7 @@ def bridge_bounces_off_the_gate():
         block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
         block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
         obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
-    cut = (-0.6, -1.25, 0.6, -1.25)
+    cut = (0.3, -1.25, 1.5, -1.25)
     chars = [guy((3.2, -3.4, 0), direction=(-1, 0)),
              obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
                  overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
