@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApplicationViews.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
@@ -45,7 +46,7 @@ class CrossPromoButton;
 }
 class ShopCategoryPanel;
 
-class ShopView : public LumaFox::UIView {
+class ShopView : public LumaFox::UIView, public ForceSkippableView {
  public:
   enum class Location : int32_t { START = 0, RESULT = 1, GAME = 2 };
   enum class State : int32_t {
@@ -165,7 +166,7 @@ class ShopView : public LumaFox::UIView {
   // Set once the reward has been paid (GameApplication::CheckShowATT): the
   // screen then leaves by itself.
   bool ForceSkip() const { return forceSkip; }
-  void SetForceSkip(bool skip) { forceSkip = skip; }
+  void SetForceSkip(bool skip) override { forceSkip = skip; }
   static void SetLocation(Location value) { location = value; }
   static void SetLastGift(const std::string& name) { lastGift = name; }
   static void SetBonusGem(int32_t value) { bonusGem = value; }
