@@ -163,10 +163,8 @@ class ShopView : public LumaFox::UIView, public ForceSkippableView {
 
   // The reward screen allows going on.
   bool CanGoNext() const { return state == State::NEXT; }
-  // Set once the reward has been paid (GameApplication::CheckShowATT): the
-  // screen then leaves by itself.
-  bool ForceSkip() const { return forceSkip; }
-  void SetForceSkip(bool skip) override { forceSkip = skip; }
+  // ForceSkip() is set once the reward has been paid
+  // (GameApplication::CheckShowATT): the screen then leaves by itself.
   static void SetLocation(Location value) { location = value; }
   static void SetLastGift(const std::string& name) { lastGift = name; }
   static void SetBonusGem(int32_t value) { bonusGem = value; }
@@ -277,7 +275,6 @@ class ShopView : public LumaFox::UIView, public ForceSkippableView {
   void StepReward(float dt);
   void StepReducingCash(float dt);
 
-  bool forceSkip = false;
   // A skip is under way (an interstitial or the end-of-list toast shows):
   // further presses of skip or back do nothing.
   bool isLeaving = false;
