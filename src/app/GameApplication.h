@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
+#include "app/GameApplicationViews.h"
 #include "app/GameParameters.h"
 #include "app/LevelHash.h"
 #include "app/LevelList.h"
-#include "app/GameApplicationViews.h"
 #include "app/PlayerData.h"
 #include "app/ProgressFile.h"
 #include "foundation/Singleton.h"
