@@ -16,7 +16,6 @@
 #include "platform/core/Scene.h"
 #include "platform/render/Texture.h"
 #include "platform/storage/Files.h"
-#include "shop/ShopView.h"
 #include "platform/util/Random.h"
 #include "ui/views/UIManager.h"
 
@@ -380,10 +379,10 @@ bool GameApplication::IsLevelSceneName(std::string_view name) {
   return true;
 }
 
-void GameApplication::CheckShowATT(ShopView* view) {
+void GameApplication::CheckShowATT(ForceSkippableView* view) {
   if (!view) {
     LumaFox::UIManager* ui = LumaFox::UIManager::Instance();
-    view = ui ? ui->GetActiveView<ShopView>(LumaFox::UILayer::FOREGROUND) : nullptr;
+    view = ui ? ui->GetActiveView<ForceSkippableView>(LumaFox::UILayer::FOREGROUND) : nullptr;
   }
   if (view) view->SetForceSkip(true);
 }

@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/GameApplicationViews.h"
 #include "app/GameParameters.h"
 #include "app/LevelHash.h"
 #include "app/LevelList.h"
@@ -36,7 +37,6 @@ struct UserData;
 namespace platform {
 class Texture2D;
 }
-class ShopView;
 class Terminal;
 
 class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate<GameApplication> {
@@ -222,9 +222,10 @@ class GameApplication : public LumaFox::Utilities::SingletonPersistentAutoCreate
   bool IsShowBanner() const { return isShowBanner; }
   void HideBanner();
   // The reward screen leaves by itself once it has paid: sets `view`'s
-  // force-skip flag, or that of the shop view on the foreground layer when
-  // none is given. This platform has no tracking prompt to show first.
-  void CheckShowATT(ShopView* view = nullptr);
+  // force-skip flag, or that of the first view on the foreground layer that
+  // can leave by itself when none is given. This platform has no tracking
+  // prompt to show first.
+  void CheckShowATT(ForceSkippableView* view = nullptr);
   static bool IsOSSupportATT() { return false; }
   static bool NeedRequestAuthorizationTracking() { return false; }
 

@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "app/GameApplicationViews.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Routine.h"
@@ -45,7 +46,7 @@ class CrossPromoButton;
 }
 class ShopCategoryPanel;
 
-class ShopView : public LumaFox::UIView {
+class ShopView : public LumaFox::UIView, public ForceSkippableView {
  public:
   enum class Location : int32_t { START = 0, RESULT = 1, GAME = 2 };
   enum class State : int32_t {
@@ -162,10 +163,8 @@ class ShopView : public LumaFox::UIView {
 
   // The reward screen allows going on.
   bool CanGoNext() const { return state == State::NEXT; }
-  // Set once the reward has been paid (GameApplication::CheckShowATT): the
-  // screen then leaves by itself.
-  bool ForceSkip() const { return forceSkip; }
-  void SetForceSkip(bool skip) { forceSkip = skip; }
+  // ForceSkip() is set once the reward has been paid
+  // (GameApplication::CheckShowATT): the screen then leaves by itself.
   static void SetLocation(Location value) { location = value; }
   static void SetLastGift(const std::string& name) { lastGift = name; }
   static void SetBonusGem(int32_t value) { bonusGem = value; }
@@ -276,7 +275,6 @@ class ShopView : public LumaFox::UIView {
   void StepReward(float dt);
   void StepReducingCash(float dt);
 
-  bool forceSkip = false;
   // A skip is under way (an interstitial or the end-of-list toast shows):
   // further presses of skip or back do nothing.
   bool isLeaving = false;

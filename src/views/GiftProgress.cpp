@@ -5,7 +5,6 @@
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 #include "ui/views/UIManager.h"
-#include "views/GiftView.h"
 
 namespace {
 const auto kRegisterGiftProgress = platform::Register<GiftProgress>("GiftProgress")
@@ -41,7 +40,7 @@ void GiftProgress::PlayExplodePS() {
 }
 
 void GiftProgress::End() {
-  if (view) view->EndEarn();
+  if (onRunEnd) onRunEnd();
 }
 
 void GiftProgress::Update() {
@@ -53,5 +52,5 @@ void GiftProgress::Update() {
 
 void GiftProgress::Fields(platform::FieldVisitor& v) {
   MonoBehaviour::Fields(v);
-  v("view", view)("explodePS", explodePS)("overlayImage", overlayImage)("animator", animator);
+  v("explodePS", explodePS)("overlayImage", overlayImage)("animator", animator);
 }

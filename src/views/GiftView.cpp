@@ -57,6 +57,11 @@ void GiftView::CountFoundEgg() {
 void GiftView::OnLoaded() {
   UIView::OnLoaded();
   state = State::IDLE;
+  // The bar's "Run" animation ends the unwrapping.
+  if (giftProgressUI)
+    giftProgressUI->onRunEnd = [self = platform::Ref<GiftView>(this)] {
+      if (self) self->EndEarn();
+    };
   GameApplication* app = GameApplication::Instance();
   CountFoundEgg();
   giftProgress = app->GetGiftProgress();

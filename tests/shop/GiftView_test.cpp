@@ -162,6 +162,20 @@ TEST_F(GiftViewTest, TheGiftIsOwnedWhenTheVideoPays) {
   }
 }
 
+TEST_F(GiftViewTest, TheEndOfTheBarsUnwrappingEndsTheEarningAtOnce) {
+  app->SetGiftProgress(100);
+  GiftView* view = OpenGift();
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(view->state, GiftState::CHECK);
+  view->giftProgressUI->End();
+  EXPECT_EQ(view->state, GiftState::CHECK) << "an end heard before the unwrapping changes nothing";
+  view->giftProgressUI->animator->SetEnabled(false);  // only the call below ends it
+  view->OnFinishEarning(true);
+  ASSERT_EQ(view->state, GiftState::EARN);
+  view->giftProgressUI->End();  // the "Run" animation's last event
+  EXPECT_EQ(view->state, GiftState::END);
+}
+
 TEST_F(GiftViewTest, WithoutAVideoTheEarnButtonWaitsAndCancelIsAlwaysThere) {
   app->SetGiftProgress(100);
   GiftView* view = OpenGift();
