@@ -16,13 +16,7 @@ namespace platform::cloud {
 
 namespace {
 
-// The file's one table, the same as the preference store's; every value is a text.
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS key_values ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " value NOT NULL"
-    ") WITHOUT ROWID";
+
 
 // Rows: "auth/user/<uid>" (the account as JSON), "auth/link/<provider>|<provider uid>"
 // (the uid it signs in), and "db/<path>" (one subtree of the database as JSON). A database
@@ -59,7 +53,7 @@ class Transaction {
     if (!db_) throw FileFault{SQLITE_CANTOPEN, error};
     try {
       Exec("BEGIN IMMEDIATE");
-      Exec(kSchema);
+      Exec(kKeyValueSchema);  // the preference store's one table; every value here is a text
     } catch (...) {
       sqlite3_close(db_);
       db_ = nullptr;
@@ -417,12 +411,7 @@ struct LocalCloudApp::State {
     // read now says nothing either way, so the session stands.
     std::optional<User> user;
     bool known = true;
-    const TaskOutcome o = Transact([&](Transaction& t) {
-      auto account = ReadAccount(t, currentUid);
-      known = account.has_value();
-      if (account) user = UserFromJson(currentUid, *account);
-      return TaskOutcome::Ok();
-    });
+    const TaskOutcome o = ReadCurrentAccount(user, known);
     if (!o.done()) {
       Log::Error("The signed-in user " + currentUid + " could not be checked: " + o.error);
       lastUser = User{currentUid, {}, {}, false, {}};
@@ -454,16 +443,21 @@ struct LocalCloudApp::State {
         CloudDispatcher::Instance().Post([f] { f(); });
       }
   }
-  std::optional<User> Current() {
-    if (currentUid.empty()) return std::nullopt;
-    std::optional<User> user;
-    bool known = true;
-    const TaskOutcome o = Transact([&](Transaction& t) {
+  // The signed-in user's account as the file holds it now: `known` tells whether the
+  // file has one; a failed outcome means the file could not be read.
+  TaskOutcome ReadCurrentAccount(std::optional<User>& user, bool& known) {
+    return Transact([&](Transaction& t) {
       auto account = ReadAccount(t, currentUid);
       known = account.has_value();
       if (account) user = UserFromJson(currentUid, *account);
       return TaskOutcome::Ok();
     });
+  }
+  std::optional<User> Current() {
+    if (currentUid.empty()) return std::nullopt;
+    std::optional<User> user;
+    bool known = true;
+    const TaskOutcome o = ReadCurrentAccount(user, known);
     if (!o.done()) return lastUser;  // the file cannot be read now: the account as last seen
     if (!known) return std::nullopt;
     lastUser = user;

@@ -13,12 +13,6 @@ namespace {
 // Type tags in the "type" column; never renumber, files on players' devices use them.
 enum : int { kTypeString = 0, kTypeInt = 1, kTypeFloat = 2 };
 
-constexpr const char* kSchema =
-    "CREATE TABLE IF NOT EXISTS key_values ("
-    " key TEXT PRIMARY KEY NOT NULL,"
-    " type INTEGER NOT NULL,"
-    " value NOT NULL"
-    ") WITHOUT ROWID";
 
 void LogError(const std::string& what) { std::cerr << "[KeyValueStore] " << what << '\n'; }
 
@@ -112,7 +106,7 @@ std::unique_ptr<KeyValueStore> KeyValueStore::OpenFile(const std::filesystem::pa
 }
 
 bool KeyValueStore::LoadAll() {
-  if (!Exec(db_, kSchema)) return false;
+  if (!Exec(db_, kKeyValueSchema)) return false;
   Statement select(db_, "SELECT key, type, value FROM key_values");
   if (!select) return false;
   int rc;

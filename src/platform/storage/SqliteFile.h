@@ -16,6 +16,14 @@ namespace platform {
 // How long an operation waits for another process's lock before it fails.
 inline constexpr std::chrono::milliseconds kDefaultLockWait{2000};
 
+// The one table of the preference store and of the local cloud file.
+inline constexpr const char* kKeyValueSchema =
+    "CREATE TABLE IF NOT EXISTS key_values ("
+    " key TEXT PRIMARY KEY NOT NULL,"
+    " type INTEGER NOT NULL,"
+    " value NOT NULL"
+    ") WITHOUT ROWID";
+
 // Opens (and creates) the file for reading and writing, with the lock wait set.
 // Null on failure, with `error` saying why.
 sqlite3* OpenSqliteFile(const std::filesystem::path& path, std::chrono::milliseconds lockWait, std::string& error);
