@@ -42,8 +42,8 @@ const std::vector<std::string> kKinds{"PullThePin", "Amaze",   "SpotTheDifferenc
 
 std::string KindOf(const std::string& level) { return level.substr(0, level.rfind('_')); }
 
-// The last level the loop plays (see below).
-const std::string kLastLevel = "WalkPaint_1";
+// The last level the loop plays: the list meets its last new kind there.
+const std::string kLastLevel = "ShipRoad_1";
 
 fs::path FreshFolder(const std::string& name) {
   static int counter = 0;
@@ -163,10 +163,9 @@ void CompareWithReference(const fs::path& shot, const std::string& kept) {
 // behind changes how a later level is drawn.
 TEST(PlayersPath, EveryKindThroughTheLoopLooksAsWhenStartedAlone) {
   if (TooSlowHere()) GTEST_SKIP() << "the release build plays the list";
-  // The built-in list meets its last new kind at its 20th level (ShipRoad_1);
-  // for now the run goes as far as its eighth, WalkPaint_1: through the loop
-  // the ninth, DrawShoe_1, is never won by its solution once a rewarded
-  // video has been watched in the run (started alone it is).
+  // The built-in list meets its last new kind at its 20th level (ShipRoad_1),
+  // after the banner has come up under the levels: every level before it is
+  // won by its solution with the banner shown.
   GameRun loop = Play("shot of " + kLastLevel + " in", "", kLoopWallSeconds);
   ASSERT_EQ(loop.status, 0) << Tail(loop.output);
   EXPECT_EQ(loop.output.find("autoplay: stuck"), std::string::npos) << "a screen lacked the button a player presses";

@@ -284,7 +284,7 @@ def solution(n, spec):
     at = 90
     while frames > 0:
         chunk = min(590, frames)
-        body.append(f"@{at} drag 0 -3.6 0 0 {chunk}")
+        body.append(f"@{at} drag 0 0 0 0 {chunk}")  # clear of the banner at the foot of the screen
         at += chunk + 2
         frames -= chunk
     at += 150  # the cut outro and the first layer's tape

@@ -308,7 +308,7 @@ def solution(n, spec):
     at = 90  # after the intro
     while frames > 0:
         chunk = min(590, frames)
-        lines.append(f"@{at} drag 0 -3.6 0 0 {chunk}")
+        lines.append(f"@{at} drag 0 0 0 0 {chunk}")  # clear of the banner at the foot of the screen
         at += chunk + 2
         frames -= chunk
     return "\n".join(lines) + "\n"
