@@ -9,6 +9,7 @@
 #include "online/ads/MaxMediation.h"
 #include "online/ads/SimulatedAdService.h"
 #include "online/backend/TrackingManager.h"
+#include "support/QuickAds.h"
 #include "shop/ShopGridFixture.h"
 #include "shop/cash/FlyerManager.h"
 #include "shop/cash/FreeCashButton.h"
@@ -25,14 +26,7 @@ class ShopVideosTest : public ShopGridTest {
     ShopGridTest::SetUp();
     service = dynamic_cast<SimulatedAdService*>(LumaFox::SDK::AdServices::Mediation());
     ASSERT_NE(service, nullptr);
-    mediation = platform::GameObject::Create("Ads")->AddComponent<MaxMediation>();
-    LumaFox::SDK::AdsFrequencyDef quick;
-    quick.DelayLoadBanner = 0;
-    quick.DelayLoadRV = 0;
-    quick.Interstitial = 0;
-    mediation->SetAdsFrequency(quick);
-    mediation->Initialize("desktop");
-    t.Step(40, 0.05f);
+    mediation = testing_support::StartQuickAds(t);
     ASSERT_TRUE(mediation->IsRewardedVideoReady());
   }
   // Lets the ad on screen play to its end.

@@ -21,6 +21,7 @@
 #include "platform/text/Unicode.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+#include "support/QuickAds.h"
 #include "shop/ShopGridFixture.h"
 #include "ui/localization/AutoLoadLocalization.h"
 #include "ui/localization/Localization.h"
@@ -57,14 +58,7 @@ class RewardScreenTest : public ShopGridTest {
   void StartAds() {
     service = dynamic_cast<SimulatedAdService*>(LumaFox::SDK::AdServices::Mediation());
     ASSERT_NE(service, nullptr);
-    mediation = platform::GameObject::Create("Ads")->AddComponent<MaxMediation>();
-    LumaFox::SDK::AdsFrequencyDef quick;
-    quick.DelayLoadBanner = 0;
-    quick.DelayLoadRV = 0;
-    quick.Interstitial = 0;
-    mediation->SetAdsFrequency(quick);
-    mediation->Initialize("desktop");
-    t.Step(40, 0.05f);
+    mediation = testing_support::StartQuickAds(t);
     ASSERT_TRUE(mediation->IsRewardedVideoReady());
   }
   ShopView* OpenReward(int32_t multiplier = 3) {

@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
+#include "support/QuickAds.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -29,14 +30,7 @@ class MediationDebuggerTest : public ::testing::Test {
   void SetUp() override {
     service = dynamic_cast<SimulatedAdService*>(LumaFox::SDK::AdServices::Mediation());
     ASSERT_NE(service, nullptr);
-    mediation = platform::GameObject::Create("Ads")->AddComponent<MaxMediation>();
-    LumaFox::SDK::AdsFrequencyDef quick;
-    quick.DelayLoadBanner = 0;
-    quick.DelayLoadRV = 0;
-    quick.Interstitial = 0;
-    mediation->SetAdsFrequency(quick);
-    mediation->Initialize("desktop");
-    t.Step(40, 0.05f);
+    mediation = testing_support::StartQuickAds(t);
     ASSERT_TRUE(mediation->IsRewardedVideoReady());
   }
   SimulatedMediationDebugger* Open() {

@@ -9,6 +9,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "support/QuickAds.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -21,14 +22,7 @@ class SimulatedAdsTest : public ::testing::Test {
   void SetUp() override {
     service = dynamic_cast<SimulatedAdService*>(LumaFox::SDK::AdServices::Mediation());
     ASSERT_NE(service, nullptr) << "the desktop default is the simulated service";
-    mediation = platform::GameObject::Create("Ads")->AddComponent<MaxMediation>();
-    LumaFox::SDK::AdsFrequencyDef quick;
-    quick.DelayLoadBanner = 0;
-    quick.DelayLoadRV = 0;
-    quick.Interstitial = 0;
-    mediation->SetAdsFrequency(quick);
-    mediation->Initialize("desktop");
-    t.Step(40, 0.05f);  // initialisation and the first loads
+    mediation = testing_support::StartQuickAds(t);
     ASSERT_TRUE(mediation->IsInitialized());
     ASSERT_TRUE(mediation->IsRewardedVideoReady());
   }
