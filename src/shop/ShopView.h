@@ -263,12 +263,14 @@ class ShopView : public LumaFox::UIView, public ForceSkippableView {
   void Update() override;
   void Fields(platform::FieldVisitor& v) override;
 
+  // Whether the item panel is open over the room.
+  bool IsPanelShown() const;
+
  private:
   static platform::Routine ShowRoutine(platform::Ref<ShopView> view);
   static platform::Routine HideRoutine(platform::Ref<ShopView> view);
   static platform::Routine TurnRoom(platform::Ref<ShopView> view, int direction);
   static platform::Routine HoldThenGoOn(platform::Ref<ShopView> view);
-  bool IsPanelShown() const;
   void RefreshVideoAvailability();
   void SetRewardButtonsInteractable(bool on);
   void ShowCrossPromo(bool shown);

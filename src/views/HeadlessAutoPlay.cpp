@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/GameApplication.h"
+#include "online/ads/MaxMediation.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
 
@@ -34,7 +35,15 @@
 namespace {
 const auto kRegisterHeadlessAutoPlay = platform::Register<HeadlessAutoPlay>("HeadlessAutoPlay");
 
+// Whether a full-screen ad (a rewarded video or an interstitial) covers the
+// game: a player watches it and taps nothing under it until it has closed.
+bool AdShowing() {
+  LumaFox::MaxMediation* mediation = LumaFox::MaxMediation::Instance();
+  return mediation && (mediation->isRewardedVideoShowing || mediation->isShowingInterstitial);
+}
+
 bool Waits(LumaFox::UIView* view) {
+  if (AdShowing()) return false;
   if (auto* shop = dynamic_cast<ShopView*>(view))
     return ShopView::location == ShopView::Location::RESULT && shop->state == ShopView::State::START &&
            !shop->IsInAnimation();
@@ -124,6 +133,12 @@ LumaFox::UIView* TopView(LumaFox::UILayer layer) {
 }  // namespace
 
 bool HeadlessAutoPlay::TapReward(ShopView* shop) {
+  // A gift just won opens the shop's panel on it over the reward screen; the
+  // player looks, closes the panel, and the reward's buttons are back.
+  if (shop->IsPanelShown()) {
+    Report("the panel over the reward screen closed");
+    return Touch(ButtonCalling(shop, "SelectTab", -1), "shop's close-panel button");
+  }
   // Every third reward through the rewarded video, when one is offered.
   ++rewardScreens;
   if (rewardScreens % 3 == 0 && Shown(shop->doubleCashButton)) {
@@ -331,6 +346,7 @@ void HeadlessAutoPlay::Update() {
   if (!enabled) return;
   if (platform::WindowSystem* window = platform::WindowSystem::Get(); window && window->isOpen()) return;
   if (VisitShop(platform::Time::unscaledDeltaTime())) return;
+  if (AtListEnd(platform::Time::unscaledDeltaTime())) return;
   PlayLevel();
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
   if (!manager || !manager->IsReady()) return;
@@ -354,6 +370,23 @@ void HeadlessAutoPlay::Update() {
   if (waitedFor < tapDelay) return;
   Tap(top);
   waiting = nullptr;
+}
+
+bool HeadlessAutoPlay::AtListEnd(float dt) {
+  if (listEndTimer < 0.0f) return true;  // the run is over
+  GameApplication* app = GameApplication::Instance();
+  auto* shop = dynamic_cast<ShopView*>(TopView(LumaFox::UILayer::FOREGROUND));
+  if (!app || !app->IsAtEndLevel() || !shop || ShopView::location != ShopView::Location::RESULT ||
+      shop->state == ShopView::State::START || shop->state == ShopView::State::VIEW_VIDEO)
+    return false;
+  // The last level's reward is paid: the screen tells the player that more
+  // levels are coming, and the run ends there, as a player's would.
+  listEndTimer += dt;
+  if (listEndTimer < kListEndSeconds) return false;
+  Report("the whole list is played; the reward screen of its last level says more levels are coming");
+  listEndTimer = -1.0f;
+  platform::Application::Quit(0);
+  return true;
 }
 
 bool HeadlessAutoPlay::VisitShop(float dt) {

@@ -16,7 +16,11 @@
 // is taken through the rewarded video, a full gift bar is opened with one,
 // and once, at the start of the second level, it visits the shop through the
 // home button, buys the first item it can afford and goes back. It does
-// nothing unless `enabled` is set, and nothing while a window is open.
+// nothing unless `enabled` is set, and nothing while a window is open. It
+// taps nothing while a full-screen ad plays (a player watches it), closes the
+// shop's panel that a won gift opens over the reward screen before taking the
+// reward, and ends the run (exit 0) at the reward screen of the list's last
+// level.
 #include <memory>
 #include <string>
 
@@ -74,6 +78,11 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   void ShootLevel(const std::string& suffix);
   // After wrong moves: reports the loss, or retries a level they left stuck.
   void AfterWrongMoves(BaseGame::BaseGame* game);
+  // At the reward screen of the list's last level, once it is paid and has
+  // shown that more levels are coming, ends the run (exit 0); true from then on.
+  bool AtListEnd(float dt);
+  static constexpr float kListEndSeconds = 2.0f;
+  float listEndTimer = 0.0f;  // -1 once the run is ended
   // The one visit to the shop from a level; true while it is under way.
   bool VisitShop(float dt);
   int rewardScreens = 0;

@@ -13,10 +13,12 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -201,6 +203,43 @@ TEST(PlayersPath, EveryKindThroughTheLoopLooksAsWhenStartedAlone) {
     // drawn in the same colours: none turned black, no colour washed over all.
     EXPECT_EQ(LosesItsColours(here, there), "") << file << " against " << alone[i].shots;
   }
+}
+
+// The built-in list's levels, in order, from its configuration.
+std::vector<std::string> BuiltInList() {
+  std::ifstream in(fs::path(LUMAFOX_SOURCE_DIR) / "resources" / "Config" / "data.json");
+  std::stringstream text;
+  text << in.rdbuf();
+  const std::string all = text.str();
+  std::vector<std::string> levels;
+  const size_t from = all.find("\"levelsData\"");
+  if (from == std::string::npos) return levels;
+  const size_t open = all.find('[', from), close = all.find(']', from);
+  const std::string list = all.substr(open + 1, close - open - 1);
+  const std::regex name(R"re("([^"]+)")re");
+  for (std::sregex_iterator it(list.begin(), list.end(), name), end; it != end; ++it) levels.push_back((*it)[1]);
+  return levels;
+}
+
+// The whole built-in list in one process, as a player meets it: every level
+// won in order with the reward screens, the gifts and the prompts between
+// them, up to the reward screen of the last level, where the run ends.
+TEST(PlayersPath, TheWholeListPlaysThroughInOneProcess) {
+  if (TooSlowHere()) GTEST_SKIP() << "the release build plays the list";
+  const std::vector<std::string> list = BuiltInList();
+  ASSERT_GT(list.size(), 20u);
+  GameRun loop = Play("autoplay: the whole list is played", "", kLoopWallSeconds);
+  ASSERT_EQ(loop.status, 0) << Tail(loop.output);
+  EXPECT_EQ(loop.output.find("autoplay: stuck"), std::string::npos) << Tail(loop.output);
+  EXPECT_EQ(loop.output.find("ERROR: AddressSanitizer"), std::string::npos);
+  std::vector<std::string> completed;
+  const std::regex line(R"(Completed Level ([A-Za-z]+_\d+))");
+  for (std::sregex_iterator it(loop.output.begin(), loop.output.end(), line), end; it != end; ++it)
+    completed.push_back((*it)[1]);
+  EXPECT_EQ(completed, list) << "every level of the list won once, in its order";
+  // The gift bar fills along the way and its gift is won through a video.
+  EXPECT_NE(loop.output.find("autoplay: tapped the gift's video button"), std::string::npos);
+  EXPECT_GE(Count(loop.output, "autoplay: the reward "), list.size());
 }
 
 // A few levels of several kinds at their start and a while after their win,
