@@ -1,6 +1,7 @@
 #pragma once
-// The one-line toast ("UI/Views/Warning"): a text that pops up near the
-// bottom of the screen and fades by itself (the animator's trigger "active").
+// The one-line toast ("UI/Views/Warning"): a text that pops up at the middle
+// of the screen, clear of the reward screen's buttons, over the confetti, and
+// fades by itself (the animator's trigger "active").
 // The reward screen uses it for "UI_MORE_LEVELS".
 #include <string>
 

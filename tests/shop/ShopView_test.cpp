@@ -15,6 +15,7 @@
 #include "online/ads/MaxMediation.h"
 #include "online/ads/SimulatedAdService.h"
 #include "platform/core/Registry.h"
+#include "platform/core/Resources.h"
 #include "platform/input/Input.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Canvas.h"
@@ -25,6 +26,8 @@
 #include "shop/ShopGridFixture.h"
 #include "ui/localization/AutoLoadLocalization.h"
 #include "ui/localization/Localization.h"
+#include "ui/views/UIManager.h"
+#include "views/Warning.h"
 
 // A stand-in for the views' toast: it keeps what it was asked to show.
 class ToastProbe : public platform::MonoBehaviour {
@@ -322,6 +325,31 @@ TEST_F(RewardScreenTest, WithAVideoReadyTheContinueButtonTakesThePlainReward) {
   ASSERT_TRUE(StepUntil([&] { return view->CanGoNext(); }));
   EXPECT_EQ(app->GetCashAmount(), 100 + levelCash) << "the plain reward, once";
   EXPECT_FALSE(view->hasShownRV);
+}
+
+// The toast of the views, in its real place on the overlay layer, leaves the
+// reward screen's buttons free: a player reads it and still reaches them.
+TEST_F(RewardScreenTest, TheToastLeavesTheRewardButtonsFree) {
+  StartAds();
+  ShopView* view = OpenReward(3);
+  ASSERT_NE(view, nullptr);
+  LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  auto* prefab = platform::Resources::Load<platform::Prefab>(Warning::TEMPLATE);
+  ASSERT_NE(prefab, nullptr);
+  platform::GameObject* shown = platform::Instantiate(
+      prefab, manager->LayerTransforms[static_cast<size_t>(LumaFox::UILayer::OVERLAY)].get(), false);
+  ASSERT_NE(shown, nullptr);
+  platform::Transform* pill = shown->transform()->Find("Pill");
+  ASSERT_NE(pill, nullptr);
+  t.Step(2);
+  const platform::Rect toastBox = ScreenBox(pill->gameObject());
+  ASSERT_GT(toastBox.width, 0.0f);
+  for (auto [name, go] : {std::pair<const char*, platform::GameObject*>{"continue", view->continueButton.get()},
+                          {"double", view->doubleCashButton->gameObject()},
+                          {"get", view->getCashButton->gameObject()},
+                          {"skip", view->skipButton->gameObject()}})
+    EXPECT_FALSE(toastBox.Overlaps(ScreenBox(go))) << "the toast covers the " << name << " button";
 }
 
 TEST_F(RewardScreenTest, SkippingShowsAnInterstitialOnceAndPaysNothing) {

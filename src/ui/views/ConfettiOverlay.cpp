@@ -8,6 +8,8 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 
 namespace LumaFox {
 
@@ -17,6 +19,7 @@ using platform::Vector3;
 namespace {
 
 const auto kRegisterConfettiOverlay = platform::Register<ConfettiOverlay>("LumaFox.ConfettiOverlay");
+const auto kRegisterConfettiLayer = platform::Register<ConfettiLayer>("LumaFox.ConfettiLayer");
 
 // A stable number in [0, 1) per particle: its drawn lifetime never changes.
 float ParticleSeed(const platform::ParticleSystem::Particle& p) {
@@ -34,11 +37,46 @@ void ConfettiOverlay::Awake() {
 // The UI draws through the overlay list from the first frame on; asking after
 // it puts the flakes on top of every canvas.
 void ConfettiOverlay::Start() {
-  if (token_) return;
+  if (token_ || layer) return;
   platform::Ref<ConfettiOverlay> self(this);
   token_ = platform::RenderSystem::AddOverlayProvider([self](std::vector<platform::UIDrawCommand>& out) {
     if (self && self->isActiveAndEnabled()) self->Draw(out);
   });
+}
+
+// The layer's flakes move every frame while the burst lasts, and go once.
+void ConfettiOverlay::LateUpdate() {
+  if (!layer) return;
+  const bool flying = particles && !particles->particles().empty();
+  if (flying || drawn_) layer->SetVerticesDirty();
+  drawn_ = flying;
+}
+
+void ConfettiLayer::Fields(platform::FieldVisitor& v) {
+  Graphic::Fields(v);
+  v("confetti", confetti);
+}
+
+void ConfettiLayer::OnPopulateMesh(platform::VertexHelper& vh) {
+  vh.Clear();
+  if (!confetti) return;
+  std::vector<platform::UIDrawCommand> flakes;
+  confetti->Draw(flakes);
+  platform::Canvas* canvas = this->canvas();
+  const platform::Camera* camera = canvas ? canvas->eventCamera() : nullptr;
+  for (const platform::UIDrawCommand& cmd : flakes) {
+    const int base = vh.currentVertCount();
+    for (const platform::UIVertex& v : cmd.vertices) {
+      // Screen pixels to this graphic's own space, which its canvas draws.
+      Vector2 local;
+      platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), {v.position.x, v.position.y},
+                                                                         camera, local);
+      vh.AddVert(Vector3(local.x, local.y, 0.0f), v.color, v.uv);
+    }
+    for (size_t i = 0; i + 2 < cmd.indices.size(); i += 3)
+      vh.AddTriangle(base + static_cast<int>(cmd.indices[i]), base + static_cast<int>(cmd.indices[i + 1]),
+                     base + static_cast<int>(cmd.indices[i + 2]));
+  }
 }
 
 void ConfettiOverlay::OnDestroy() {
@@ -48,7 +86,7 @@ void ConfettiOverlay::OnDestroy() {
 
 void ConfettiOverlay::Fields(platform::FieldVisitor& v) {
   MonoBehaviour::Fields(v);
-  v("particles", particles)("viewCamera", viewCamera)("palette", palette)("flakeAspect", flakeAspect)(
+  v("particles", particles)("layer", layer)("viewCamera", viewCamera)("palette", palette)("flakeAspect", flakeAspect)(
       "flutterSpeed", flutterSpeed);
 }
 
