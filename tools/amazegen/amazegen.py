@@ -6,7 +6,11 @@ painted cells). Run from the repository root: python3 tools/amazegen/amazegen.py
 import json
 import math
 import os
+import sys
 from collections import deque
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 
 # Inner rows, top row first; "1" is a wall, "0" a floor cell with a star.
 # start: (column, row) counted inside the border from the bottom-left, and the
@@ -14,7 +18,7 @@ from collections import deque
 LEVELS = [
     dict(rows=["00000",
                "01110",
-               "00000"], start=(0, 0, 0), fov=60, corners=[(0, "Tree"), (2, "Tree")], colors=0),
+               "00000"], start=(0, 0, 0), fov=60, corners=[(0, "Tree"), (2, "Tree")], colors=0, tutorial=True),
     dict(rows=["0000100",
                "0110100",
                "0000000",
@@ -123,9 +127,23 @@ def camera(W, H, fov):
     return [round(cx, 3), round(dist * math.sin(tilt), 3), round(cz - dist * math.cos(tilt), 3)]
 
 
-def scene(n, level):
+FINGERTIP = (-0.2, 0.55)  # the hand picture's fingertip, from its middle
+
+
+def tutorial_hand(level, first):
+    """The first level shows the swipe: the hand, facing the camera, draws the
+    first roll's direction from the piece's cell."""
+    sx, sy, _ = level["start"]
+    ox, oy = -FINGERTIP[0], -FINGERTIP[1]
+    d = 2.0
+    return sg.level_hand("Tutorial", (sx + 1.5, 1.2, sy + 1.5), [(ox, oy, 0), (ox + DX[first] * d, oy + DY[first] * d, 0)],
+                         hold=0.3, wait=0.5, speed=1.2, scale=0.9, rotation=(80, 0, 0))
+
+
+def scene(n, level, path=()):
     W, H, _ = grid(level)
     name = f"Amaze_{n}"
+    extra = [tutorial_hand(level, path[0][0])] if level.get("tutorial") and path else []
     return {"objects": [
         {"id": 1, "name": "Game", "components": [{
             "$type": "Amaze.Game", "$id": 2,
@@ -160,7 +178,7 @@ def scene(n, level):
         {"template": "Prefabs/Amaze/Car", "name": "Car",
          "overrides": [{"path": "", "$type": "Amaze.Car", "id": 41}]},
         auto_play_button(),
-    ]}
+    ] + extra}
 
 
 def auto_play_button():
@@ -210,7 +228,7 @@ def main():
         with open(f"resources/Scenes/Amaze_{n}.maze.txt", "w") as f:
             f.write(level_text(level))
         with open(f"resources/Scenes/Amaze_{n}.scene.json", "w") as f:
-            json.dump(scene(n, level), f, indent=1)
+            json.dump(scene(n, level, path), f, indent=1)
             f.write("\n")
         with open(f"tests/levels/replays/Amaze_{n}.solution.replay", "w") as f:
             f.write(replay(n, level, path))

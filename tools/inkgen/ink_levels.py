@@ -367,8 +367,18 @@ def brush_button(i, size, dot):
 
 
 def hud():
+    # The finished picture, under a strip that names it the goal; the panel
+    # stays clear of the canvas above it.
+    caption = ui("Caption", rt((0.5, 1), (0.5, 1), (260, 42), (0, -4)), [img("#FF8A3D", "Textures/Generated/Shapes/panel")], [
+        ui("Text", stretch(8), [
+            {"$type": "Text", "$id": 23, "text": "Goal", "fontSize": 32, "fontStyle": 1, "alignment": 4,
+             "color": "#FFFFFF", "raycastTarget": False, "resizeTextForBestFit": True, "resizeTextMinSize": 18,
+             "resizeTextMaxSize": 32},
+            {"$type": "LumaFox.AutoLoadLocalizationUGUI", "String_ID": "UI_INK_GOAL", "UpdateText": {"$ref": 23}}])],
+        oid=22)
     preview = ui("Preview", rt((0, 0), (0, 0), (280, 280), (36, 196)), [img("#FFFFFF", "Textures/Generated/Shapes/panel")], [
-        ui("Picture", stretch(30), [{"$type": "RawImage", "$id": 21, "raycastTarget": False}], oid=20)])
+        ui("Picture", rt((0.5, 0), (0.5, 0), (226, 226), (0, 12)), [{"$type": "RawImage", "$id": 21, "raycastTarget": False}],
+           oid=20), caption])
     toggle = ui("ColorToggle", rt((0, 0), (0.5, 0.5), (150, 150), (430, 300)), [
         img("#FFF8E7", raycast=True, cid=31),
         {"$type": "Toggle", "$id": 32, "isOn": False, "targetGraphic": {"$ref": 31}, "toggleTransition": 0,

@@ -308,6 +308,18 @@ def scene(name, cells, mirrors):
     return {"objects": objs}
 
 
+# The first level shows the tap on the mirror that must turn first.
+TUTORIAL = {"Reflection_1"}
+FINGERTIP = (-0.2, 0.55)  # the hand picture's fingertip, from its middle
+
+
+def tutorial_hand(p):
+    """The hand, facing the camera, pressing the mirror in cell p from below."""
+    ox, oy = -FINGERTIP[0], -FINGERTIP[1]
+    return sg.level_hand("Tutorial", world(*p, y=0.9), [(ox + 0.45, oy - 0.6, 0), (ox, oy, 0)],
+                         hold=0.45, wait=0.4, speed=1.4, scale=0.9, rotation=(CAM_PITCH, 0, 0))
+
+
 def replays(root, name, mirrors, start, solution, hits, girl):
     d = os.path.join(root, "tests", "levels", "replays")
     taps = [i for i, (a, b) in enumerate(zip(start, solution)) if a != b]
@@ -357,7 +369,11 @@ def main():
         assert solution != start, name + ": wins as it starts"
         taps = sum(a != b for a, b in zip(start, solution))
         print("%s: %d mirrors, %d to turn, the beam meets %d" % (name, len(mirrors), taps, hits))
-        write(os.path.join(root, "resources", "Scenes", name + ".scene.json"), scene(name, cells, mirrors))
+        data = scene(name, cells, mirrors)
+        if name in TUTORIAL:
+            first = next(i for i, (a, b) in enumerate(zip(start, solution)) if a != b)
+            data["objects"].append(tutorial_hand(mirrors[first]))
+        write(os.path.join(root, "resources", "Scenes", name + ".scene.json"), data)
         (girl,) = [p for p, ch in cells.items() if ch == "G"]
         replays(root, name, mirrors, start, solution, hits, girl)
 

@@ -8,6 +8,7 @@ seeker starts near the bottom; the heart wanders along its waypoints behind
 the walls. Run from the repository root:  python3 tools/ringboygen/gen.py
 """
 import json
+import math
 import os
 import sys
 
@@ -25,18 +26,18 @@ EMOJI = "Prefabs/MiniGame/EmojiHandler"
 LEVELS = {
     # name: width, height, seeker start, heart waypoints (loop), wall boxes (x0, z0, x1, z1)
     "RingBoy_1": dict(w=8, h=12, start=(4, 2), heart=[(2, 9.5), (6, 9.5)],
-                      walls=[(1.5, 6.0, 6.5, 6.6)], tutorial=True),
+                      walls=[(1.5, 6.0, 6.5, 6.6)], tutorial=True, camera=(19, 6.8, 58)),
     # A roof over the first corridor fades while the seeker walks under it;
     # two stars on the way drift to the seeker.
     "RingBoy_2": dict(w=9, h=14, start=(1.5, 2), heart=[(7.5, 11), (7.5, 12.8), (5.5, 12.8)],
                       walls=[(0, 5, 6, 5.6), (3, 9.4, 9, 10)],
-                      roofs=[(3.4, 0.4, 6.6, 3.8)], stars=[(2.9, 2.1), (5.0, 2.4)]),
+                      roofs=[(3.4, 0.4, 6.6, 3.8)], stars=[(2.9, 2.1), (5.0, 2.4)], camera=(16, 2.8, 72)),
     # The egg character hides here, and an egg waits by the start when the
     # configuration shows the eggs.
     "RingBoy_3": dict(w=10, h=16, start=(5, 1.5), heart=[(1.2, 15.3), (3.5, 15.3), (3.5, 13), (1.2, 13)],
                       walls=[(0, 4.5, 4, 5.1), (6, 4.5, 10, 5.1), (2.5, 8.5, 10, 9.1),
                              (0, 11.5, 5, 12.1), (5, 12.1, 5.6, 14.8)],
-                      egg=(5.0, 3.0), eggHider=True, stars=[(5.0, 7.0)]),
+                      egg=(5.0, 3.0), eggHider=True, stars=[(5.0, 7.0)], camera=(17, 2.0, 70)),
     "RingBoy_4": dict(w=10, h=18, start=(1.5, 1.5), heart=[(8.5, 16.5), (6.5, 16.5), (6.5, 14.5), (8.5, 14.5)],
                       walls=[(3, 0, 3.6, 6), (3.6, 5.4, 8, 6), (0, 9, 7, 9.6), (2, 12.5, 10, 13.1),
                              (5.6, 13.1, 6.2, 15.5), (7.5, 2, 8.5, 3)]),
@@ -78,9 +79,51 @@ def wall(i, box):
             "children": [cube("Block", [0, 0.6, 0], [x1 - x0, 1.2, z1 - z0], "Wall", OBSTACLE)]}
 
 
+# The camera over the seeker: height, distance behind the rig and pitch; a
+# level may frame itself differently so that, as it starts, its heart is either
+# in plain sight below the start-of-level bubble or still beyond the screen's
+# top, never under the bubble or the level's title (checked by heart_clear),
+# and so are its pickups.
+CAMERA = (18, 5.78, 64)
+CAMERA_X, CAMERA_FOV = -0.75, 40.0
+SCREEN_W, SCREEN_H = 540, 960
+BUBBLE_FOOT = 290   # screen rows from the top that the title and the bubble take
+OFF_TOP = -30       # a heart drawn wholly above the screen
+
+
+def screen_point(p, rig, camera):
+    """Where the camera over the rig draws the world point p, in screen pixels from the top left."""
+    height, back, pitch = camera
+    c = (rig[0] + CAMERA_X, rig[1] + height, rig[2] - back)
+    d = [p[i] - c[i] for i in range(3)]
+    a = math.radians(pitch)
+    depth = -d[1] * math.sin(a) + d[2] * math.cos(a)
+    up = d[1] * math.cos(a) + d[2] * math.sin(a)
+    t = math.tan(math.radians(CAMERA_FOV / 2))
+    return ((1 + d[0] / (depth * t * SCREEN_W / SCREEN_H)) / 2 * SCREEN_W, (1 - up / (depth * t)) / 2 * SCREEN_H)
+
+
+def heart_clear(name, d):
+    sx, sz = d["start"]
+    rig = (sx, 0, sz - 1)
+    camera = d.get("camera", CAMERA)
+    for x, z in d["heart"]:
+        y = screen_point((x, 0.5, z), rig, camera)[1]
+        assert y >= BUBBLE_FOOT or y <= OFF_TOP, "%s: the heart at (%g, %g) starts under the bubble (row %d)" % (
+            name, x, z, y)
+    for x, z in d.get("stars", []) + ([d["egg"]] if d.get("egg") else []):
+        y = screen_point((x, 0.5, z), rig, camera)[1]
+        assert y >= BUBBLE_FOOT or y <= OFF_TOP, "%s: the pickup at (%g, %g) starts under the bubble (row %d)" % (
+            name, x, z, y)
+    seeker = screen_point((sx, 0.5, sz), rig, camera)[1]
+    assert seeker <= SCREEN_H - 200, "%s: the seeker starts under the banner (row %d)" % (name, seeker)
+
+
 def level(name, d):
     w, h = d["w"], d["h"]
     sx, sz = d["start"]
+    heart_clear(name, d)
+    height, back, pitch = d.get("camera", CAMERA)
     objs = []
     game = {"$type": "RingBoyGame.Game", "$id": 2, "width": w, "height": h, "maxTarget": 0,
             "mainCamera": [{"$ref": 32}], "cameraTransform": {"$ref": 21}, "gameCamera": {"$ref": 22},
@@ -94,7 +137,7 @@ def level(name, d):
                  "components": [{"$type": "RingBoyGame.GameCamera", "$id": 22, "player": {"$ref": 52},
                                  "mainCamera": {"$ref": 32}}],
                  "children": [{"name": "MainCamera", "tag": "MainCamera",
-                               "transform": {"position": [-0.75, 18, -5.78], "rotation": [64, 0, 0]},
+                               "transform": {"position": [CAMERA_X, height, -back], "rotation": [pitch, 0, 0]},
                                "components": [{"$type": "Camera", "$id": 32, "fieldOfView": 40,
                                                "clearFlags": 2, "backgroundColor": "#2E3A59",
                                                "nearClipPlane": 0.3, "farClipPlane": 100, "depth": 1},
@@ -163,7 +206,7 @@ def level(name, d):
         # The first level shows the drag: from the seeker up past the wall's end.
         sx, sz = d["start"]
         objs.append(sg.level_hand("Tutorial", (sx, 0.6, sz + 0.6), [(0, 0, 0), (0, 2.4, 0), (-2.6, 4.2, 0)],
-                                  hold=0.3, wait=0.5, speed=1.2, scale=0.8, rotation=(64, 0, 0)))
+                                  hold=0.3, wait=0.5, speed=1.2, scale=0.8, rotation=(pitch, 0, 0)))
     return {"objects": objs}
 
 

@@ -31,6 +31,8 @@ PICTURE_SCALE = 0.71
 PICTURE_A = (0.0, 0.80)
 PICTURE_B = (0.0, -2.52)
 HUD_Y = -0.86
+# The hand picture's fingertip, from the picture's middle, in world units.
+FINGERTIP = (-0.2, 0.55)
 
 
 def rect(x, y, w, h, c): return {"type": "rect", "x": x, "y": y, "w": w, "h": h, "color": c}
@@ -208,6 +210,17 @@ def level_scene(n, diffs):
                            "isRightPick": True}],
                       "children": [mark]})
         pick_refs.append({"$ref": pid + 1})
+    hands = []
+    if n == 1:
+        # The first level shows the tap: the hand comes in from below and
+        # presses the first difference on the upper picture.
+        name, shapes, _ = diffs[0 if len(diffs) < 2 else 1]
+        x0, y0, x1, y1 = group_box(shapes)
+        lx, ly = to_local((x0 + x1) / 2, (y0 + y1) / 2)
+        tip = (PICTURE_A[0] + lx * PICTURE_SCALE, PICTURE_A[1] + ly * PICTURE_SCALE)
+        ox, oy = -FINGERTIP[0], -FINGERTIP[1]
+        hands.append(sg.level_hand("Tutorial", (round(tip[0], 3), round(tip[1], 3), -0.5),
+                                   [(ox + 0.45, oy - 0.6, 0), (ox, oy, 0)], hold=0.45, wait=0.4, speed=1.4))
     objects = [
         {"id": 1, "name": "Game", "components": [
             {"$type": "SpotTheDifferences.Game", "$id": 2, "gameCamera": {"$ref": 12}, "hud": {"$ref": 62},
@@ -236,7 +249,7 @@ def level_scene(n, diffs):
              {"$type": "SpotTheDifferences.HUD", "$id": 62, "Content": {"$ref": 61}, "ticksParent": {"$ref": 66},
               "tickPrefab": {"$asset": f"{ROOT}/Tick"}, "spacing": 0.62}],
          "children": [{"id": 65, "name": "Ticks", "transform": {"$id": 66, "position": [0, 0, -0.1]}}]},
-    ]
+    ] + hands
     return {"objects": objects}
 
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "games/ink/HUD.h"
+#include "ui/localization/AutoLoadLocalization.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Resources.h"
@@ -186,6 +187,22 @@ TEST_F(InkHud, CheckSliderAndHoldTimer) {
   EXPECT_EQ(hud->holdTimer->rectTransform->anchoredPosition(), platform::Vector2(120, -40));
   hud->DisableHoldTimer();
   EXPECT_FALSE(ring->activeSelf());
+}
+
+}  // namespace
+
+namespace {
+
+// The small picture of the finished level is named the goal on its panel, in
+// the player's language.
+TEST_F(InkHud, TheFinishedPictureIsLabelledTheGoal) {
+  ASSERT_NE(hud->previewImage.get(), nullptr);
+  platform::Transform* panel = hud->previewImage->transform()->parent();
+  ASSERT_NE(panel, nullptr);
+  bool labelled = false;
+  for (auto* text : panel->GetComponentsInChildren<LumaFox::AutoLoadLocalizationUGUI>(true))
+    labelled = labelled || text->String_ID == "UI_INK_GOAL";
+  EXPECT_TRUE(labelled) << "the preview's panel carries no goal caption";
 }
 
 }  // namespace

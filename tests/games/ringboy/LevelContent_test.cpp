@@ -2,7 +2,8 @@
 // target (the level leaves its target count at 0 and the game counts the
 // hidden characters), view cones open at most 180 degrees, the seeker and the
 // heart's waypoints stand on the floor outside every wall, and a seeker that
-// stays where it starts does not see the heart at once.
+// stays where it starts does not see the heart at once; as the level starts,
+// the heart is not under the start-of-level bubble.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -19,6 +20,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/core/Time.h"
 #include "platform/net/FakeHttpTransport.h"
+#include "platform/render/Camera.h"
 #include "support/TestEngine.h"
 #include "lumafox_paths.h"
 
@@ -98,6 +100,33 @@ TEST_P(HideAndSeekContent, TargetsConesAndPlacesAreSound) {
   // Standing still at the start finds nobody in the first seconds.
   t.Step(180, 1.0f / 60.0f);
   EXPECT_FALSE(game->HasEnd()) << GetParam() << " is won without moving";
+}
+
+// As a level starts, the title and the start-of-level bubble take the top 290
+// of the phone screen's 960 rows: the heart is either in plain sight below
+// them or still beyond the screen's top edge, never under them.
+TEST_P(HideAndSeekContent, TheHeartIsNotUnderTheStartBubble) {
+  testing_support::TestEngine t;
+  GameApplication::Instance()->InitShop();
+  t->scenes().LoadNow(GetParam(), platform::LoadSceneMode::Single);
+  t.Step(1, 1.0f / 60.0f);
+  auto* game = platform::FindObjectOfType<RingBoyGame::Game>(true);
+  ASSERT_TRUE(game && game->movingHeart && game->movingHeart->movingObject && !game->mainCamera.empty());
+  game->BeginGame(false);
+  t.Step(1, 1.0f / 60.0f);
+  platform::Camera* camera = game->mainCamera[0].get();
+  ASSERT_NE(camera, nullptr);
+  camera->SetAspect(540.0f / 960.0f);
+  const float bubbleFoot = 290.0f / 960.0f;
+  for (const Vector3& p : game->movingHeart->movingObject->Path) {
+    const float fromTop = 1.0f - camera->WorldToViewportPoint(p).y;
+    EXPECT_TRUE(fromTop >= bubbleFoot || fromTop < -0.02f)
+        << GetParam() << ": the heart's waypoint (" << p.x << ", " << p.z << ") shows at " << fromTop * 960.0f
+        << " rows from the top, under the bubble";
+  }
+  const float seeker = 1.0f - camera->WorldToViewportPoint(game->player->transform()->position()).y;
+  EXPECT_GT(seeker, bubbleFoot);
+  EXPECT_LT(seeker, 760.0f / 960.0f) << GetParam() << ": the seeker starts clear of the banner";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, HideAndSeekContent, ::testing::ValuesIn(HideAndSeekLevels()),

@@ -1,10 +1,16 @@
 // The level's tutorial hand: it shows after its delay (and after the touches
 // that come before its move), traces rounds until the next touch, and never
-// comes back once the player has made that move.
+// comes back once the player has made that move. The first levels of the kinds
+// that teach their gesture this way carry one.
 #include "minigame/helpers/TutorialHandUntilTouch.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "app/GameApplication.h"
+#include "platform/core/Engine.h"
+#include "platform/core/SceneLoader.h"
 #include "platform/input/Input.h"
 #include "support/TestEngine.h"
 
@@ -89,5 +95,37 @@ TEST_F(TutorialHandTest, AHandForALaterMoveWaitsForTheTouchesBeforeIt) {
   EXPECT_EQ(level->hand->state, STATE::HIDE);
   EXPECT_FALSE(Shown());
 }
+
+}  // namespace
+
+// The first level of each kind that shows its gesture with a level hand: the
+// hand is there, shows a moment after the start, and goes at the first touch.
+namespace {
+
+class FirstLevelHand : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(FirstLevelHand, ShowsTheGestureUntilTheFirstTouch) {
+  testing_support::TestEngine t;
+  GameApplication::Instance()->InitShop();
+  t->scenes().LoadNow(GetParam(), LoadSceneMode::Single);
+  t.Step(1, 1.0f / 60.0f);
+  auto* level = FindObjectOfType<TutorialHandUntilTouch>(true);
+  ASSERT_NE(level, nullptr) << GetParam() << " has no tutorial hand";
+  ASSERT_NE(level->hand.get(), nullptr);
+  ASSERT_NE(level->hand->handDisplay.get(), nullptr);
+  EXPECT_GE(level->hand->points.size(), 2u) << GetParam() << ": the hand traces a move";
+  t.Step(60, 1.0f / 60.0f);
+  EXPECT_NE(level->hand->state, STATE::HIDE) << GetParam() << ": the hand shows within a second";
+  EXPECT_TRUE(level->hand->handDisplay->gameObject()->activeInHierarchy());
+  Input::InjectPointer({0, PointerSample::Kind::Down, {270, 480}});
+  t.Step(1, 1.0f / 60.0f);
+  Input::InjectPointer({0, PointerSample::Kind::Up, {270, 480}});
+  t.Step(300, 1.0f / 60.0f);
+  EXPECT_EQ(level->hand->state, STATE::HIDE) << GetParam() << ": the hand stays away after the first touch";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, FirstLevelHand,
+                         ::testing::Values("SpotTheDifferences_1", "Reflection_1", "Amaze_1", "RingBoy_1"),
+                         [](const auto& info) { return info.param; });
 
 }  // namespace
