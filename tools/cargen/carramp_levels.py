@@ -203,9 +203,10 @@ def level_scene(spec):
                                           {"eventID": 2, "callback": [{"$ref": 3, "method": "OnPointerDown"}]},
                                           {"eventID": 3, "callback": [{"$ref": 3, "method": "OnPointerUp"}]},
                                           {"eventID": 5, "callback": [{"$ref": 3, "method": "OnDrag"}]}]}]}]},
-        {"name": "Run Camera", "transform": {"position": [0, 5, -10]},
+        # Low behind the car, so the ramp ahead shows below the start-of-level bubble.
+        {"name": "Run Camera", "transform": {"position": [0, 2.5, -11]},
          "components": [{"$type": "VirtualCamera", "$id": 32, "priority": 10, "fieldOfView": 60,
-                         "followOffset": [0, 4.5, -10], "followDamping": [0.2, 0.4, 0.2]}]},
+                         "followOffset": [0, 2.0, -11], "followDamping": [0.2, 0.4, 0.2]}]},
         {"name": "Fly Camera", "transform": {"position": [0, 8, -14]},
          "components": [{"$type": "VirtualCamera", "$id": 42, "priority": 9, "fieldOfView": 60,
                          "followOffset": [7, 6, -13], "followDamping": [0.3, 0.5, 0.3]}]}]

@@ -149,12 +149,14 @@ SNEAKER_IN = shoe.sole_path(toe=1.35, heel=1.0, scale=0.7)
 BOOT = shoe.sole_path(toe=1.3, heel=1.05, waist=0.8)
 BOOT_IN = shoe.sole_path(toe=1.3, heel=1.05, waist=0.8, scale=0.7)
 
-SPRAYER_REST = (1.25, 0, 3.55)
+SPRAYER_REST = (1.0, 0, 3.55)
 PAINT_SWEEP = [(-0.9, 1.6, 0), (0.9, 1.2, 0), (-0.9, 0.2, 0), (0.9, -0.6, 0), (-0.9, -1.6, 0)]
-RAIN_BOOT = shoe.shape(dp.RAIN_BOOT)
-HIGH_TOP = shoe.shape(dp.HIGH_TOP)
-FLIP_FLOP = shoe.shape(dp.FLIP_FLOP)
-FLIP_FLOP_IN = shoe.shape(dp.FLIP_FLOP, scale=0.72)
+# The pieces stand a little low and small on the board: the start-of-level
+# bubble covers the top of the screen, the banner its foot.
+RAIN_BOOT = shoe.shape(dp.RAIN_BOOT, scale=0.88, cz=-0.3)
+HIGH_TOP = shoe.shape(dp.HIGH_TOP, cz=-0.3)
+FLIP_FLOP = shoe.shape(dp.FLIP_FLOP, scale=0.88, cz=-0.3)
+FLIP_FLOP_IN = shoe.shape(dp.FLIP_FLOP, scale=0.88 * 0.72, cz=-0.3)
 
 LEVELS = {
     # 1: a rain boot seen from the side, one outline and one colour; the hand shows the hold.
@@ -162,19 +164,19 @@ LEVELS = {
         "layers": layers_for(RAIN_BOOT, [("Boot", [0.95, 0.8, 0.15, 1], [dict(poly(RAIN_BOOT), op="add")])])},
     # 2: a high-top sneaker: its sole, then its upper; a slow ladybird over the ankle.
     2: {"paths": [("Sneaker", "curve", HIGH_TOP, True, [0.3, 0.75, 1.0, 1])], "drawSpeed": 2.6,
-        "bugs": [((-2.0, 0.6), (2.0, 0.6), 0.35)],
+        "bugs": [((-2.0, 0.3), (2.0, 0.3), 0.35)],
         "layers": layers_for(HIGH_TOP, [
-            ("Sole", [0.95, 0.95, 0.95, 1], [dict(poly(HIGH_TOP), op="add"), dict(above(-1.45), op="sub")]),
-            ("Upper", [0.25, 0.55, 0.95, 1], [dict(poly(HIGH_TOP), op="add"), dict(below(-1.45), op="sub")])])},
+            ("Sole", [0.95, 0.95, 0.95, 1], [dict(poly(HIGH_TOP), op="add"), dict(above(-1.75), op="sub")]),
+            ("Upper", [0.25, 0.55, 0.95, 1], [dict(poly(HIGH_TOP), op="add"), dict(below(-1.75), op="sub")])])},
     # 3: a flip-flop with its V strap, three colours (the rim, the front, the back); a ladybird.
     3: {"paths": [("Sole", "curve", FLIP_FLOP, True, [0.55, 0.9, 0.4, 1]),
-                  ("Strap", "curve", dp.smooth_resample([(-1.0, 0.5), (-0.5, 1.5), (0.1, 2.3), (0.65, 1.5),
-                                                         (1.05, 0.4)], shoe.STEP, False), False, [1.0, 0.85, 0.2, 1])],
+                  ("Strap", "curve", dp.smooth_resample(dp.outline([(-1.0, 0.5), (-0.5, 1.5), (0.1, 2.3), (0.65, 1.5),
+                                                                     (1.05, 0.4)], scale=0.88, cz=-0.3), shoe.STEP, False), False, [1.0, 0.85, 0.2, 1])],
         "bugs": [((-2.0, -0.6), (2.0, -0.6), 0.5)], "drawSpeed": 2.5,
         "layers": layers_for(FLIP_FLOP, [
             ("Rim", [0.95, 0.35, 0.6, 1], [dict(poly(FLIP_FLOP), op="add"), dict(poly(FLIP_FLOP_IN), op="sub")]),
-            ("Front", [0.3, 0.8, 0.75, 1], [dict(poly(FLIP_FLOP_IN), op="add"), dict(below(0.2), op="sub")]),
-            ("Back", [1.0, 0.8, 0.2, 1], [dict(poly(FLIP_FLOP_IN), op="add"), dict(above(0.2), op="sub")])])},
+            ("Front", [0.3, 0.8, 0.75, 1], [dict(poly(FLIP_FLOP_IN), op="add"), dict(below(-0.1), op="sub")]),
+            ("Back", [1.0, 0.8, 0.2, 1], [dict(poly(FLIP_FLOP_IN), op="add"), dict(above(-0.1), op="sub")])])},
     4: {"paths": [("Sole", "curve", SNEAKER, True, [0.95, 0.35, 0.6, 1]),
                   ("Insole", "curve", SNEAKER_IN, True, [0.35, 0.85, 0.95, 1])],
         "bugs": [((-2.1, 1.4), (2.1, 1.4), 0.5), ((1.9, -1.6), (-1.9, -1.6), 0.4)], "drawSpeed": 2.5,

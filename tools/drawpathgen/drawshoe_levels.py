@@ -152,17 +152,17 @@ LEVELS = {
     1: {"paths": [("Sole", "curve", sole_path(), True, [1.0, 0.42, 0.35, 1])],
         "drawSpeed": 2.6, "tutorial": True, "tilling": 1.0},
     # Level 2: a pointed pump, its heel tip cut after it; a slow ladybird crosses the waist.
-    2: {"paths": [("Sole", "curve", shape(dp.POINTED_PUMP), True, [0.3, 0.75, 1.0, 1]),
-                  ("Heel Tip", "circle", dp.arc(0, -2.45, 0.34, 90, 90 + 360, step=STEP), True,
+    2: {"paths": [("Sole", "curve", shape(dp.POINTED_PUMP, scale=0.9, cz=-0.25), True, [0.3, 0.75, 1.0, 1]),
+                  ("Heel Tip", "circle", dp.arc(0, -2.45 * 0.9 - 0.25, 0.3, 90, 90 + 360, step=STEP), True,
                    [1.0, 0.85, 0.2, 1])],
         "bugs": [((-1.9, -0.9), (1.9, -0.9), 0.35)],
         "drawSpeed": 2.5},
     # Level 3: an ankle boot seen from the side, then its buckle strap and its sole seam;
     # two ladybirds, one over the shaft and one over the foot.
-    3: {"paths": [("Boot", "curve", shape(dp.ANKLE_BOOT), True, [0.55, 0.9, 0.4, 1]),
-                  ("Buckle Strap", "curve", dp.smooth_resample([(-1.2, 0.9), (-0.6, 1.05), (0.1, 1.0)], STEP, False),
+    3: {"paths": [("Boot", "curve", shape(dp.ANKLE_BOOT, cz=-0.2), True, [0.55, 0.9, 0.4, 1]),
+                  ("Buckle Strap", "curve", dp.smooth_resample([(-1.2, 0.7), (-0.6, 0.85), (0.1, 0.8)], STEP, False),
                    False, [1.0, 0.55, 0.2, 1]),
-                  ("Sole Seam", "curve", dp.smooth_resample([(-0.45, -2.15), (0.5, -2.2), (1.4, -2.25)], STEP,
+                  ("Sole Seam", "curve", dp.smooth_resample([(-0.45, -2.35), (0.5, -2.4), (1.4, -2.45)], STEP,
                                                             False), False, [0.95, 0.95, 0.95, 1])],
         "bugs": [((-2.0, 1.7), (2.0, 1.7), 0.45), ((1.9, -1.5), (-1.9, -1.5), 0.4)],
         "drawSpeed": 2.4},
