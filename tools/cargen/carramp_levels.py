@@ -295,9 +295,9 @@ LEVELS = {
     # 2: a longer ramp over a canyon with a river; hold in flight to clear it, the cash pad beyond.
     2: {"rampStart": 14, "rampLength": 16, "rampAngle": 18, "canyon": (38, 92, 5), "cash": [(0, 150, 2)]},
     # 3: a steep ramp before a wall of crates and two hills; an energy pad on the left past the wall
-    #    (drag left in flight), the star above the cash pad behind the second hill.
+    #    (drag left in flight), the star above the cash pad before the second hill.
     3: {"rampStart": 12, "rampLength": 14, "rampAngle": 24, "crates": [(0, 70, 30, 6)],
-        "mounds": [(150, 3, 24), (215, 4, 30)], "energy": [(-5, 110)], "cash": [(-7, 250, 3)], "starHeight": 3.0},
+        "mounds": [(150, 3, 24), (215, 4, 30)], "energy": [(-5, 110)], "cash": [(-11.5, 200, 3)], "starHeight": 3.0},
     # 4: the pads lie to the right: steer in flight to reach them.
     4: {"rampStart": 14, "rampLength": 18, "rampAngle": 20, "energy": [(6.6, 130)], "cash": [(11.8, 232, 3)],
         "starHeight": 3.0},
