@@ -59,8 +59,9 @@ def templates():
              "upSpeed": 3, "downSpeed": 4, "wheels": [{"$ref": 101 + i * 2} for i in range(4)],
              "starHit": {"$ref": 51}}],
         "children": [
+            # The truck and its cabin are models of tools/modelgen.
             {"id": 10, "name": "Display", "transform": {"$id": 11}, "children": [
-                mesh("Cube", "Base", (0, 0.4, 0), (1.6, 0.6, 2.6), "Base")] + wheels},
+                {"template": f"{ROOT}/Models/LiftTruck", "name": "Base", "transform": {}}] + wheels},
             {"name": "Lift", "transform": {"rotation": [-90, 0, 0]}, "children": [
                 {"id": 30, "name": "Cabin", "layer": "Character", "tag": "Player",
                  "transform": {"$id": 31, "position": [0, 0, 0.8]},
@@ -70,8 +71,8 @@ def templates():
                  # they sink into the base out of sight.
                  "children": [mesh("Cube", "Arm", (0, -0.5, -1.0), (0.15, 0.15, 2.0), "ArmFront"),
                               mesh("Cube", "Arm", (0, 0.5, -1.0), (0.15, 0.15, 2.0), "ArmBack"),
-                              mesh("Cube", "Cabin", (0, 0, 0.4), (1.5, 2.2, 0.8), "Shell"),
-                              mesh("Cube", "Glass", (0, -1.11, 0.5), (1.3, 0.02, 0.45), "Windscreen")]}]},
+                              {"template": f"{ROOT}/Models/LiftCabin", "name": "Shell",
+                               "transform": {"rotation": [90, 0, 0]}}]}]},
             {"id": 50, "name": "StarHit", "transform": {"position": [0, 1.6, 1.2]},
              "components": [{"$type": "ParticleSystem", "$id": 51, "materials": [mat("Spark")],
                              "duration": 0.4, "looping": False, "playOnAwake": False,
@@ -169,7 +170,8 @@ def level_scene(spec):
                            mesh("Cube", "Road", (0, 0.505, 0), (5, 0.01, length + 60), "Road")]}
     car = {"template": f"{ROOT}/Car", "name": "Car", "transform": {"position": [0, 0, 0]},
            "overrides": [{"path": "", "$type": "CarLift.Player", "id": 41}]}
-    objects = [game, rig, ground, car]
+    street = {"template": f"{ROOT}/Models/Street", "name": "Street", "transform": {}}
+    objects = [game, rig, ground, street, car]
     for i, (kind, z) in enumerate(spec["obstacles"]):
         objects.append({"template": f"{ROOT}/{kind}", "name": f"{kind} {i + 1}", "transform": {"position": [0, 0, z]}})
     for i, (z0, run, top, angle) in enumerate(spec.get("hills", [])):

@@ -36,6 +36,8 @@ MATERIALS = {
     "RampSide": [0.75, 0.4, 0.15, 1], "Energy": [0.3, 0.9, 1.0, 1], "Cash": [0.35, 0.85, 0.35, 1],
     "CashX": [1.0, 0.95, 0.4, 1], "Star": [1.0, 0.85, 0.1, 1], "Pole": [0.9, 0.9, 0.9, 1],
     "Flag": [0.95, 0.2, 0.3, 1], "Marker": [1, 1, 1, 1], "Gate": [0.6, 0.4, 0.9, 1],
+    "Rock": [0.62, 0.5, 0.42, 1], "Water": [0.25, 0.55, 0.95, 1], "Hill": [0.38, 0.66, 0.33, 1],
+    "Crate": [0.8, 0.58, 0.3, 1],
 }
 
 
@@ -201,16 +203,48 @@ def level_scene(spec):
                                           {"eventID": 2, "callback": [{"$ref": 3, "method": "OnPointerDown"}]},
                                           {"eventID": 3, "callback": [{"$ref": 3, "method": "OnPointerUp"}]},
                                           {"eventID": 5, "callback": [{"$ref": 3, "method": "OnDrag"}]}]}]}]},
-        {"name": "Run Camera", "transform": {"position": [0, 5, -10]},
+        # Low behind the car, so the ramp ahead shows below the start-of-level bubble.
+        {"name": "Run Camera", "transform": {"position": [0, 2.5, -11]},
          "components": [{"$type": "VirtualCamera", "$id": 32, "priority": 10, "fieldOfView": 60,
-                         "followOffset": [0, 4.5, -10], "followDamping": [0.2, 0.4, 0.2]}]},
+                         "followOffset": [0, 2.0, -11], "followDamping": [0.2, 0.4, 0.2]}]},
         {"name": "Fly Camera", "transform": {"position": [0, 8, -14]},
          "components": [{"$type": "VirtualCamera", "$id": 42, "priority": 9, "fieldOfView": 60,
                          "followOffset": [7, 6, -13], "followDamping": [0.3, 0.5, 0.3]}]}]
-    ground = {"name": "Ground", "layer": "Collider", "transform": {"position": [0, -0.5, 180]},
-              "components": [{"$type": "BoxCollider", "size": [240, 1, 420]}],
-              "children": [mesh("Cube", "Ground", (0, 0, 0), (240, 1, 420), "Grass"),
-                           mesh("Cube", "Road", (0, 0.505, 0), (9, 0.01, 420), "Road")]}
+    ground = []
+    cut = spec.get("canyon")  # (near edge z, far edge z, depth): a river below the flight
+    spans = [(-30, cut[0]), (cut[1], 390)] if cut else [(-30, 390)]
+    for i, (z0, z1) in enumerate(spans):
+        size, mid = z1 - z0, (z0 + z1) // 2 if (z0 + z1) % 2 == 0 else (z0 + z1) / 2
+        ground.append({"name": f"Ground {i + 1}" if cut else "Ground", "layer": "Collider", "transform": {"position": [0, -0.5, mid]},
+                       "components": [{"$type": "BoxCollider", "size": [240, 1, size]}],
+                       "children": [mesh("Cube", "Ground", (0, 0, 0), (240, 1, size), "Grass"),
+                                    mesh("Cube", "Road", (0, 0.505, 0), (9, 0.01, size), "Road")]})
+    if cut:
+        size, mid = cut[1] - cut[0], (cut[0] + cut[1]) / 2
+        ground.append({"name": "Canyon", "layer": "Collider", "transform": {"position": [0, -cut[2] - 0.5, mid]},
+                       "components": [{"$type": "BoxCollider", "size": [240, 1, size]}],
+                       "children": [mesh("Cube", "Rock", (0, 0, 0), (240, 1, size), "Floor"),
+                                    mesh("Cube", "Water", (0, 0.52, 0), (240, 0.02, size * 0.5), "River")]})
+        for z in cut[:2]:
+            ground.append(mesh("Cube", "Rock", (0, -cut[2] / 2, z), (240, cut[2], 0.6), f"Cliff {z}"))
+    for i, (z, height, length) in enumerate(spec.get("mounds", [])):
+        # A low hill across the field: a slope up, a flat top, a slope down.
+        slope = math.degrees(math.atan2(height, length / 3))
+        side = math.hypot(height, length / 3)
+        for k, (dz, angle) in enumerate(((-length / 3, -slope), (length / 3, slope))):
+            ground.append({"name": f"Mound {i + 1} Slope {k + 1}", "layer": "Collider",
+                           "transform": {"position": [0, height / 2 - 0.5, z + dz], "rotation": [angle, 0, 0]},
+                           "components": [{"$type": "BoxCollider", "size": [240, 1, side]}],
+                           "children": [mesh("Cube", "Hill", (0, 0, 0), (240, 1, side), "Grass")]})
+        ground.append({"name": f"Mound {i + 1} Top", "layer": "Collider",
+                       "transform": {"position": [0, height - 0.5, z]},
+                       "components": [{"$type": "BoxCollider", "size": [240, 1, length / 3 + 0.4]}],
+                       "children": [mesh("Cube", "Hill", (0, 0, 0), (240, 1, length / 3 + 0.4), "Grass")]})
+    for i, (x, z, w, h) in enumerate(spec.get("crates", [])):
+        # A stack of crates to fly over: the car that meets it comes down there.
+        ground.append({"name": f"Crates {i + 1}", "layer": "Collider", "transform": {"position": [x, h / 2, z]},
+                       "components": [{"$type": "BoxCollider", "size": [w, h, 2]}],
+                       "children": [mesh("Cube", "Crate", (0, 0, 0), (w, h, 2), "Stack")]})
     markers = {"name": "Markers", "transform": {}, "children": [
         mesh("Cube", "Marker", (side * 5.2, 0.3, z), (0.4, 0.6, 0.4), f"Marker {z} {side}")
         for z in range(10, 380, 10) for side in (-1, 1)] + [
@@ -221,7 +255,7 @@ def level_scene(spec):
                 "transform": {"position": [0, round(lip[0] + 1.5, 3), round(lip[1] + 3.5, 3)]},
                 "components": [{"$type": "BoxCollider", "isTrigger": True, "size": [10, 5, 1]},
                                {"$type": "CarRamp.CarFlyDetector"}]}
-    objects += [start, ground, markers, node, detector] + pillars
+    objects += [start] + ground + [markers, node, detector] + pillars
     for i, (x, z) in enumerate(spec.get("energy", [])):
         objects.append({"template": f"{ROOT}/EnergyPad", "name": f"Energy Pad {i + 1}",
                         "transform": {"position": [x, 0, z]}})
@@ -258,11 +292,12 @@ def level_scene(spec):
 LEVELS = {
     # 1: a short ramp; hold to drive up and fly.
     1: {"rampStart": 12, "rampLength": 12, "rampAngle": 16, "tutorial": True},
-    # 2: a longer ramp and a cash pad on the landing field.
-    2: {"rampStart": 14, "rampLength": 16, "rampAngle": 18, "cash": [(0, 150, 2)]},
-    # 3: an energy pad where the car comes down, and a star above the cash pad beyond it.
-    3: {"rampStart": 14, "rampLength": 16, "rampAngle": 18, "energy": [(0, 114)], "cash": [(0, 200, 3)],
-        "starHeight": 3.0},
+    # 2: a longer ramp over a canyon with a river; hold in flight to clear it, the cash pad beyond.
+    2: {"rampStart": 14, "rampLength": 16, "rampAngle": 18, "canyon": (38, 92, 5), "cash": [(0, 150, 2)]},
+    # 3: a steep ramp before a wall of crates and two hills; an energy pad on the left past the wall
+    #    (drag left in flight), the star above the cash pad before the second hill.
+    3: {"rampStart": 12, "rampLength": 14, "rampAngle": 24, "crates": [(0, 70, 30, 6)],
+        "mounds": [(150, 3, 24), (215, 4, 30)], "energy": [(-5, 110)], "cash": [(-11.5, 200, 3)], "starHeight": 3.0},
     # 4: the pads lie to the right: steer in flight to reach them.
     4: {"rampStart": 14, "rampLength": 18, "rampAngle": 20, "energy": [(6.6, 130)], "cash": [(11.8, 232, 3)],
         "starHeight": 3.0},

@@ -144,28 +144,39 @@ def layers_for(piece, regions):
     return out
 
 
-SOLE = shoe.sole_path()
-SANDAL = shoe.sole_path(toe=1.2, heel=1.0, waist=0.8)
 SNEAKER = shoe.sole_path(toe=1.35, heel=1.0)
 SNEAKER_IN = shoe.sole_path(toe=1.35, heel=1.0, scale=0.7)
 BOOT = shoe.sole_path(toe=1.3, heel=1.05, waist=0.8)
 BOOT_IN = shoe.sole_path(toe=1.3, heel=1.05, waist=0.8, scale=0.7)
 
+SPRAYER_REST = (1.0, 0, 3.55)
+PAINT_SWEEP = [(-0.9, 1.6, 0), (0.9, 1.2, 0), (-0.9, 0.2, 0), (0.9, -0.6, 0), (-0.9, -1.6, 0)]
+# The pieces stand a little low and small on the board: the start-of-level
+# bubble covers the top of the screen, the banner its foot.
+RAIN_BOOT = shoe.shape(dp.RAIN_BOOT, scale=0.88, cz=-0.3)
+HIGH_TOP = shoe.shape(dp.HIGH_TOP, cz=-0.3)
+FLIP_FLOP = shoe.shape(dp.FLIP_FLOP, scale=0.88, cz=-0.3)
+FLIP_FLOP_IN = shoe.shape(dp.FLIP_FLOP, scale=0.88 * 0.72, cz=-0.3)
+
 LEVELS = {
-    1: {"paths": [("Sole", "curve", SOLE, True, [1.0, 0.42, 0.35, 1])], "drawSpeed": 2.6, "tutorial": True,
-        "layers": layers_for(SOLE, [("Sole", [0.95, 0.3, 0.35, 1], [dict(poly(SOLE), op="add")])])},
-    2: {"paths": [("Sole", "curve", SANDAL, True, [0.3, 0.75, 1.0, 1])], "drawSpeed": 2.6,
-        "layers": layers_for(SANDAL, [
-            ("Heel", [0.25, 0.55, 0.95, 1], [dict(poly(SANDAL), op="add"), dict(above(0.0), op="sub")]),
-            ("Toe", [1.0, 0.8, 0.2, 1], [dict(poly(SANDAL), op="add"), dict(below(0.0), op="sub")])])},
-    3: {"paths": [("Sole", "curve", SOLE, True, [0.55, 0.9, 0.4, 1]),
-                  ("Strap", "curve", shoe.strap(1.0, 0.85, 0.95), False, [1.0, 0.85, 0.2, 1])],
-        "bugs": [((-2.0, -0.2), (2.0, -0.2), 0.45)], "drawSpeed": 2.5,
-        "layers": layers_for(SOLE, [
-            ("Toe Cap", [0.95, 0.35, 0.6, 1], [dict(poly(SOLE), op="add"), dict(below(1.4), op="sub")]),
-            ("Middle", [0.3, 0.8, 0.75, 1], [dict(poly(SOLE), op="add"), dict(above(1.4), op="sub"),
-                                             dict(below(-1.2), op="sub")]),
-            ("Heel", [0.4, 0.35, 0.85, 1], [dict(poly(SOLE), op="add"), dict(above(-1.2), op="sub")])])},
+    # 1: a rain boot seen from the side, one outline and one colour; the hand shows the hold.
+    1: {"paths": [("Boot", "curve", RAIN_BOOT, True, [1.0, 0.42, 0.35, 1])], "drawSpeed": 2.6, "tutorial": True,
+        "layers": layers_for(RAIN_BOOT, [("Boot", [0.95, 0.8, 0.15, 1], [dict(poly(RAIN_BOOT), op="add")])])},
+    # 2: a high-top sneaker: its sole, then its upper; a slow ladybird over the ankle.
+    2: {"paths": [("Sneaker", "curve", HIGH_TOP, True, [0.3, 0.75, 1.0, 1])], "drawSpeed": 2.6,
+        "bugs": [((-2.0, 0.3), (2.0, 0.3), 0.35)],
+        "layers": layers_for(HIGH_TOP, [
+            ("Sole", [0.95, 0.95, 0.95, 1], [dict(poly(HIGH_TOP), op="add"), dict(above(-1.75), op="sub")]),
+            ("Upper", [0.25, 0.55, 0.95, 1], [dict(poly(HIGH_TOP), op="add"), dict(below(-1.75), op="sub")])])},
+    # 3: a flip-flop with its V strap, three colours (the rim, the front, the back); a ladybird.
+    3: {"paths": [("Sole", "curve", FLIP_FLOP, True, [0.55, 0.9, 0.4, 1]),
+                  ("Strap", "curve", dp.smooth_resample(dp.outline([(-1.0, 0.5), (-0.5, 1.5), (0.1, 2.3), (0.65, 1.5),
+                                                                     (1.05, 0.4)], scale=0.88, cz=-0.3), shoe.STEP, False), False, [1.0, 0.85, 0.2, 1])],
+        "bugs": [((-2.0, -0.6), (2.0, -0.6), 0.5)], "drawSpeed": 2.5,
+        "layers": layers_for(FLIP_FLOP, [
+            ("Rim", [0.95, 0.35, 0.6, 1], [dict(poly(FLIP_FLOP), op="add"), dict(poly(FLIP_FLOP_IN), op="sub")]),
+            ("Front", [0.3, 0.8, 0.75, 1], [dict(poly(FLIP_FLOP_IN), op="add"), dict(below(-0.1), op="sub")]),
+            ("Back", [1.0, 0.8, 0.2, 1], [dict(poly(FLIP_FLOP_IN), op="add"), dict(above(-0.1), op="sub")])])},
     4: {"paths": [("Sole", "curve", SNEAKER, True, [0.95, 0.35, 0.6, 1]),
                   ("Insole", "curve", SNEAKER_IN, True, [0.35, 0.85, 0.95, 1])],
         "bugs": [((-2.1, 1.4), (2.1, 1.4), 0.5), ((1.9, -1.6), (-1.9, -1.6), 0.4)], "drawSpeed": 2.5,
@@ -230,7 +241,8 @@ def level_scene(n, spec):
                             "shots": [{"time": 0.0, "camera": {"$ref": 142}, "priority": 30}],
                             "activations": [{"time": 0.1, "target": {"$ref": 450}, "active": False},
                                             {"time": 0.3, "target": {"$ref": 460}, "active": False},
-                                            {"time": 0.3, "target": {"$ref": 470}, "active": False}]}
+                                            {"time": 0.3, "target": {"$ref": 470}, "active": False}]
+                            + ([{"time": 1.1, "target": {"$ref": 480}, "active": True}] if spec.get("tutorial") else [])}
     objs.append({"name": "Outro Paint", "transform": {}, "components": [
         {"$type": "Timeline", "$id": 222, "duration": 2.0,
          "shots": [{"time": 0.0, "camera": {"$ref": 132}, "priority": 40}],
@@ -264,10 +276,18 @@ def level_scene(n, spec):
     touch["components"][1]["triggers"].append({"eventID": 5, "callback": [{"$ref": 2, "method": "OnDrag"}]})
     board["children"].append({"name": "Floor", "layer": GROUND_LAYER, "transform": {},
                               "components": [{"$type": "BoxCollider", "size": [40, 0.02, 40]}]})
-    objs.append({"name": "Sprayer Rest", "transform": {"$id": 81, "position": [2.0, 0, -2.2]}})
-    objs.append({"template": f"{ROOT}/Sprayer", "name": "Sprayer", "transform": {"position": [2.0, 0, -2.2]},
+    # The can waits in the top right corner of the paint shot, in view and clear of the piece.
+    objs.append({"name": "Sprayer Rest", "transform": {"$id": 81, "position": list(SPRAYER_REST)}})
+    objs.append({"template": f"{ROOT}/Sprayer", "name": "Sprayer", "transform": {"position": list(SPRAYER_REST)},
                  "overrides": [{"path": "", "$type": "CutAndPaint.Sprayer", "id": 71,
                                 "fields": {"sprayerIdlePos": {"$ref": 81}}}]})
+    if spec.get("tutorial"):
+        # The paint stage's hand, woken by the cut outro: it sweeps across the piece
+        # as the spray does, until the player's next touch.
+        hand = sg.level_hand("Paint Tutorial", (0, 0.6, 0.2), PAINT_SWEEP, wait=0.3, speed=2.5, scale=1.0,
+                             rotation=(90, 0, 0), delay=1.0)
+        hand["id"], hand["active"] = 480, False
+        objs.append(hand)
     return scene, meshes
 
 

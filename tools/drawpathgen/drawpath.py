@@ -126,14 +126,76 @@ def ribbon_mesh(poly, width):
 
 
 def fill_mesh(points, y):
-    """A filled outline (a fan from its centre; the outlines are star-shaped)."""
+    """A filled outline: a fan from its centre when every point sees the centre,
+    else the outline's own triangles (ear clipping)."""
     cx = sum(p[0] for p in points) / len(points)
     cz = sum(p[1] for p in points) / len(points)
-    verts = [[round(cx, 4), y, round(cz, 4)]] + [[round(p[0], 4), y, round(p[1], 4)] for p in points]
     n = len(points)
-    uv = [[0.5, 0.5]] + [[0.5, 0.5]] * n
+    signs = {_area2((cx, cz), points[i], points[(i + 1) % n]) > 0 for i in range(n)}
+    if len(signs) == 1:
+        verts = [[round(cx, 4), y, round(cz, 4)]] + [[round(p[0], 4), y, round(p[1], 4)] for p in points]
+        faces = [(0, 1 + i, 1 + (i + 1) % n) for i in range(n)]
+    else:
+        verts = [[round(p[0], 4), y, round(p[1], 4)] for p in points]
+        faces = triangulate(points)
     tris = []
-    for i in range(n):
-        a, b = 1 + i, 1 + (i + 1) % n
-        tris += [0, a, b, 0, b, a]
-    return {"vertices": verts, "uv": uv, "normals": [[0, 1, 0]] * len(verts), "triangles": tris}
+    for a, b, c in faces:
+        tris += [a, b, c, a, c, b]  # both faces
+    return {"vertices": verts, "uv": [[0.5, 0.5]] * len(verts), "normals": [[0, 1, 0]] * len(verts),
+            "triangles": tris}
+
+
+def outline(points, cx=0.0, cz=0.0, scale=1.0, mirror=False):
+    """A coarse outline placed on the board: scaled about its origin, moved to
+    (cx, cz), mirrored left to right when asked."""
+    return [(cx + (-x if mirror else x) * scale, cz + z * scale) for x, z in points]
+
+
+# Coarse outlines (x, z), the toe to the right for the side views; a smooth
+# line through them (smooth_resample) makes the path.
+RAIN_BOOT = [(-0.55, 3.0), (-1.35, 3.0), (-1.4, 1.0), (-1.45, -1.6), (-1.5, -2.8), (-0.4, -2.95), (0.8, -2.95),
+             (1.55, -2.8), (1.6, -2.1), (1.1, -1.55), (0.35, -1.1), (0.3, 0.6), (0.4, 3.0)]
+HIGH_TOP = [(-1.55, 1.45), (-1.65, 0.2), (-1.7, -1.3), (-1.6, -1.95), (0.0, -2.0), (1.6, -1.95), (1.8, -1.5),
+            (1.55, -0.95), (0.6, -0.45), (0.05, 0.55), (0.15, 1.45), (-0.35, 1.75), (-0.95, 1.55)]
+FLIP_FLOP = [(0.25, 3.15), (0.85, 3.0), (1.35, 2.3), (1.45, 1.2), (1.15, 0.0), (1.05, -1.3), (1.2, -2.4),
+             (0.7, -3.1), (-0.2, -3.15), (-0.95, -2.6), (-1.0, -1.3), (-1.15, 0.1), (-1.5, 1.3), (-1.35, 2.5),
+             (-0.55, 3.1)]
+POINTED_PUMP = [(0.0, 3.25), (0.45, 2.55), (0.95, 1.35), (1.05, 0.3), (0.7, -0.7), (0.55, -1.6), (0.75, -2.45),
+                (0.45, -3.0), (-0.35, -3.05), (-0.7, -2.45), (-0.55, -1.6), (-0.75, -0.6), (-1.1, 0.45),
+                (-0.95, 1.55), (-0.5, 2.55)]
+ANKLE_BOOT = [(-1.2, 2.4), (-1.3, 0.5), (-1.45, -1.2), (-1.55, -2.2), (-1.45, -2.9), (-0.75, -2.9),
+              (-0.55, -2.35), (0.55, -2.45), (1.55, -2.55), (1.75, -2.1), (1.35, -1.35), (0.45, -0.8),
+              (0.05, 0.3), (0.1, 2.4), (-0.5, 2.55)]
+
+
+def _area2(a, b, c):
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0])
+
+
+def triangulate(points):
+    """Triangles of a simple polygon by ear clipping (indices into points),
+    each wound counter-clockwise as seen from above."""
+    n = len(points)
+    area = sum(points[i][0] * points[(i + 1) % n][1] - points[(i + 1) % n][0] * points[i][1] for i in range(n))
+    idx = list(range(n)) if area > 0 else list(range(n))[::-1]
+    tris = []
+    guard = 0
+    while len(idx) > 3 and guard < 10 * n * n:
+        guard += 1
+        m = len(idx)
+        for k in range(m):
+            i0, i1, i2 = idx[k - 1], idx[k], idx[(k + 1) % m]
+            a, b, c = points[i0], points[i1], points[i2]
+            if _area2(a, b, c) <= 1e-12:
+                continue
+            if any(_area2(a, b, points[j]) >= 0 and _area2(b, c, points[j]) >= 0 and _area2(c, a, points[j]) >= 0
+                   for j in idx if j not in (i0, i1, i2)):
+                continue
+            tris.append((i0, i1, i2))
+            idx.pop(k)
+            break
+        else:
+            break  # a degenerate rest: stop rather than loop
+    if len(idx) == 3:
+        tris.append(tuple(idx))
+    return tris

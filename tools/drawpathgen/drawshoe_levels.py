@@ -137,6 +137,11 @@ def sole_path(**kw):
     return dp.smooth_resample(dp.sole(**kw), STEP, True)
 
 
+def shape(coarse, **kw):
+    """A smooth closed path through a coarse outline of drawpath.py."""
+    return dp.smooth_resample(dp.outline(coarse, **kw), STEP, True)
+
+
 def strap(z, half, bulge):
     pts = [(-half, z), (-half * 0.5, z + bulge * 0.8), (0, z + bulge), (half * 0.5, z + bulge * 0.8), (half, z)]
     return dp.smooth_resample(pts, STEP, False)
@@ -146,14 +151,20 @@ LEVELS = {
     # Level 1: the sole, one outline, the tutorial hand shows the hold.
     1: {"paths": [("Sole", "curve", sole_path(), True, [1.0, 0.42, 0.35, 1])],
         "drawSpeed": 2.6, "tutorial": True, "tilling": 1.0},
-    # Level 2: a flip-flop: the sole, then its toe strap.
-    2: {"paths": [("Sole", "curve", sole_path(toe=1.2, heel=1.0, waist=0.8), True, [0.3, 0.75, 1.0, 1]),
-                  ("Strap", "curve", strap(1.0, 0.85, 0.95), False, [1.0, 0.85, 0.2, 1])],
-        "drawSpeed": 2.6},
-    # Level 3: a slipper with a heel cup; a ladybird crosses the waist.
-    3: {"paths": [("Sole", "curve", sole_path(), True, [0.55, 0.9, 0.4, 1]),
-                  ("Heel Cup", "circle", dp.arc(0, -1.9, 0.6, 200, 340, step=STEP), False, [1.0, 0.55, 0.2, 1])],
-        "bugs": [((-2.0, -0.2), (2.0, -0.2), 0.45)],
+    # Level 2: a pointed pump, its heel tip cut after it; a slow ladybird crosses the waist.
+    2: {"paths": [("Sole", "curve", shape(dp.POINTED_PUMP, scale=0.9, cz=-0.25), True, [0.3, 0.75, 1.0, 1]),
+                  ("Heel Tip", "circle", dp.arc(0, -2.45 * 0.9 - 0.25, 0.3, 90, 90 + 360, step=STEP), True,
+                   [1.0, 0.85, 0.2, 1])],
+        "bugs": [((-1.9, -0.9), (1.9, -0.9), 0.35)],
+        "drawSpeed": 2.5},
+    # Level 3: an ankle boot seen from the side, then its buckle strap and its sole seam;
+    # two ladybirds, one over the shaft and one over the foot.
+    3: {"paths": [("Boot", "curve", shape(dp.ANKLE_BOOT, cz=-0.2), True, [0.55, 0.9, 0.4, 1]),
+                  ("Buckle Strap", "curve", dp.smooth_resample([(-1.2, 0.7), (-0.6, 0.85), (0.1, 0.8)], STEP, False),
+                   False, [1.0, 0.55, 0.2, 1]),
+                  ("Sole Seam", "curve", dp.smooth_resample([(-0.45, -2.35), (0.5, -2.4), (1.4, -2.45)], STEP,
+                                                            False), False, [0.95, 0.95, 0.95, 1])],
+        "bugs": [((-2.0, 1.7), (2.0, 1.7), 0.45), ((1.9, -1.5), (-1.9, -1.5), 0.4)],
         "drawSpeed": 2.4},
     # Level 4: a sneaker sole with its insole; two ladybirds.
     4: {"paths": [("Sole", "curve", sole_path(toe=1.35, heel=1.0), True, [0.95, 0.35, 0.6, 1]),

@@ -979,6 +979,8 @@ def main():
     models_row_scene()
     import home
     home.build(sys.modules[__name__])
+    import minigames
+    minigames.build(sys.modules[__name__])
     for name, m in materials.items():
         write(MAT_DIR + "/" + name + ".mat.json", m)
 

@@ -49,10 +49,11 @@ def templates():
         {"path": "Body", "property": "position", "keys": [
             {"time": 0, "value": [0, 0, 0]}, {"time": 0.2, "value": [0, 0.08, 0]}, {"time": 0.4, "value": [0, 0, 0]}]}]}
 
-    def body(material, height, width):
-        return {"name": "Body", "transform": {"position": [0, 0, 0]}, "children": [
-            mesh("Capsule", material, (0, height / 2, 0), (width, height / 2, width), "Torso"),
-            mesh("Sphere", "Face", (0, height * 0.72, width * 0.42), (width * 0.35, width * 0.35, width * 0.2), "Face")]}
+    def painter(model, scale, animator_id):
+        """A model of tools/modelgen in overalls; its animator walks it ("IsWalking", "idle")."""
+        return {"template": f"{ROOT}/Models/{model}", "name": "Body",
+                "transform": {"scale": [scale, scale, scale]},
+                "overrides": [{"path": "", "$type": "Animator", "id": animator_id}]}
 
     out["Character.prefab"] = {
         "id": 1, "name": "Character", "layer": "Character", "transform": {"$id": 2},
@@ -62,8 +63,7 @@ def templates():
                         "minionPrefabs": [{"$asset": f"{ROOT}/Minion_Pink"}, {"$asset": f"{ROOT}/Minion_Green"}]}],
         "children": [
             {"id": 10, "name": "Display", "transform": {"$id": 11, "rotation": [-90, 0, 0]},
-             "components": [{"$type": "Animator", "$id": 12, "controller": {"$asset": f"{ROOT}/Walker"}}],
-             "children": [body("Hero", 0.9, 0.55)]},
+             "children": [painter("Painter", 0.72, 12)]},
             {"id": 20, "name": "Minions", "transform": {"$id": 21, "rotation": [-90, 0, 0]}},
             {"id": 30, "name": "StarHit", "transform": {"position": [0, 0, -0.5]},
              "components": [{"$type": "ParticleSystem", "$id": 31,
@@ -72,12 +72,11 @@ def templates():
                              "startLifetimeMin": 0.3, "startLifetimeMax": 0.5, "startSpeedMin": 1.5,
                              "startSpeedMax": 3.0, "startSizeMin": 0.15, "startSizeMax": 0.3,
                              "startColor": [1, 0.9, 0.3, 1]}]}]}
-    for name, material in (("Minion_Pink", "MinionPink"), ("Minion_Green", "MinionGreen")):
+    for name, model in (("Minion_Pink", "HelperPink"), ("Minion_Green", "HelperGreen")):
         out[f"{name}.prefab"] = {
             "id": 1, "name": name, "layer": "Character", "transform": {"$id": 2},
-            "components": [{"$type": "Animator", "$id": 3, "controller": {"$asset": f"{ROOT}/Walker"}},
-                           {"$type": "WalkPaint.Minion", "$id": 4, "animator": {"$ref": 3}}],
-            "children": [body(material, 0.55, 0.38)]}
+            "components": [{"$type": "WalkPaint.Minion", "$id": 4, "animator": {"$ref": 3}}],
+            "children": [painter(model, 0.45, 3)]}
     for name, material, tag in (("Star", "Star", None), ("EggStar", "EggStar", "EasterEgg")):
         star = {"id": 1, "name": name, "layer": "Item", "transform": {"$id": 2},
                 "components": [{"$type": "WalkPaint.Sphere", "$id": 3}],
@@ -295,7 +294,9 @@ def level_scene(n, spec):
         # The first floor shows the drag: a loop from the character over the first stars.
         objects.append(sg.level_hand("Tutorial", (0, 0.6, 0), [(0, 0, 0), (0, 0.8, 0), (0.8, 0.2, 0), (0, -0.5, 0)],
                                      hold=0.2, wait=0.5, speed=1.0, scale=0.7, rotation=(60, 0, 0)))
-    return {"objects": [game] + cameras + [floor] + objects + tools}
+    # The painters' workshop round the floor (tools/modelgen).
+    room = {"template": f"{ROOT}/Models/Workshop", "name": "Workshop", "transform": {}}
+    return {"objects": [game] + cameras + [room, floor] + objects + tools}
 
 
 write = sg.write

@@ -21,7 +21,7 @@ struct LevelCase {
 };
 
 const LevelCase kLevels[] = {
-    {"CarRamp_1", 0, false}, {"CarRamp_2", 0, true}, {"CarRamp_3", 0, true},
+    {"CarRamp_1", 0, false}, {"CarRamp_2", 0, true}, {"CarRamp_3", -60, true},
     {"CarRamp_4", 60, true}, {"CarRamp_5", -70, true},
 };
 

@@ -167,8 +167,8 @@ TEST(CarRampFlight, AnEnergyPadBouncesTheCarWithoutDowningIt) {
   Level level("CarRamp_3");
   CarRamp::Car* car = level.car();
   ASSERT_NE(car, nullptr);
-  // Straight down onto the pad at z = 114.
-  car->body->SetPosition(Vector3(0, 3.0f, 114));
+  // Straight down onto the pad at x = -5, z = 110.
+  car->body->SetPosition(Vector3(-5, 3.0f, 110));
   car->body->SetVelocity(Vector3(0, -6, 0));
   car->NotifyFly();
   float maxUp = -100;

@@ -82,14 +82,14 @@ TEST(CutAndPaintLevel, EachLayerIsDoneAtItsShareAndTheLastOneWins) {
   Level level("CutAndPaint_2");
   ASSERT_TRUE(level.CutAndWaitForPaint());
   EXPECT_EQ(level.game->numPaintSteps, 2);
-  level.Sweep(-1.4f, 1.4f, -3.0f, 0.1f);  // the heel half
+  level.Sweep(-1.9f, 1.9f, -2.5f, -1.6f);  // the sneaker's sole
   level.StepUntil([&] { return level.game->state != State::DRAW; }, 10);
   EXPECT_NE(level.game->state, State::DRAW) << "covered " << level.game->CoveredRatio();
   level.StepUntil([&] { return level.game->state == State::DRAW; }, 200);
   EXPECT_EQ(level.game->paintStep, 1);
   level.Step();
   EXPECT_LT(level.game->CoveredRatio(), 0.05f) << "a new layer starts from nothing";
-  level.Sweep(-1.4f, 1.4f, -0.1f, 3.0f);
+  level.Sweep(-1.9f, 1.9f, -1.9f, 1.6f);  // its upper
   level.StepUntil([&] { return level.game->state == State::WIN; }, 100);
   ASSERT_EQ(level.game->state, State::WIN);
   EXPECT_FALSE(level.game->HasEnd()) << "the paint outro plays first";

@@ -74,7 +74,7 @@ TEST(DrawShoeLevel, HoldingAcrossPathsGlidesAndCutsOn) {
 }
 
 TEST(DrawShoeLevel, AWalkerKnocksThePencilBack) {
-  Level level("DrawShoe_3");
+  Level level("DrawShoe_2");
   ASSERT_EQ(level.game->badBoys.size(), 1u);
   level.StepUntil([&] { return level.game->state == State::UP; }, 200);
   level.Press();

@@ -25,7 +25,7 @@ TEST(DrawShoeLevels, LoadCleanlyWithWalkablePaths) {
     }
     EXPECT_TRUE(level.game->pencil);
     EXPECT_TRUE(level.game->introSequence && level.game->outroSequence);
-    EXPECT_EQ(level.game->badBoys.size() > 0, n >= 3) << "walkers come from level 3 on";
+    EXPECT_EQ(level.game->badBoys.size() > 0, n >= 2) << "walkers come from level 2 on";
   }
 }
 
