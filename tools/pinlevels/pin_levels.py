@@ -445,23 +445,24 @@ def balloon_on_balloon():
 
 
 @level("PullThePin_19")
-def two_girls_and_the_egg():
-    items = [obj("Pieces/EasterEgg", "Easter egg", (1.4, -4.64, 0)),
-             obj("Pieces/WaterBalloon", "Balloon below", (-1.2, -4.54, 0)),
-             obj("Pieces/WaterBalloon", "Balloon above", (0.55, -0.5, 0))]
-    chars = [guy((-3.2, 2.0, 0)), girl((3.2, -4.9, 0)), girl((-3.8, -4.9, 0), direction=(1, 0), name="Girl 2")]
+def soldier_in_the_toilet():
+    # The soldier waits behind `Pin 1` at the foot of the chute; let go, he slides
+    # off it into the toilet below and is flushed away, and the toilet stays shut.
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (0.55, -0.75, 0))]
+    items = [obj("Pieces/Toilet", "Toilet", (-1.2, -4.9, 0)),
+             obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
     return {
-        "scene": frame_scene("PullThePin_19", frame_walls(), chars, frame_pins(), items),
-        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]], egg=True),
+        "scene": frame_scene("PullThePin_19", walls, chars, frame_pins(), items),
+        "orders": orders([("soldier", "Pin 1"), ("floor", "Pin 2")], [["soldier", "floor"]]),
         "replays": {
-            "solution": replay("Two girls. The balloon pin first: the upper balloon rolls down its chute and\n"
-                               "bursts on the balloon lying on the floor. Then the hero's floor: he drops\n"
-                               "beside the first girl and the second runs to him over the clear floor,\n"
-                               "picking up the hidden egg on her way when eggs are shown.",
+            "solution": replay("The soldier's pin first: he slides down the chute into the toilet and is\n"
+                               "flushed away. Then the hero's floor: he walks off the shelf, over the shut\n"
+                               "toilet and on to the treasure chest.",
                                "won", [(30, "Pin 1"), (90, "Pin 2")]),
-            "wrong": replay("The floor first: the second girl runs to the hero and into the balloon on the\n"
-                            "floor. The hero's floor now lies across the balloon pin's way, so it stays\n"
-                            "locked.",
+            "wrong": replay("The floor first: the hero walks off the shelf into the toilet and is flushed\n"
+                            "away. The floor now lies across the soldier pin's way.",
                             "lost", [(30, "Pin 2"), (90, "Pin 1")]),
         }}
 
