@@ -546,27 +546,29 @@ def gate_locks_the_bridge():
 
 
 @level("PullThePin_22")
-def bridge_bounces_off_the_gate():
-    walls = [w for w in frame_walls(chute=False) if w["name"] not in ("Floor", "Hero ledge")] + [
-        block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
-        block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
-        obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
-    cut = (0.3, -1.25, 1.5, -1.25)
-    chars = [guy((3.2, -3.4, 0), direction=(-1, 0)),
-             obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
-                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
-    pins = [pin("Gate", (2.1, -2.05, 0), 0, 1.35, 1.8),
-            pin("Bridge", (-0.6, -3.55, 0), -90, 2.0, 2.7)]
+def soldier_runs_into_the_toilet():
+    # The hero stands on his floor high over a toilet, the girl waits beyond it and
+    # a soldier behind the gate. Raised, the gate shows him the girl: he runs at
+    # her and into the toilet, which is then shut. The floor, pulled, ends across
+    # the gate's way, so the hero dropped first is flushed and the gate stays down.
+    walls = outer_walls()
+    # Raised, the gate's head stops 0.05 under the floor's strip, so the floor
+    # slides over it, while the gate's way reaches 0.05 into the floor's bar.
+    chars = [guy((-2.1, 3.0, 0)), girl((-3.6, -4.9, 0), direction=(1, 0)), soldier("Soldier", (0.35, -4.9, 0))]
+    pins = [pin("Gate", (-0.3, -2.5, 0), 0, 2.2, 4.81),
+            pin("Floor", (-1.5, 3.0, -0.2), -90, 1.8, 2.0)]  # nearer: the raised gate's touch area reaches it
+    items = [obj("Pieces/Toilet", "Toilet", (-1.9, -4.9, 0))]
     return {
-        "scene": scene(walls + pit_dressing(3.2), chars, pins, [], ropes=True),
-        "orders": orders([("gate", "Gate"), ("bridge", "Bridge"), ("cut", cut)], [["gate", "bridge", "cut"]]),
+        "scene": scene(walls + hall_dressing(-4.9, crate("Crate", 3.6, -4.9)), chars, pins, items),
+        "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]]),
         "replays": {
-            "solution": replay("The hero's gate first. Then the bridge slides out under the girl, and\n"
-                               "cut her rope: she drops onto the bridge and runs to the hero.",
-                               "won", [(30, "Gate"), (80, "Bridge"), (130, cut)]),
-            "wrong": replay("The bridge first: its head knocks against the foot of the gate and it\n"
-                            "slides back. The girl, cut down, drops straight into the pit.",
-                            "lost", [(30, "Bridge"), (80, "Gate"), (130, cut)]),
+            "solution": replay("The gate first: the soldier sees the girl, runs at her and into the toilet,\n"
+                               "and is flushed away. Then the hero's floor: he drops onto the shut toilet\n"
+                               "and the girl runs to him.",
+                               "won", [(30, "Gate"), (90, "Floor")]),
+            "wrong": replay("The floor first: the hero drops into the toilet and is flushed away. His\n"
+                            "floor now lies across the gate's way.",
+                            "lost", [(30, "Floor"), (90, "Gate")]),
         }}
 
 
