@@ -112,6 +112,95 @@ def frame_pins(pin1_travel=4.0):
             pin("Pin 2", (-1.6, 2.0, 0), -90, 1.8, 2.4)]
 
 
+# ------------------------------------------------ where the frame stands
+#
+# The levels on the frame differ in where their two knobs stand, so that no two
+# are won by the same two taps: the whole puzzle moves sideways by `dx` (the
+# outer walls, floor and roof stay; a block that meets a side wall keeps meeting
+# it), the hero's floor is `short` shorter at its head (its tail, where the hero
+# stands, stays put) and the hero stands `lift` higher, with `Pin 1` pulled as
+# much further so that it still clears his floor's line.
+FRAME_FIXED = ("Floor", "Left wall", "Right wall", "Roof")
+HERO_PARTS = ("Hero ledge", "Ledge stop", "Guy", "Pin 2")
+BLOCK_LENGTH = {"Floor_1": 1.0, "Floor_2": 2.0, "Floor_4": 4.0, "Floor_6": 6.0, "Floor_9": 9.0}
+WALL_INSIDE = 4.15
+
+
+def _set_pin(o, length=None, travel=None):
+    for ov in o["overrides"]:
+        if length is not None and ov["path"] == "MiddlePin":
+            ov["fields"]["scale"] = [1, length, 1]
+        if length is not None and ov["path"] == "EndPin":
+            ov["fields"]["position"] = [0, -length, 0]
+        if travel is not None and ov["path"] == "Target":
+            ov["fields"]["position"] = [0, travel, 0]
+
+
+def _pin_field(o, path):
+    return next(ov["fields"] for ov in o["overrides"] if ov["path"] == path)
+
+
+def placed(groups, dx=0.0, short=0.0, lift=0.0):
+    """The frame's objects (lists of walls, characters, pins, items) moved as above."""
+    head_x = -1.6 - short
+    stops = [o["transform"]["position"][0] for objs in groups for o in objs if o.get("name") == "Ledge stop"]
+    for objs in groups:
+        for o in objs:
+            name, t = o.get("name"), o.get("transform", {})
+            pos = t.get("position")
+            if name in FRAME_FIXED or pos is None:
+                continue
+            x, y, z = pos
+            if name == "Pin 2":
+                length = _pin_field(o, "MiddlePin")["scale"][1]
+                x -= short
+                _set_pin(o, length=round(length - short, 4))
+            elif name == "Pin 1" and lift:
+                _set_pin(o, travel=round(_pin_field(o, "Target")["position"][1] + lift, 4))
+            elif name == "Ledge stop":
+                # it keeps the walking hero on his floor, short of its head
+                x = min(x, head_x - 0.3)
+                y = min(y + lift, 5.15 - 1.0) - lift
+            if name in HERO_PARTS:
+                y += lift
+            kind = o.get("template", "").rsplit("/", 1)[-1]
+            if kind in BLOCK_LENGTH and not t.get("rotation"):
+                half = BLOCK_LENGTH[kind] * t.get("scale", [1, 1, 1])[0] / 2
+                x0, x1 = x - half + dx, x + half + dx
+                if name == "Hero ledge" and stops:
+                    # a walking hero must find a gap of 1.1 between it and the stop, to drop
+                    x1 = min(x1, min(min(stops), head_x - 0.3) - 0.2 - 1.1 + dx)
+                if x - half <= -WALL_INSIDE + 0.1:
+                    x0 = -WALL_INSIDE
+                if x + half >= WALL_INSIDE - 0.1:
+                    x1 = WALL_INSIDE
+                t["scale"] = [round((x1 - x0) / BLOCK_LENGTH[kind], 4)] + list(t.get("scale", [1, 1, 1])[1:])
+                t["position"] = [round((x0 + x1) / 2, 4), round(y, 4), z]
+            else:
+                t["position"] = [round(x + dx, 4), round(y, 4), z]
+    return groups
+
+
+# Where each level's knobs stand (dx, short, lift): two sideways places 0.75
+# apart for `Pin 1`, and for the hero's floor two head places and three heights.
+# Level 16 (a hand-written scene) keeps the frame as it is.
+FRAME_PLACES = {
+    "PullThePin_10": (0.55, 0.0, 0.0), "PullThePin_13": (0.55, 0.55, 0.0),
+    "PullThePin_18": (0.55, 0.0, 0.55), "PullThePin_19": (0.55, 0.55, 0.55),
+    "PullThePin_23": (0.55, 0.0, 1.1), "PullThePin_25": (0.55, 0.55, 1.1),
+    "PullThePin_3": (-0.2, 0.55, 0.0), "PullThePin_8": (-0.2, 0.0, 0.55),
+    "PullThePin_9": (-0.2, 0.55, 0.55), "PullThePin_15": (-0.2, 0.0, 1.1),
+    "PullThePin_17": (-0.2, 0.55, 1.1),
+}
+
+
+def frame_scene(level, walls, characters, pins, items, ropes=False):
+    """The scene of a level on the frame, placed where FRAME_PLACES puts it."""
+    dx, short, lift = FRAME_PLACES[level]
+    placed([walls, characters, pins, items], dx, short, lift)
+    return scene(walls, characters, pins, items, ropes)
+
+
 # Takes the swipes that cut ropes: presses anywhere behind the pins reach the game.
 TOUCH_SURFACE = {"id": 40, "name": "TouchSurface", "layer": "Ignore Raycast", "transform": {"position": [0, 0, 1]},
                  "components": [{"$type": "BoxCollider2D", "size": [12, 20], "isTrigger": True},
@@ -139,9 +228,9 @@ def move(name, what):
     return {"name": name, "action": "swipe", "x1": x1, "y1": y1, "x2": x2, "y2": y2, "frames": 8}
 
 
-def orders(moves, win, limit=12):
+def orders(moves, win, limit=12, egg=False):
     return json.dumps({"moves": [move(n, t) for n, t in moves],
-                      "win": win, "limit": limit, "showEasterEgg": False}, indent=1) + "\n"
+                      "win": win, "limit": limit, "showEasterEgg": egg}, indent=1) + "\n"
 
 
 def replay(comment, expect, taps, limit=12):
@@ -173,7 +262,7 @@ def banana():
              obj("Pieces/Banana", "Banana", (0.65, -0.7, 0), rot=[0, 0, 30])]
     chars = [guy((-3.0, 2.0, 0)), girl((3.2, -4.9, 0))]
     return {
-        "scene": scene(frame_walls(), chars, frame_pins(), items),
+        "scene": frame_scene("PullThePin_10", frame_walls(), chars, frame_pins(), items),
         "orders": orders([("banana", "Pin 1"), ("floor", "Pin 2")], [["banana", "floor"]]),
         "replays": {
             "solution": replay("The banana first: it slides down the chute onto the balloon, which\n"
@@ -196,7 +285,7 @@ def treasure_over_lava():
              spawner("Lava", "Lava", (-0.8, -4.5, 0), 4),
              obj("Pieces/Blocks/EndPoint", "Chest", (-2.0, -4.9, 0))]
     return {
-        "scene": scene(walls, [guy((-3.0, 2.0, 0), speed=1.0)], frame_pins(), items),
+        "scene": frame_scene("PullThePin_3", walls, [guy((-3.0, 2.0, 0), speed=1.0)], frame_pins(), items),
         "orders": orders([("water", "Pin 1"), ("floor", "Pin 2")], [["water", "floor"]]),
         "replays": {
             "solution": replay("The water first: it runs down the chute into the lava pit and both are\n"
@@ -222,7 +311,7 @@ def portal_over_lava():
              portals,
              obj("Pieces/Blocks/EndPoint", "Chest", (-1.9, -4.9, 0))]
     return {
-        "scene": scene(walls, [guy((-3.0, 2.0, 0))], frame_pins(), items),
+        "scene": frame_scene("PullThePin_8", walls, [guy((-3.0, 2.0, 0))], frame_pins(), items),
         "orders": orders([("water", "Pin 1"), ("floor", "Pin 2")], [["water", "floor"]]),
         "replays": {
             "solution": replay("The water first: it runs down the chute into the lava pit and both are\n"
@@ -241,7 +330,7 @@ def freeze_gun():
              obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
     chars = [guy((-3.0, 2.0, 0)), girl((3.2, -4.9, 0))]
     return {
-        "scene": scene(frame_walls(), chars, frame_pins(), items),
+        "scene": frame_scene("PullThePin_13", frame_walls(), chars, frame_pins(), items),
         "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
         "replays": {
             "solution": replay("The balloon's pin first: the freeze gun in the corner sees the balloon\n"
@@ -262,7 +351,7 @@ def rolling_rock():
     items = [obj("Pieces/RollingRock", "Rock", (0.75, -0.35, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
     return {
-        "scene": scene(walls, chars, frame_pins(), items),
+        "scene": frame_scene("PullThePin_9", walls, chars, frame_pins(), items),
         "orders": orders([("rock", "Pin 1"), ("floor", "Pin 2")], [["rock", "floor"]]),
         "replays": {
             "solution": replay("The rock first: it rolls down the chute onto the soldier below and\n"
@@ -282,7 +371,7 @@ def soaked_soldier():
     items = [obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
     return {
-        "scene": scene(walls, chars, frame_pins(), items),
+        "scene": frame_scene("PullThePin_15", walls, chars, frame_pins(), items),
         "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
         "replays": {
             "solution": replay("The balloon first: it rolls down the chute and bursts on the soldier,\n"
@@ -302,7 +391,7 @@ def fire_gun():
              obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0))]
     chars = [guy((-2.9, 2.0, 0), speed=1.0), girl((3.2, -4.9, 0))]
     return {
-        "scene": scene(walls, chars, frame_pins(), items),
+        "scene": frame_scene("PullThePin_23", walls, chars, frame_pins(), items),
         "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
         "replays": {
             "solution": replay("The balloon's pin first: the fire gun in the corner sees the balloon\n"
@@ -311,6 +400,69 @@ def fire_gun():
                                "won", [(30, "Pin 1"), (90, "Pin 2")]),
             "wrong": replay("The floor first: the hero drops through the fire gun's line and burns.\n"
                             "The floor now lies across the balloon pin's way.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_17")
+def paper_over_lava():
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1)),
+                             block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
+    items = [spawner("Paper", "Paper", (2.2, 1.4, 0), 30, (-0.3, 0)),
+             spawner("Lava", "Lava", (-1.9, -4.3, 0), 3)]
+    return {
+        "scene": frame_scene("PullThePin_17", walls, [guy((-2.9, 2.0, 0), speed=1.0)], frame_pins(), items),
+        "orders": orders([("paper", "Pin 1"), ("floor", "Pin 2")], [["paper", "floor"]]),
+        "replays": {
+            "solution": replay("The paper pin first: the paper slides off its ramp, falls into the pit and\n"
+                               "burns the lava away drop by drop. Then the hero's floor: he drops to the\n"
+                               "shelf, walks off it into the pit and picks up the paper that is left.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero drops into the lava pit and burns. His floor now\n"
+                            "lies across the paper pin's way, so the paper stays locked.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_18")
+def balloon_on_balloon():
+    items = [obj("Pieces/WaterBalloon", "Balloon below", (-1.2, -4.54, 0)),
+             obj("Pieces/WaterBalloon", "Balloon above", (0.55, -0.5, 0))]
+    chars = [guy((-3.2, 2.0, 0)), girl((3.2, -4.9, 0))]
+    return {
+        "scene": frame_scene("PullThePin_18", frame_walls(), chars, frame_pins(), items),
+        "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
+        "replays": {
+            "solution": replay("The balloon pin first: the upper balloon rolls down its chute and bursts on\n"
+                               "the balloon lying on the floor. Then the hero's floor: he drops down and the\n"
+                               "girl runs to him over the clear floor.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the girl runs to the hero and into the balloon on the floor.\n"
+                            "The hero's floor now lies across the balloon pin's way, so it stays locked.",
+                            "lost", [(30, "Pin 2"), (90, "Pin 1")]),
+        }}
+
+
+@level("PullThePin_19")
+def soldier_in_the_toilet():
+    # The soldier waits behind `Pin 1` at the foot of the chute; let go, he slides
+    # off it into the toilet below and is flushed away, and the toilet stays shut.
+    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (0.55, -0.75, 0))]
+    items = [obj("Pieces/Toilet", "Toilet", (-1.2, -4.9, 0)),
+             obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
+    return {
+        "scene": frame_scene("PullThePin_19", walls, chars, frame_pins(), items),
+        "orders": orders([("soldier", "Pin 1"), ("floor", "Pin 2")], [["soldier", "floor"]]),
+        "replays": {
+            "solution": replay("The soldier's pin first: he slides down the chute into the toilet and is\n"
+                               "flushed away. Then the hero's floor: he walks off the shelf, over the shut\n"
+                               "toilet and on to the treasure chest.",
+                               "won", [(30, "Pin 1"), (90, "Pin 2")]),
+            "wrong": replay("The floor first: the hero walks off the shelf into the toilet and is flushed\n"
+                            "away. The floor now lies across the soldier pin's way.",
                             "lost", [(30, "Pin 2"), (90, "Pin 1")]),
         }}
 
@@ -394,27 +546,29 @@ def gate_locks_the_bridge():
 
 
 @level("PullThePin_22")
-def bridge_bounces_off_the_gate():
-    walls = [w for w in frame_walls(chute=False) if w["name"] not in ("Floor", "Hero ledge")] + [
-        block("Floor_9", "Floor left", (-2.325, -3.65, 0), scale=(0.4056, 1, 1)),
-        block("Floor_9", "Floor right", (2.825, -3.65, 0), scale=(0.2944, 1, 1)),
-        obj("Pieces/Blocks/DeadZone", "Pit", (0.5, -3.97, 0), scale=(0.19, 1, 1))]
-    cut = (0.3, -1.25, 1.5, -1.25)
-    chars = [guy((3.2, -3.4, 0), direction=(-1, 0)),
-             obj("Pieces/RopeCharacter", "Rope girl", (0.5, -0.65, 0),
-                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
-    pins = [pin("Gate", (2.1, -2.05, 0), 0, 1.35, 1.8),
-            pin("Bridge", (-0.6, -3.55, 0), -90, 2.0, 2.7)]
+def soldier_runs_into_the_toilet():
+    # The hero stands on his floor high over a toilet, the girl waits beyond it and
+    # a soldier behind the gate. Raised, the gate shows him the girl: he runs at
+    # her and into the toilet, which is then shut. The floor, pulled, ends across
+    # the gate's way, so the hero dropped first is flushed and the gate stays down.
+    walls = outer_walls()
+    # Raised, the gate's head stops 0.05 under the floor's strip, so the floor
+    # slides over it, while the gate's way reaches 0.05 into the floor's bar.
+    chars = [guy((-2.1, 3.0, 0)), girl((-3.6, -4.9, 0), direction=(1, 0)), soldier("Soldier", (0.35, -4.9, 0))]
+    pins = [pin("Gate", (-0.3, -2.5, 0), 0, 2.2, 4.81),
+            pin("Floor", (-1.5, 3.0, -0.2), -90, 1.8, 2.0)]  # nearer: the raised gate's touch area reaches it
+    items = [obj("Pieces/Toilet", "Toilet", (-1.9, -4.9, 0))]
     return {
-        "scene": scene(walls + pit_dressing(3.2), chars, pins, [], ropes=True),
-        "orders": orders([("gate", "Gate"), ("bridge", "Bridge"), ("cut", cut)], [["gate", "bridge", "cut"]]),
+        "scene": scene(walls + hall_dressing(-4.9, crate("Crate", 3.6, -4.9)), chars, pins, items),
+        "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]]),
         "replays": {
-            "solution": replay("The hero's gate first. Then the bridge slides out under the girl, and\n"
-                               "cut her rope: she drops onto the bridge and runs to the hero.",
-                               "won", [(30, "Gate"), (80, "Bridge"), (130, cut)]),
-            "wrong": replay("The bridge first: its head knocks against the foot of the gate and it\n"
-                            "slides back. The girl, cut down, drops straight into the pit.",
-                            "lost", [(30, "Bridge"), (80, "Gate"), (130, cut)]),
+            "solution": replay("The gate first: the soldier sees the girl, runs at her and into the toilet,\n"
+                               "and is flushed away. Then the hero's floor: he drops onto the shut toilet\n"
+                               "and the girl runs to him.",
+                               "won", [(30, "Gate"), (90, "Floor")]),
+            "wrong": replay("The floor first: the hero drops into the toilet and is flushed away. His\n"
+                            "floor now lies across the gate's way.",
+                            "lost", [(30, "Floor"), (90, "Gate")]),
         }}
 
 
@@ -512,7 +666,7 @@ def girl_on_the_chair():
              chair((-2.2, -4.9, 0)), ceiling_lamp(2.6)]
     chars = [guy((-3.0, 2.0, 0)), girl((-2.2, -4.9, 0), tieState=2)]
     return {
-        "scene": scene(frame_walls(), chars, frame_pins(), items),
+        "scene": frame_scene("PullThePin_25", frame_walls(), chars, frame_pins(), items),
         "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
         "replays": {
             "solution": replay("The balloon's pin first: the freeze gun under the girl's chair sees the\n"
@@ -769,7 +923,8 @@ def cave_and_bridge(top=0.5, bar=-0.9):
                           fields("Transform", "LowerPlatform", position=[0, -2.0, 0], scale=[1, 2.0, 1])]
     cave["overrides"] += [fields("Transform", plat + "/" + end, scale=[0.4, 0.2, 0.4])
                           for plat in ("UpperPlatform", "LowerPlatform") for end in ("LeftEnd", "RightEnd")]
-    pins = [pin("Bridge", (bar - 1.75, top - 0.14, 0), -90, 1.0, 4.0), cave]
+    # 0.9 long, so its touch area (1 past the tail) ends inside the play area.
+    pins = [pin("Bridge", (bar - 1.75, top - 0.14, 0), -90, 0.9, 4.0), cave]
     props = crate("Crate", 3.85, top) + barrel("Barrel", -3.85, top - 0.3)
     props += [prop("Earth", (-3.3, -2.25, 1.0), (1.9, 5.4, 0.4), "RockDark", layer="Background"),
               prop("Earth", (3.1, -2.25, 1.0), (2.1, 5.4, 0.4), "RockDark", layer="Background"),
