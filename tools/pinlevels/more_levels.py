@@ -1,0 +1,52 @@
+"""More pull-the-pin levels, each on a layout of its own. Imported by
+pin_levels.py, which writes them with the rest:
+
+    python3 tools/pinlevels/pin_levels.py . PullThePin_31
+
+Every level here is an order puzzle: the right order wins at any pace, and the
+wrong first move ends in a loss that no quick second tap can undo (either it
+ends the level at once or the pin pulled too soon lies across the way of the
+pin that had to come first).
+"""
+import sys
+
+# pin_levels.py imports this module while it runs as the script, so its helpers
+# (and the table the levels are registered in) are those of "__main__" then.
+pl = sys.modules.get("pin_levels") or sys.modules["__main__"]
+level, obj, pin, fields, block = pl.level, pl.obj, pl.pin, pl.fields, pl.block
+guy, girl, soldier, scientist, spawner = pl.guy, pl.girl, pl.soldier, pl.scientist, pl.spawner
+scene, orders, replay = pl.scene, pl.orders, pl.replay
+outer_walls, floor_span, wall_span = pl.outer_walls, pl.floor_span, pl.wall_span
+crate, barrel, prop, hall_dressing = pl.crate, pl.barrel, pl.prop, pl.hall_dressing
+
+
+def toilet(name, pos):
+    return obj("Pieces/Toilet", name, pos)
+
+
+@level("PullThePin_31")
+def toilet_for_the_soldier():
+    # The soldier stands on his floor pin over the toilet; the girl waits behind
+    # her gate on the far side of it. The soldier's floor, pulled, sweeps right
+    # across the gate's line; the gate, raised, stands across that line.
+    floor = -1.5
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor)]
+    chars = [guy((-3.6, floor, 0)), girl((3.1, floor, 0)), soldier("Soldier", (-2.2, 1.5, 0))]
+    pins = [pin("Soldier's floor", (-1.4, 1.5, 0), -90, 1.6, 5.1, move_timer=0.3),
+            pin("Gate", (1.8, 0.0, 0), 0, 1.5, 2.2)]
+    items = [toilet("Toilet", (-2.2, floor, 0))]
+    props = crate("Crate", 3.8, floor) + barrel("Barrel", -3.9, floor)
+    props += [prop("Earth", (0, -3.45, 1.0), (8.3, 3.9, 0.4), "RockDark", layer="Background")]
+    moves = [("soldier", "Soldier's floor"), ("gate", "Gate")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders(moves, [["soldier", "gate"]]),
+        "replays": {
+            "solution": replay("The soldier's floor first: he drops onto the toilet and is flushed away.\n"
+                               "Then the gate: the girl runs past the used toilet to the hero.",
+                               "won", [(30, "Soldier's floor"), (90, "Gate")]),
+            "wrong": replay("The gate first: the girl runs to the hero and is flushed down the\n"
+                            "toilet on her way. The raised gate lies across the soldier's floor.",
+                            "lost", [(30, "Gate"), (90, "Soldier's floor")]),
+        }}
+
