@@ -33,7 +33,7 @@ def toilet_for_the_soldier():
     walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor)]
     chars = [guy((-3.6, floor, 0)), girl((3.1, floor, 0)), soldier("Soldier", (-2.2, 1.5, 0))]
     pins = [pin("Soldier's floor", (-1.4, 1.5, 0), -90, 1.6, 5.1, move_timer=0.3),
-            pin("Gate", (1.8, 0.0, 0), 0, 1.5, 2.2)]
+            pin("Gate", (1.8, 0.0, 0), 0, 1.5, 2.2, move_timer=1.2)]
     items = [toilet("Toilet", (-2.2, floor, 0))]
     props = crate("Crate", 3.8, floor) + barrel("Barrel", -3.9, floor)
     props += [prop("Earth", (0, -3.45, 1.0), (8.3, 3.9, 0.4), "RockDark", layer="Background")]
@@ -50,3 +50,33 @@ def toilet_for_the_soldier():
                             "lost", [(30, "Gate"), (90, "Soldier's floor")]),
         }}
 
+
+
+@level("PullThePin_32")
+def shut_the_door():
+    # A pin that shuts a door instead of opening one: the door hangs high over
+    # the gap between the girl and the soldier and is pulled down into it. The
+    # hero's floor, pulled, ends across the door's way.
+    floor = -3.0
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_2", "Hero ledge", (-3.9, -0.8, 0), scale=(0.25, 1, 1)),
+                             wall_span("Lintel", 0.6, 3.1, 4.95)]
+    chars = [guy((-3.0, -0.6, 0)), girl((-0.2, floor, 0), direction=(1, 0)), soldier("Soldier", (1.6, floor, 0))]
+    pins = [pin("Door", (0.6, 1.1, 0), 180, 1.8, 4.2),
+            pin("Floor", (-2.0, -0.6, 0), -90, 1.8, 3.5)]
+    props = crate("Crate", 3.8, floor) + crate("Crate", 3.75, floor + 0.7, size=0.55) + barrel("Barrel", 2.7, floor)
+    props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background")]
+    moves = [("door", "Door"), ("floor", "Floor")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, []),
+        "orders": orders(moves, [["door", "floor"]]),
+        "replays": {
+            "solution": replay("The door first: it slides down between the girl and the soldier. Then the\n"
+                               "hero's floor: he drops beside the girl, who runs to him; the soldier stays\n"
+                               "behind the shut door.",
+                               "won", [(30, "Door"), (90, "Floor")]),
+            "wrong": replay("The floor first: the hero drops, the girl runs to him and the soldier, who\n"
+                            "sees her through the open doorway, catches her. The floor now lies across\n"
+                            "the door's way.",
+                            "lost", [(30, "Floor"), (90, "Door")]),
+        }}
