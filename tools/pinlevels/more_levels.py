@@ -80,3 +80,34 @@ def shut_the_door():
                             "the door's way.",
                             "lost", [(30, "Floor"), (90, "Door")]),
         }}
+
+
+@level("PullThePin_33")
+def laser_shield_out_and_back():
+    # A laser duck under the roof looks straight down at the soldier; the shield
+    # under it is an elevator pin: pulled, it lets the beam through, pulled
+    # again, it comes back. The girl's gate, raised, stands across the shield's
+    # way, so raised while the shield is out it keeps the beam on for good.
+    floor = -2.0
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_1", "Duck bracket", (0.12, 2.75, 0))]
+    chars = [guy((3.2, floor, 0), direction=(-1, 0)), girl((-2.7, floor, 0), direction=(1, 0)),
+             soldier("Soldier", (0.5, floor, 0))]
+    pins = [pin("Shield", (0.0, 1.3, 0), 90, 1.6, 3.7, move_timer=0.06, template="Core/ElevatorPin"),
+            pin("Gate", (-1.7, -0.5, 0), 0, 1.5, 2.1)]
+    items = [obj("Traps/LaserDuck", "Laser duck", (-0.28, 2.2, 0), rot=[0, 0, -90])]
+    props = crate("Crate", 3.85, floor) + barrel("Barrel", -3.9, floor)
+    props += [prop("Earth", (0, -3.7, 1.0), (8.3, 3.4, 0.4), "RockDark", layer="Background")]
+    moves = [("out", "Shield"), ("back", "Shield"), ("gate", "Gate")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders(moves, [["out", "back", "gate"], ["back", "out", "gate"]], limit=16),
+        "replays": {
+            "solution": replay("The shield out: the laser duck's beam comes down on the soldier. The\n"
+                               "shield again: it slides back under the duck. Then the girl's gate: she\n"
+                               "runs under the shield to the hero.",
+                               "won", [(30, "Shield"), (90, "Shield"), (150, "Gate")], limit=16),
+            "wrong": replay("The shield out, then the gate: the raised gate stands across the\n"
+                            "shield's way, so it cannot come back, and the girl runs into the beam.",
+                            "lost", [(30, "Shield"), (90, "Gate"), (150, "Shield")], limit=16),
+        }}
