@@ -63,7 +63,7 @@ def shut_the_door():
                              wall_span("Lintel", 0.6, 3.1, 4.95)]
     chars = [guy((-3.0, -0.6, 0)), girl((-0.2, floor, 0), direction=(1, 0)), soldier("Soldier", (1.6, floor, 0))]
     pins = [pin("Door", (0.6, 1.1, 0), 180, 1.8, 4.2),
-            pin("Floor", (-2.0, -0.6, 0), -90, 1.8, 3.5)]
+            pin("Floor", (-2.0, -0.6, 0), -90, 1.6, 3.5)]
     props = crate("Crate", 3.8, floor) + crate("Crate", 3.75, floor + 0.7, size=0.55) + barrel("Barrel", 2.7, floor)
     props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background")]
     moves = [("door", "Door"), ("floor", "Floor")]
