@@ -111,3 +111,36 @@ def laser_shield_out_and_back():
                             "shield's way, so it cannot come back, and the girl runs into the beam.",
                             "lost", [(30, "Shield"), (90, "Gate"), (150, "Shield")], limit=16),
         }}
+
+
+@level("PullThePin_34")
+def shield_under_the_rope():
+    # The girl hangs on a rope just above a laser duck's beam. A shield pin hangs
+    # over the beam between the duck and her; pulled down, it stops the beam.
+    # Cut down first, she drops through the beam before any shield can come.
+    floor = -3.0
+    beam = -1.0
+    lift = 0.05  # the girl's feet over the beam
+    head = -0.3  # the shield's knob, its circle clear of the beam
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_1", "Duck shelf", (-3.75, beam - 0.98, 0), scale=(0.8, 1, 1))]
+    cut = (-1.3, 1.2, 0.0, 1.2)
+    chars = [guy((2.6, floor, 0), direction=(-1, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (-1.0, beam + lift + 2.65, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    pins = [pin("Shield", (-2.6, head, 0), 180, 1.4, head + 1.5)]
+    items = [obj("Traps/LaserDuck", "Laser duck", (-3.9, beam - 0.78, 0))]
+    props = crate("Crate", 3.85, floor) + barrel("Barrel", -3.9, floor)
+    props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items, ropes=True),
+        "orders": orders([("shield", "Shield"), ("cut", cut)], [["shield", "cut"]]),
+        "replays": {
+            "solution": replay("The shield first: it slides down into the laser duck's beam. Then cut the\n"
+                               "girl's rope: she drops past the stopped beam and runs to the hero.",
+                               "won", [(30, "Shield"), (90, cut)]),
+            "wrong": replay("The rope first: the girl drops through the beam, which runs just below\n"
+                            "her feet.",
+                            "lost", [(30, cut), (90, "Shield")]),
+        }}
+
