@@ -1034,6 +1034,9 @@ def bolt_gate_and_freeze_gun():
         }}
 
 
+import more_levels  # noqa: E402,F401  (levels 31 on, on layouts of their own)
+
+
 def main(root):
     only = sys.argv[2:] if len(sys.argv) > 2 else None
     for name, fn in LEVELS.items():

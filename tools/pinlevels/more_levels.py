@@ -1,0 +1,146 @@
+"""More pull-the-pin levels, each on a layout of its own. Imported by
+pin_levels.py, which writes them with the rest:
+
+    python3 tools/pinlevels/pin_levels.py . PullThePin_31
+
+Every level here is an order puzzle: the right order wins at any pace, and the
+wrong first move ends in a loss that no quick second tap can undo (either it
+ends the level at once or the pin pulled too soon lies across the way of the
+pin that had to come first).
+"""
+import sys
+
+# pin_levels.py imports this module while it runs as the script, so its helpers
+# (and the table the levels are registered in) are those of "__main__" then.
+pl = sys.modules.get("pin_levels") or sys.modules["__main__"]
+level, obj, pin, fields, block = pl.level, pl.obj, pl.pin, pl.fields, pl.block
+guy, girl, soldier, scientist, spawner = pl.guy, pl.girl, pl.soldier, pl.scientist, pl.spawner
+scene, orders, replay = pl.scene, pl.orders, pl.replay
+outer_walls, floor_span, wall_span = pl.outer_walls, pl.floor_span, pl.wall_span
+crate, barrel, prop, hall_dressing = pl.crate, pl.barrel, pl.prop, pl.hall_dressing
+
+
+def toilet(name, pos):
+    return obj("Pieces/Toilet", name, pos)
+
+
+@level("PullThePin_31")
+def toilet_for_the_soldier():
+    # The soldier stands on his floor pin over the toilet; the girl waits behind
+    # her gate on the far side of it. The soldier's floor, pulled, sweeps right
+    # across the gate's line; the gate, raised, stands across that line.
+    floor = -1.5
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor)]
+    chars = [guy((-3.6, floor, 0)), girl((3.1, floor, 0)), soldier("Soldier", (-2.2, 1.5, 0))]
+    pins = [pin("Soldier's floor", (-1.4, 1.5, 0), -90, 1.6, 5.1, move_timer=0.3),
+            pin("Gate", (1.8, 0.0, 0), 0, 1.5, 2.2, move_timer=1.2)]
+    items = [toilet("Toilet", (-2.2, floor, 0))]
+    props = crate("Crate", 3.8, floor) + barrel("Barrel", -3.9, floor)
+    props += [prop("Earth", (0, -3.45, 1.0), (8.3, 3.9, 0.4), "RockDark", layer="Background")]
+    moves = [("soldier", "Soldier's floor"), ("gate", "Gate")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders(moves, [["soldier", "gate"]]),
+        "replays": {
+            "solution": replay("The soldier's floor first: he drops onto the toilet and is flushed away.\n"
+                               "Then the gate: the girl runs past the used toilet to the hero.",
+                               "won", [(30, "Soldier's floor"), (90, "Gate")]),
+            "wrong": replay("The gate first: the girl runs to the hero and is flushed down the\n"
+                            "toilet on her way. The raised gate lies across the soldier's floor.",
+                            "lost", [(30, "Gate"), (90, "Soldier's floor")]),
+        }}
+
+
+
+@level("PullThePin_32")
+def shut_the_door():
+    # A pin that shuts a door instead of opening one: the door hangs high over
+    # the gap between the girl and the soldier and is pulled down into it. The
+    # hero's floor, pulled, ends across the door's way.
+    floor = -3.0
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_2", "Hero ledge", (-3.9, -0.8, 0), scale=(0.25, 1, 1)),
+                             wall_span("Lintel", 0.6, 3.1, 4.95)]
+    chars = [guy((-3.0, -0.6, 0)), girl((-0.2, floor, 0), direction=(1, 0)), soldier("Soldier", (1.6, floor, 0))]
+    pins = [pin("Door", (0.6, 1.1, 0), 180, 1.8, 4.2),
+            pin("Floor", (-2.0, -0.6, 0), -90, 1.6, 3.5)]
+    props = crate("Crate", 3.8, floor) + crate("Crate", 3.75, floor + 0.7, size=0.55) + barrel("Barrel", 2.7, floor)
+    props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background")]
+    moves = [("door", "Door"), ("floor", "Floor")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, []),
+        "orders": orders(moves, [["door", "floor"]]),
+        "replays": {
+            "solution": replay("The door first: it slides down between the girl and the soldier. Then the\n"
+                               "hero's floor: he drops beside the girl, who runs to him; the soldier stays\n"
+                               "behind the shut door.",
+                               "won", [(30, "Door"), (90, "Floor")]),
+            "wrong": replay("The floor first: the hero drops, the girl runs to him and the soldier, who\n"
+                            "sees her through the open doorway, catches her. The floor now lies across\n"
+                            "the door's way.",
+                            "lost", [(30, "Floor"), (90, "Door")]),
+        }}
+
+
+@level("PullThePin_33")
+def laser_shield_out_and_back():
+    # A laser duck under the roof looks straight down at the soldier; the shield
+    # under it is an elevator pin: pulled, it lets the beam through, pulled
+    # again, it comes back. The girl's gate, raised, stands across the shield's
+    # way, so raised while the shield is out it keeps the beam on for good.
+    floor = -2.0
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_1", "Duck bracket", (0.12, 2.75, 0))]
+    chars = [guy((3.2, floor, 0), direction=(-1, 0)), girl((-2.7, floor, 0), direction=(1, 0)),
+             soldier("Soldier", (0.5, floor, 0))]
+    pins = [pin("Shield", (0.0, 1.3, 0), 90, 1.6, 3.7, move_timer=0.06, template="Core/ElevatorPin"),
+            pin("Gate", (-1.7, -0.5, 0), 0, 1.5, 2.1)]
+    items = [obj("Traps/LaserDuck", "Laser duck", (-0.28, 2.2, 0), rot=[0, 0, -90])]
+    props = crate("Crate", 3.85, floor) + barrel("Barrel", -3.9, floor)
+    props += [prop("Earth", (0, -3.7, 1.0), (8.3, 3.4, 0.4), "RockDark", layer="Background")]
+    moves = [("out", "Shield"), ("back", "Shield"), ("gate", "Gate")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders(moves, [["out", "back", "gate"], ["back", "out", "gate"]], limit=16),
+        "replays": {
+            "solution": replay("The shield out: the laser duck's beam comes down on the soldier. The\n"
+                               "shield again: it slides back under the duck. Then the girl's gate: she\n"
+                               "runs under the shield to the hero.",
+                               "won", [(30, "Shield"), (90, "Shield"), (150, "Gate")], limit=16),
+            "wrong": replay("The shield out, then the gate: the raised gate stands across the\n"
+                            "shield's way, so it cannot come back, and the girl runs into the beam.",
+                            "lost", [(30, "Shield"), (90, "Gate"), (150, "Shield")], limit=16),
+        }}
+
+
+@level("PullThePin_34")
+def shield_under_the_rope():
+    # The girl hangs on a rope just above a laser duck's beam. A shield pin hangs
+    # over the beam between the duck and her; pulled down, it stops the beam.
+    # Cut down first, she drops through the beam before any shield can come.
+    floor = -3.0
+    beam = -1.0
+    lift = 0.05  # the girl's feet over the beam
+    head = -0.3  # the shield's knob, its circle clear of the beam
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_1", "Duck shelf", (-3.75, beam - 0.98, 0), scale=(0.8, 1, 1))]
+    cut = (-1.3, 1.2, 0.0, 1.2)
+    chars = [guy((2.6, floor, 0), direction=(-1, 0)),
+             obj("Pieces/RopeCharacter", "Rope girl", (-1.0, beam + lift + 2.65, 0),
+                 overrides=[fields("Transform", "Item", position=[0, -1.2, 0])])]
+    pins = [pin("Shield", (-2.6, head, 0), 180, 1.4, head + 1.5)]
+    items = [obj("Traps/LaserDuck", "Laser duck", (-3.9, beam - 0.78, 0))]
+    props = crate("Crate", 3.85, floor) + barrel("Barrel", -3.9, floor)
+    props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items, ropes=True),
+        "orders": orders([("shield", "Shield"), ("cut", cut)], [["shield", "cut"]]),
+        "replays": {
+            "solution": replay("The shield first: it slides down into the laser duck's beam. Then cut the\n"
+                               "girl's rope: she drops past the stopped beam and runs to the hero.",
+                               "won", [(30, "Shield"), (90, cut)]),
+            "wrong": replay("The rope first: the girl drops through the beam, which runs just below\n"
+                            "her feet.",
+                            "lost", [(30, cut), (90, "Shield")]),
+        }}
+
