@@ -179,7 +179,7 @@ def check(levels, rows, kinds=None):
         met |= pieces
         new_run = new_run + 1 if (fresh and i > 0) else 0
         if new_run > MAX_NEW_RUN:
-            faults.append("practice: %s (place %d) is the %dth level in a row that brings something new" %
+            faults.append("practice: %s (place %d) makes %d levels in a row that bring something new" %
                           (name, i + 1, new_run))
         if new_kind:
             kinds_met.add(kind[i])
@@ -237,7 +237,7 @@ def check(levels, rows, kinds=None):
     for i, d in enumerate(diff):
         hard = hard + 1 if d >= HARD else 0
         if hard > MAX_HARD_RUN:
-            faults.append("rests: %s (place %d) is the %dth hard level in a row" % (levels[i], i + 1, hard))
+            faults.append("rests: %s (place %d) makes %d hard levels in a row" % (levels[i], i + 1, hard))
     return faults
 
 
