@@ -20,8 +20,9 @@ The rule of the list (also in docs/levels.md, "The order of the list"):
      its first level has a difficulty of 2 at most.
   6. Each kind's levels come in rising difficulty (equal is allowed).
   7. Past the start, pull-the-pin levels come between the other kinds' levels:
-     no more other-kind levels in a row than the number of pin levels allows
-     (one while pin levels outnumber them), never two of one kind in a row.
+     never more than MAX_OTHER_RUN other-kind levels in a row, never two of one
+     kind in a row; the search spreads the pin levels evenly, so the more pin
+     levels there are, the more often one stands between every two others.
   8. A kind's next level comes at least KIND_SPREAD levels after its last
      (pull-the-pin levels aside): a kind comes back, it does not cluster.
   9. The difficulty rises over the list, with rests: the first ten levels are
@@ -54,6 +55,7 @@ START = 3
 MAX_NEW_RUN = 3
 KIND_GAP = 4
 KIND_SPREAD = 6
+MAX_OTHER_RUN = 2
 FIRST_EASY = 10
 BLOCK = 10
 HARD = 4
@@ -127,12 +129,8 @@ def solution_steps(level, replays=os.path.join(ROOT, "tests", "levels", "replays
 # ---------------------------------------------------------------- the rule
 
 def other_run_limit(levels):
-    """How many other-kind levels may stand in a row past the start: one
-    while there are pin levels enough to stand between them all."""
-    rest = levels[START:]
-    pins = sum(1 for name in rest if kind_of(name) == PIN_KIND)
-    others = len(rest) - pins
-    return max(1, math.ceil(others / (pins + 1)))
+    """How many other-kind levels may stand in a row past the start."""
+    return MAX_OTHER_RUN
 
 
 def check(levels, rows, kinds=None):
@@ -290,7 +288,10 @@ def build(rows, kinds, node_limit=20000):
             following = [k for k in other_kinds if taken[k] == 0]
             if following:
                 c.append(queues[following[0]][0])
-        return sorted(c, key=lambda n: (target[n], number(n)))
+        # After a hard level, an easier one first: keep rests for the end too.
+        after_hard = bool(out) and rows[out[-1]]["difficulty"] >= HARD
+        return sorted(c, key=lambda n: (target[n] + (4 if after_hard and rows[n]["difficulty"] >= HARD else 0),
+                                        number(n)))
 
     def fits():
         # Only the clauses that a prefix can already break.
@@ -306,6 +307,10 @@ def build(rows, kinds, node_limit=20000):
             return not check(out, rows, kinds)
         others_left = sum(len(queues[k]) - taken[k] for k in other_kinds)
         if others_left > (len(pin_left) + 1) * limit:
+            return False
+        left = pin_left + [n for k in other_kinds for n in queues[k][taken[k]:]]
+        hard_left = sum(1 for n in left if rows[n]["difficulty"] >= HARD)
+        if hard_left > (len(left) - hard_left + 1) * MAX_HARD_RUN:
             return False
         for name in candidates():
             k = kind_of(name)

@@ -90,7 +90,7 @@ class RuleTest(unittest.TestCase):
             ("new kinds apart", GOOD, with_rows(Maze__1={"difficulty": 3}, Maze__2={"difficulty": 3})),
             ("new kinds apart", GOOD, ROWS, ["PullThePin", "Spot", "Maze"]),
             ("rising by kind", swapped(GOOD, "PullThePin_13", "PullThePin_14"), ROWS),
-            ("pins between", moved(GOOD, "Spot_2", "PullThePin_9"), ROWS),
+            ("pins between", moved(moved(GOOD, "Maze_3", "PullThePin_12"), "Spot_3", "PullThePin_12"), ROWS),
             ("spread", moved(GOOD, "Maze_2", "PullThePin_7"), ROWS),
             ("rising", moved(GOOD, "PullThePin_9", "Maze_1"), ROWS),
             ("rising", GOOD, with_rows(Spot__1={"difficulty": 1}, Spot__2={"difficulty": 1},
@@ -105,13 +105,14 @@ class RuleTest(unittest.TestCase):
                 self.assertTrue(faults, "nothing refused")
                 self.assertTrue(any(f.startswith(clause + ":") for f in faults), faults)
 
-    def test_pins_between_allows_two_in_a_row_only_while_pins_run_short(self):
-        start = ["PullThePin_1", "PullThePin_2", "PullThePin_3"]
-        self.assertEqual(L.other_run_limit(start + ["A_1", "PullThePin_4", "B_1"]), 1)
-        self.assertEqual(L.other_run_limit(start + ["A_1", "B_1", "C_1", "PullThePin_4"]), 2)
-        self.assertEqual(L.other_run_limit(start + ["A_1", "B_1", "C_1"]), 3)
-        self.assertEqual(L.check(["PullThePin_1", "PullThePin_2", "PullThePin_3", "A_1", "PullThePin_4", "A_2"],
-                                 {}, None)[0], "listed once: PullThePin_1 has no row in levels.json")
+    def test_two_other_kinds_in_a_row_pass_but_not_three_nor_two_of_one_kind(self):
+        two = moved(GOOD, "Spot_2", "PullThePin_9")  # Maze_2, Spot_2
+        self.assertEqual([f for f in L.check(two, ROWS, KINDS) if f.startswith("pins between")], [])
+        three = moved(moved(GOOD, "Maze_3", "PullThePin_12"), "Spot_3", "PullThePin_12")  # Spot_2, Maze_3, Spot_3
+        self.assertTrue(any(f.startswith("pins between") and "in a row (at most 2)" in f
+                            for f in L.check(three, ROWS, KINDS)))
+        same = moved(GOOD, "Maze_3", "PullThePin_9")  # Maze_2, Maze_3
+        self.assertTrue(any(f.startswith("pins between") and "its own kind" in f for f in L.check(same, ROWS, KINDS)))
 
 
 class BuildTest(unittest.TestCase):
@@ -143,6 +144,15 @@ class BuildTest(unittest.TestCase):
         self.assertEqual(len(pins), sum(1 for n in rows if L.kind_of(n) == L.PIN_KIND))
         for kind in kinds[1:]:
             self.assertEqual(sum(1 for n in levels if L.kind_of(n) == kind), 3, kind)
+
+
+    def test_the_game_list_still_builds_with_ten_more_pin_levels(self):
+        kinds, rows = L.load_rows()
+        for n, d in zip(range(1001, 1011), [2, 3, 3, 3, 4, 4, 4, 5, 5, 3]):
+            rows["PullThePin_%d" % n] = row(["pin", "floor pin"], d)
+        levels = L.build(rows, kinds)
+        self.assertIsNotNone(levels)
+        self.assertEqual(L.check(levels, rows, kinds), [])
 
 
 class SolutionLengthTest(unittest.TestCase):
