@@ -42,7 +42,6 @@ docs/levels.md (between its markers).
 A new level is added by adding its row to levels.json and rerunning.
 """
 import json
-import math
 import os
 import re
 import sys
