@@ -7,20 +7,12 @@
 // Stop(), Move(delta) and GetPosition(); its GroundFollowCamera) and the drag
 // state `isDragging` and `dragLastPos`; its pointer hooks call the ones here.
 #include "minigame/Game.h"
+#include "minigame/GroundPoint.h"
 #include "platform/core/Serialization.h"
 #include "platform/events/EventData.h"
 #include "platform/math/Math.h"
 
-namespace platform {
-class Camera;
-}
-
 namespace BaseGame {
-
-// The point of the ground plane (y = 0) under a screen position seen through
-// `camera`: where the ray through it meets the ground, or the ray's own origin
-// dropped to the ground when it runs parallel to it; zero without a camera.
-platform::Vector3 GroundPointUnder(const platform::Camera* camera, platform::Vector2 screenPos);
 
 // The camera rig of such a game: while the hero runs it stays above him, at
 // Z_OFFSET behind; once the game has started its win shot it leaves the rig

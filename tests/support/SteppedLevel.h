@@ -78,4 +78,14 @@ inline void InjectPointerAt(platform::PointerSample::Kind kind, platform::Vector
   InjectPointer(kind, platform::Vector2(screen.x, screen.y), 0);
 }
 
+// A tap of the first finger at `world` as the main camera sees it: a press and
+// a release, with `step` (a frame) run after each, as the level replayer taps.
+template <class F>
+void TapAt(platform::Vector3 world, F step) {
+  for (auto kind : {platform::PointerSample::Kind::Down, platform::PointerSample::Kind::Up}) {
+    InjectPointerAt(kind, world);
+    step();
+  }
+}
+
 }  // namespace testing_support

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "minigame/CharacterState.h"
+#include "minigame/GroundPoint.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
@@ -261,11 +263,7 @@ platform::Color Game::GetRandomColor() {
 }
 
 Vector3 Game::GetGroundPosition(platform::Vector2 screenPos) const {
-  if (!gameCamera) return Vector3::zero();
-  const platform::Ray ray = gameCamera->ScreenPointToRay({screenPos.x, screenPos.y, 0});
-  if (std::abs(ray.direction.y) < 1e-6f) return ray.origin;
-  const float t = -ray.origin.y / ray.direction.y;
-  return ray.GetPoint(t);
+  return ::BaseGame::GroundPointUnder(gameCamera.get(), screenPos);
 }
 
 void Game::OnPointerDown(platform::BaseEventData* e) {
@@ -411,29 +409,7 @@ void Character::Fields(platform::FieldVisitor& v) {
   v("animator", animator)("emojiHandler", emojiHandler);
 }
 
-void Character::SetState(STATE next) {
-  if (next == state || isWaitingLose) return;
-  lastState = state == STATE::NONE ? next : state;
-  state = next;
-  platform::Animator* a = animator.get();
-  switch (state) {
-    case STATE::IDLE:
-      if (a) {
-        if (a->GetBool("IsWalking")) a->SetBool("IsWalking", false);
-        a->SetTrigger("idle");
-      }
-      break;
-    case STATE::WIN:
-      if (EmojiHandler* e = emojiHandler.get()) e->TriggerEmoji(EmojiHandler::EMOJI::IN_LOVE);
-      if (a) a->SetTrigger("cheer");
-      break;
-    case STATE::WALK:
-      if (a && !a->GetBool("IsWalking")) a->SetBool("IsWalking", true);
-      break;
-    case STATE::NONE:
-      break;
-  }
-}
+void Character::SetState(STATE next) { ::BaseGame::EnterState(*this, next, animator.get(), emojiHandler.get()); }
 
 // ------------------------------------------------------------------ Car
 

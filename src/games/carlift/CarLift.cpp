@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "foundation/Logger.h"
+#include "minigame/CharacterState.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Registry.h"
@@ -111,13 +112,8 @@ void Character::Fields(platform::FieldVisitor& v) {
   v("emojiHandler", emojiHandler);
 }
 
-void Character::SetState(STATE next) {
-  if (next == state || isWaitingLose) return;
-  lastState = state == STATE::NONE ? next : state;
-  state = next;
-  if (state == STATE::WIN)
-    if (EmojiHandler* e = emojiHandler.get()) e->TriggerEmoji(EmojiHandler::EMOJI::IN_LOVE);
-}
+// The car has no animator: of the shared cues it shows the win's emoji.
+void Character::SetState(STATE next) { ::BaseGame::EnterState(*this, next, nullptr, emojiHandler.get()); }
 
 // ------------------------------------------------------------------ Player
 
@@ -295,14 +291,6 @@ void GameCamera::LateUpdateGame(float dt) {
   GameItem::LateUpdateGame(dt);
   Player* p = player.get();
   if (p && p->IsActive() && cachedTransform) cachedTransform->SetPosition(p->GetPosition() + Vector3(0, 0, -Z_OFFSET));
-}
-
-Vector3 GameCamera::GetGroundPosition(platform::Vector2 screenPos) const {
-  platform::Camera* cam = mainCamera.get();
-  if (!cam) return Vector3::zero();
-  const platform::Ray ray = cam->ScreenPointToRay({screenPos.x, screenPos.y, 0});
-  if (std::abs(ray.direction.y) < 1e-6f) return ray.origin;
-  return ray.GetPoint(-ray.origin.y / ray.direction.y);
 }
 
 // ------------------------------------------------------------------ end point, confetti

@@ -132,14 +132,12 @@ class Player : public Character {
 };
 
 // The ground games' camera rig, further behind the car; it follows the car
-// while it waits for the first tap too, and keeps the ground point of a ray
-// parallel to the ground at the camera's height.
+// while it waits for the first tap too.
 class GameCamera : public ::BaseGame::GroundFollowCamera<GameItem, Player> {
  public:
   static constexpr float Z_OFFSET = 1.5f;
 
   void LateUpdateGame(float dt) override;
-  platform::Vector3 GetGroundPosition(platform::Vector2 screenPos) const;
 };
 
 class EndPoint : public GameItem {

@@ -6,6 +6,7 @@
 
 #include "app/GameApplication.h"
 #include "foundation/Logger.h"
+#include "minigame/GroundPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
@@ -120,11 +121,7 @@ void Game::LoadData(const std::vector<std::string>& tokens, int numTokens) {
 void Game::CalculateBonusGem() { bonusGem = std::min((bonusMutiplier * curDistance / 10) * 10, 1000); }
 
 Vector3 Game::GetGroundPosition(platform::Vector2 screenPos) const {
-  platform::Camera* cam = gameCamera ? gameCamera->viewCamera.get() : nullptr;
-  if (!cam) return Vector3::zero();
-  const platform::Ray ray = cam->ScreenPointToRay({screenPos.x, screenPos.y, 0});
-  if (std::abs(ray.direction.y) < 1e-6f) return ray.origin;
-  return ray.GetPoint(-ray.origin.y / ray.direction.y);
+  return ::BaseGame::GroundPointUnder(gameCamera ? gameCamera->viewCamera.get() : nullptr, screenPos);
 }
 
 Vector3 Game::GetGroundOffsetPosition(platform::Vector2 screenPos) const {

@@ -134,18 +134,10 @@ void Game::BeginGame(bool isRefresh) {
     const PaintLayer& layer = paintLayers[i];
     platform::Texture* region = Masks(layer)[0];
     std::string error;
-    Paint::Pixels pixels;
     Paint::PaintMask mask;
-    if (!hasCanvas) {
-      error = "no canvas";
-    } else if (!region || !Masks(layer)[1]) {
+    if (hasCanvas && (!region || !Masks(layer)[1])) {
       error = "it needs a region and a cover mask";
-    } else if (!Paint::ReadPixels(region, pixels, &error)) {
-    } else if (!Paint::PaintCoverage::BuildMask(pixels, region->width(), region->height(), mask, &error)) {
-    } else if (mask.width != canvasW || mask.height != canvasH) {
-      error = "the mask is " + std::to_string(mask.width) + "x" + std::to_string(mask.height) + " but the canvas is " +
-              std::to_string(canvasW) + "x" + std::to_string(canvasH);
-    } else {
+    } else if (Paint::CountLayerRegion(hasCanvas, canvasW, canvasH, region, mask, error)) {
       kept.push_back(layer);
       paintMasks.push_back(std::move(mask));
       continue;
@@ -257,30 +249,12 @@ void Game::FillProgress(float progress) {
   if (GameView* view = gameView.get()) view->FillBar(progress);
 }
 
-bool Game::TouchPoint(platform::PointerEventData* data, Vector3& local) {
-  const platform::RaycastResult& hit = data->pointerCurrentRaycast;
-  if (hit.isValid()) {
-    lastHit_ = hit.worldPosition;
-    hasLastHit_ = true;
-  } else if (!hasLastHit_) {
-    return false;
-  }
-  local = touchZone ? touchZone->InverseTransformPoint(lastHit_) : lastHit_;
-  return true;
-}
-
 void Game::ProcessPointerDown(platform::PointerEventData* data) {
   if (!data || data->pointerId > 0) return;
   CutGame::ProcessPointerDown(data);
-  hasLastHit_ = false;
-  const platform::RaycastResult& press =
-      data->pointerPressRaycast.isValid() ? data->pointerPressRaycast : data->pointerCurrentRaycast;
-  if (press.isValid()) {
-    lastHit_ = press.worldPosition;
-    hasLastHit_ = true;
-  }
+  touch_.Press(*data);
   Vector3 local;
-  if (TouchPoint(data, local)) touchPosition = drawPosition = local;
+  if (touch_.Point(*data, touchZone.get(), local)) touchPosition = drawPosition = local;
   lastSprayerPosition = Vector3::zero();
 }
 
@@ -289,7 +263,7 @@ void Game::ProcessPointerUp(platform::PointerEventData* data) { CutGame::Process
 void Game::ProcessDrag(platform::PointerEventData* data) {
   if (!data || data->pointerId > 0 || !isPressing) return;
   Vector3 local;
-  if (TouchPoint(data, local)) touchPosition = drawPosition = local;
+  if (touch_.Point(*data, touchZone.get(), local)) touchPosition = drawPosition = local;
 }
 
 static auto registerGame = platform::Register<Game>("CutAndPaint.Game");

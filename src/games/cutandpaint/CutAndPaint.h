@@ -12,6 +12,7 @@
 #include "games/drawpath/DrawShape.h"
 #include "games/drawpath/Pencil.h"
 #include "games/paint/DrawCanvas.h"
+#include "minigame/TouchZonePoint.h"
 #include "platform/render/ParticleSystem.h"
 
 namespace CutAndPaint {
@@ -113,12 +114,10 @@ class Game final : public DrawPath::CutGame<Game, GameItem, GameState, DrawShape
 
  private:
   std::array<platform::Texture*, 2> Masks(const PaintLayer& layer) const;
-  // The finger's hit point on the touch zone; a drag that left it keeps the last valid hit.
-  bool TouchPoint(platform::PointerEventData* data, platform::Vector3& local);
   void SprayAim();
   void ShowSpray(bool on);
-  platform::Vector3 lastHit_;
-  bool hasLastHit_ = false;
+  // The finger's point on the touch zone.
+  ::BaseGame::TouchZonePoint touch_;
 };
 
 }  // namespace CutAndPaint

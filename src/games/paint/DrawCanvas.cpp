@@ -17,4 +17,22 @@ bool ReadPixels(platform::Texture* texture, Pixels& out, std::string* error) {
   return true;
 }
 
+bool CountLayerRegion(bool hasCanvas, int canvasW, int canvasH, platform::Texture* region, PaintMask& out,
+                      std::string& error) {
+  Pixels pixels;
+  if (!hasCanvas) {
+    error = "no canvas";
+  } else if (!region) {
+    error = "it has no mask";
+  } else if (!ReadPixels(region, pixels, &error)) {
+  } else if (!PaintCoverage::BuildMask(pixels, region->width(), region->height(), out, &error)) {
+  } else if (out.width != canvasW || out.height != canvasH) {
+    error = "the mask is " + std::to_string(out.width) + "x" + std::to_string(out.height) + " but the canvas is " +
+            std::to_string(canvasW) + "x" + std::to_string(canvasH);
+  } else {
+    return true;
+  }
+  return false;
+}
+
 }  // namespace Paint

@@ -28,6 +28,15 @@ namespace Paint {
 // cannot be read on the CPU.
 bool ReadPixels(platform::Texture* texture, Pixels& out, std::string* error);
 
+// Counts a paint layer's region from `region` for the level's canvas (its
+// render target canvasW x canvasH; `hasCanvas` false: there is none): true
+// with `out` filled; false with the reason in `error` when there is no
+// canvas, no region, or a region that cannot be read, holds no pixel of the
+// region colour or is sized unlike the canvas. Every paint kind refuses such
+// a layer with a logged error: it could never reach its share.
+bool CountLayerRegion(bool hasCanvas, int canvasW, int canvasH, platform::Texture* region, PaintMask& out,
+                      std::string& error);
+
 // The result layer's alpha while it blinks: rises from 0 to 0.25 while the
 // clock runs to 0.25 and falls back to 0 at 0.5.
 inline float BlinkAlpha(float clock) {

@@ -5,6 +5,7 @@
 
 #include "foundation/Logger.h"
 #include "games/reflection/LaserBeam.h"
+#include "minigame/CharacterState.h"
 #include "minigame/helpers/EmojiHandler.h"
 #include "minigame/helpers/HumanAnimationCatcher.h"
 #include "platform/anim/Animator.h"
@@ -19,6 +20,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
+#include "platform/util/Easing.h"
 #include "shop/models/CharacterPrefab.h"
 #include "shop/models/ShopCharacter.h"
 #include "shop/models/ShopModelLoader.h"
@@ -27,12 +29,6 @@ namespace ReflectionGame {
 
 using platform::Vector2;
 using platform::Vector3;
-
-namespace {
-
-float EaseOutQuad(float a, float b, float t) { return a + (b - a) * t * (2.0f - t); }
-
-}  // namespace
 
 // ---------------------------------------------------------------- game
 
@@ -92,7 +88,7 @@ void Game::UpdateGame(float dt) {
   Base::UpdateGame(dt);
   if (!isTriggerWinCamera || ticker >= WIN_TIMER) return;
   ticker += dt;
-  const float q = EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
+  const float q = platform::Easing::EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
   if (platform::Transform* rig = cameraTransform.get()) {
     rig->SetPosition(Vector3::Lerp(defaultCamPos, camDest, q));
     const Vector3 to(WIN_PITCH, 0.0f, 0.0f);
@@ -154,36 +150,7 @@ void Character::TurnIntoOtherThing() {
   Delete();
 }
 
-void Character::SetWalkFlag(bool on) {
-  platform::Animator* a = animator.get();
-  if (a && a->GetBool(WALK_FLAG) != on) a->SetBool(WALK_FLAG, on);
-}
-
-void Character::SetState(STATE s) {
-  if (s == state || isWaitingLose) return;
-  lastState = state == STATE::NONE ? s : state;
-  state = s;
-  platform::Animator* a = animator.get();
-  EmojiHandler* emoji = emojiHandler.get();
-  switch (s) {
-    case STATE::IDLE:
-      if (a) {
-        SetWalkFlag(false);
-        a->SetTrigger("idle");
-      }
-      break;
-    case STATE::WALK: SetWalkFlag(true); break;
-    case STATE::WIN:
-      if (emoji) emoji->TriggerEmoji(EmojiHandler::EMOJI::IN_LOVE);
-      if (a) a->SetTrigger("cheer");
-      break;
-    case STATE::DETECTED:
-      if (emoji) emoji->TriggerEmoji(EmojiHandler::EMOJI::AWWW);
-      if (a) a->SetTrigger("detect");
-      break;
-    default: break;
-  }
-}
+void Character::SetState(STATE s) { ::BaseGame::EnterState(*this, s, animator.get(), emojiHandler.get()); }
 
 CharacterPrefab* Character::DressUp(const char* category, platform::Transform* parent, platform::Prefab* rainbow,
                                     platform::Ref<platform::ParticleSystem>& rainbowFX) {

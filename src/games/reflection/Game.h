@@ -115,7 +115,6 @@ class Character : public GameItem {
   static constexpr const char* GHOST_LAYER = "Ghost";
   static constexpr float FLUSH_TIMER = 0.5f;
   static constexpr int32_t MAX_CHECKER = 5;
-  static constexpr const char* WALK_FLAG = "IsWalking";
 
   platform::Ref<platform::Animator> animator;
   platform::Ref<EmojiHandler> emojiHandler;
@@ -144,7 +143,6 @@ class Character : public GameItem {
   STATE GetState() const { return state; }
 
  protected:
-  void SetWalkFlag(bool on);
   // Puts the active shop character of `category` under `display`, takes its
   // animator and switches its own shop behaviour off; adds the rainbow effect.
   // Returns the rig of the model (or none).

@@ -21,8 +21,8 @@ using platform::Vector3;
 
 void LaserBeam::Fields(platform::FieldVisitor& v) {
   GameItem::Fields(v);
-  v("rayLine", rayLine)("display", display)("eyePoint", eyePoint)("deadFXPoint", deadFXPoint)("sparkFX", sparkFX);
-  v("layerMask", layerMask)("RAYCAST_LENGTH", RAYCAST_LENGTH);
+  BeamFields(v);
+  v("layerMask", layerMask);
 }
 
 void LaserBeam::Awake() {
@@ -32,58 +32,12 @@ void LaserBeam::Awake() {
   if (layerMask == 0)
     layerMask = static_cast<int32_t>(platform::LayerMask::GetMask({"Ground", "Character", "Obstacle", "Default"}));
   // The line must never show a stale beam before the first trace.
-  InitLaserRay();
+  InitLaserRay(EyePosition(transform()));
 }
 
 void LaserBeam::BeginGame() {
   GameItem::BeginGame();
-  InitLaserRay();
-}
-
-Vector3 LaserBeam::EyePosition() const {
-  return eyePoint ? eyePoint->position() : transform()->position();
-}
-
-void LaserBeam::InitLaserRay() {
-  const Vector3 eye = EyePosition();
-  points.assign(2, eye);
-  latestIndex = 1;
-  contactMirrorCount = 0;
-  if (platform::LineRenderer* line = rayLine.get()) line->SetPositions(points);
-}
-
-void LaserBeam::UpdateFirstPoint(Vector3 p) {
-  if (points.empty()) points.push_back(p);
-  points[0] = p;
-  if (platform::LineRenderer* line = rayLine.get(); line && line->positionCount() > 0) line->SetPosition(0, p);
-}
-
-void LaserBeam::UpdateLastPoint(Vector3 p) {
-  const size_t i = static_cast<size_t>(latestIndex);
-  if (points.size() <= i) points.resize(i + 1, p);
-  points[i] = p;
-  if (platform::LineRenderer* line = rayLine.get()) {
-    if (line->positionCount() > latestIndex)
-      line->SetPosition(latestIndex, p);
-    else
-      line->SetPositions(points);
-  }
-}
-
-void LaserBeam::ContactMirror() {
-  // The mirror point stays as a corner; the next stretch writes the slot after it.
-  const Vector3 corner = points[static_cast<size_t>(latestIndex)];
-  ++latestIndex;
-  ++contactMirrorCount;
-  if (points.size() <= static_cast<size_t>(latestIndex))
-    points.push_back(corner);
-  else
-    points[static_cast<size_t>(latestIndex)] = corner;
-  UpdateLine();
-}
-
-void LaserBeam::UpdateLine() {
-  if (platform::LineRenderer* line = rayLine.get()) line->SetPositions(points);
+  InitLaserRay(EyePosition(transform()));
 }
 
 void LaserBeam::UpdateGame(float dt) {
@@ -91,14 +45,10 @@ void LaserBeam::UpdateGame(float dt) {
   // While a level loads the physics stands still and the old level's bodies
   // are on their way out: the beam waits.
   if (!platform::Physics::autoSimulation() || IsDeleted() || !eyePoint || !display) return;
-  const Vector3 eye = EyePosition();
-  if (points.empty() || points[0] != eye) UpdateFirstPoint(eye);
-  contactMirrorCount = 0;
-  latestIndex = 1;
+  const Vector3 eye = EyePosition(transform());
+  BeginTrace(eye);
   RayForward(eye, display->forward(), gameObject());
-  const size_t keep = static_cast<size_t>(contactMirrorCount) + 2;
-  if (points.size() > keep) points.resize(keep);
-  UpdateLine();
+  EndTrace();
 }
 
 std::vector<platform::RaycastHit> LaserBeam::CastAll(const platform::Ray& ray, float length) const {
@@ -111,13 +61,6 @@ Vector3 LaserBeam::Reflect(Vector3 from, const platform::RaycastHit& hit) {
   const Vector3 b = (from - hit.point).normalized();
   const Vector3 n = hit.normal.normalized();
   return (n * (2.0f * Vector3::Dot(b, n)) - b).normalized();
-}
-
-void LaserBeam::PlaySpark() {
-  platform::ParticleSystem* spark = sparkFX.get();
-  if (!spark) return;
-  spark->transform()->SetPosition(points[static_cast<size_t>(latestIndex)]);
-  if (!spark->isPlaying()) spark->Play(true);
 }
 
 void LaserBeam::RayForward(Vector3 from, Vector3 direction, platform::GameObject* raycastFrom) {
@@ -136,7 +79,7 @@ void LaserBeam::RayForward(Vector3 from, Vector3 direction, platform::GameObject
     if (layer == characterLayer) {
       Character* c = obj->GetComponentInParent<Character>();
       if (c && c->GetRole() == static_cast<int32_t>(ROLE::GIRL)) {
-        UpdateLastPoint(hit.point);
+        SetEndPoint(hit.point);
         Game* g = game.get();
         if (g && g->HeroHasWon()) return;  // only the first arrival counts
         c->TriggerWin();
@@ -152,7 +95,7 @@ void LaserBeam::RayForward(Vector3 from, Vector3 direction, platform::GameObject
     }
     if (layer != obstacleLayer) {
       // The hero, the ground, plain objects: the beam shines on past them.
-      UpdateLastPoint(hit.point);
+      SetEndPoint(hit.point);
       counted = true;
       continue;
     }
@@ -160,11 +103,11 @@ void LaserBeam::RayForward(Vector3 from, Vector3 direction, platform::GameObject
     MirrorPin* mirror = body ? body->gameObject()->GetComponentInParent<MirrorPin>() : nullptr;
     if (!mirror) {
       // A wall: the beam ends where it meets it.
-      UpdateLastPoint(hit.point);
+      SetEndPoint(hit.point);
       counted = true;
       break;
     }
-    UpdateLastPoint(hit.point);
+    SetEndPoint(hit.point);
     counted = true;
     if (contactMirrorCount >= MAX_REFLECTIONS) break;  // the beam ends on this mirror
     const Vector3 out = Reflect(from, hit);
@@ -173,7 +116,7 @@ void LaserBeam::RayForward(Vector3 from, Vector3 direction, platform::GameObject
     break;
   }
   if (!counted) {
-    UpdateLastPoint(from + direction.normalized() * RAYCAST_LENGTH);
+    SetEndPoint(from + direction.normalized() * RAYCAST_LENGTH);
     if (platform::ParticleSystem* spark = sparkFX.get()) spark->Stop(true);
     return;
   }

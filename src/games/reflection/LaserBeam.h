@@ -8,50 +8,29 @@
 #include <vector>
 
 #include "games/reflection/Game.h"
+#include "minigame/BeamTrace.h"
 #include "platform/physics3d/PhysicsTypes.h"
-
-namespace platform {
-class LineRenderer;
-class ParticleSystem;
-}  // namespace platform
 
 namespace ReflectionGame {
 
-class LaserBeam : public GameItem {
+class LaserBeam : public GameItem, public BaseGame::BeamTrace {
  public:
   // Mirrors facing each other would send the beam to and fro for ever: past
   // this many reflections in one frame the beam ends on the mirror it meets.
   static constexpr int32_t MAX_REFLECTIONS = 32;
 
-  platform::Ref<platform::LineRenderer> rayLine;
-  platform::Ref<platform::Transform> display;
-  platform::Ref<platform::Transform> eyePoint;
-  platform::Ref<platform::Transform> deadFXPoint;
-  platform::Ref<platform::ParticleSystem> sparkFX;
   // Layers the beam can hit; 0 in the level means "Ground", "Character", "Obstacle", "Default".
   int32_t layerMask = 0;
   int32_t characterLayer = -1;
   int32_t obstacleLayer = -1;
   int32_t defaultLayer = -1;
-  std::vector<platform::Vector3> points;
-  int32_t latestIndex = 1;
-  float RAYCAST_LENGTH = 10.0f;
-  int32_t contactMirrorCount = 0;
 
   void Fields(platform::FieldVisitor& v) override;
   void Awake() override;
   void BeginGame() override;
   void UpdateGame(float dt) override;
 
-  void InitLaserRay();
   void RayForward(platform::Vector3 from, platform::Vector3 direction, platform::GameObject* raycastFrom);
-  void UpdateFirstPoint(platform::Vector3 p);
-  void UpdateLastPoint(platform::Vector3 p);
-  void ContactMirror();
-  void UpdateLine();
-
-  // The world point where the eye is (the laser's own position without one).
-  platform::Vector3 EyePosition() const;
 
  protected:
   // Every hit of one stretch. The physics reports them nearest first; the beam
@@ -59,7 +38,6 @@ class LaserBeam : public GameItem {
   virtual std::vector<platform::RaycastHit> CastAll(const platform::Ray& ray, float length) const;
 
  private:
-  void PlaySpark();
   // A mirror image of `from`'s way in about the hit's normal.
   static platform::Vector3 Reflect(platform::Vector3 from, const platform::RaycastHit& hit);
 };

@@ -6,6 +6,7 @@
 #include "app/GameApplication.h"
 #include "foundation/Logger.h"
 #include "foundation/MathUtils.h"
+#include "minigame/CharacterState.h"
 #include "minigame/helpers/EmojiHandler.h"
 #include "minigame/helpers/HumanAnimationCatcher.h"
 #include "minigame/helpers/MovingObject.h"
@@ -24,6 +25,7 @@
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
+#include "platform/util/Easing.h"
 #include "shop/models/AssignModel.h"
 #include "shop/models/CharacterPrefab.h"
 #include "shop/models/ShopCharacter.h"
@@ -43,17 +45,6 @@ constexpr double kEps = MathUtils::EPS;
 constexpr float kRadToDeg = 57.29578f;
 constexpr int32_t SFX_PICKUP = 34;
 constexpr const char* EASTER_EGG_TAG = "EasterEgg";
-
-float EaseOutQuad(float a, float b, float t) { return a + (b - a) * t * (2.0f - t); }
-
-// Turns `from` towards `to` by at most `maxStep` degrees, the shorter way.
-float TurnTowards(float from, float to, float maxStep) {
-  float delta = std::fmod(to - from, 360.0f);
-  if (delta > 180.0f) delta -= 360.0f;
-  if (delta < -180.0f) delta += 360.0f;
-  if (std::fabs(delta) <= maxStep) return to;
-  return from + (delta > 0 ? maxStep : -maxStep);
-}
 
 }  // namespace
 
@@ -133,7 +124,7 @@ void Game::UpdateGame(float dt) {
   }
   if (isTriggerWinCamera && ticker < WIN_TIMER) {
     ticker += dt;
-    const float q = EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
+    const float q = platform::Easing::EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
     if (platform::Transform* rig = cameraTransform.get()) rig->SetPosition(Vector3::Lerp(defaultCamPos, camDest, q));
     for (size_t i = 0; i < mainCamera.size(); ++i)
       if (platform::Camera* cam = mainCamera[i].get())
@@ -170,33 +161,9 @@ void Character::Fields(platform::FieldVisitor& v) {
   v("animator", animator)("emojiHandler", emojiHandler);
 }
 
-void Character::SetWalkFlag(bool on) {
-  platform::Animator* a = animator.get();
-  if (a && a->GetBool(WALK_FLAG) != on) a->SetBool(WALK_FLAG, on);
-}
+void Character::SetWalkFlag(bool on) { ::BaseGame::SetWalkFlag(animator.get(), on); }
 
-void Character::SetState(STATE s) {
-  if (s == state || isWaitingLose) return;
-  lastState = state == STATE::NONE ? s : state;
-  state = s;
-  platform::Animator* a = animator.get();
-  switch (s) {
-    case STATE::IDLE:
-      if (a) {
-        SetWalkFlag(false);
-        a->SetTrigger("idle");
-      }
-      break;
-    case STATE::WIN:
-      if (EmojiHandler* emoji = emojiHandler.get()) emoji->TriggerEmoji(EmojiHandler::EMOJI::IN_LOVE);
-      if (a) a->SetTrigger("cheer");
-      break;
-    case STATE::WALK:
-      SetWalkFlag(true);
-      break;
-    default: break;
-  }
-}
+void Character::SetState(STATE s) { ::BaseGame::EnterState(*this, s, animator.get(), emojiHandler.get()); }
 
 void Player::Fields(platform::FieldVisitor& v) {
   Character::Fields(v);
@@ -305,7 +272,7 @@ void Player::UpdateGame(float dt) {
     }
     UpdateTarget();
   }
-  direction = TurnTowards(direction, targetDirection, rotateSpeed * dt);
+  direction = platform::Mathf::MoveTowardsAngle(direction, targetDirection, rotateSpeed * dt);
   if (platform::Transform* r = rotateTransform.get()) r->SetRotation(platform::Quaternion::Euler(0.0f, direction, 0.0f));
   if (FieldOfView* f = fov.get()) f->UpdateVisibility();
 }

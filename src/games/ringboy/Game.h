@@ -105,7 +105,6 @@ class GameItem : public BaseGame::GameItem<Game, GameItem> {};
 class Character : public GameItem {
  public:
   enum class STATE : int32_t { NONE = 0, IDLE = 1, WALK = 2, RUN = 3, WIN = 4 };
-  static constexpr const char* WALK_FLAG = "IsWalking";
 
   platform::Ref<platform::Animator> animator;
   platform::Ref<EmojiHandler> emojiHandler;

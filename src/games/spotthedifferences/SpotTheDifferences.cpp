@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "minigame/GroundPoint.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
@@ -201,12 +202,7 @@ void GameCamera::Fields(platform::FieldVisitor& v) {
 
 Vector3 GameCamera::GetGroundPosition(Vector3 screenPos) const {
   platform::Camera* cam = mainCamera ? mainCamera.get() : platform::Camera::main();
-  if (!cam) return Vector3::zero();
-  const platform::Ray ray = cam->ScreenPointToRay(screenPos);
-  const platform::Plane ground(Vector3::up(), Vector3::zero());
-  float enter = 0;
-  if (!ground.Raycast(ray, enter)) return Vector3::zero();
-  return ray.GetPoint(enter);
+  return ::BaseGame::GroundPointUnder(cam, {screenPos.x, screenPos.y});
 }
 
 static auto registerGame = platform::Register<Game>("SpotTheDifferences.Game");

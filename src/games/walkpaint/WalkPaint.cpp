@@ -63,24 +63,9 @@ void Game::Awake() {
     PaintLayer& layer = paintLayers[i];
     const std::string what = "Walk-and-paint: paint layer " + std::to_string(i) + " (mask \"" +
                              (layer.mask ? layer.mask->name : std::string("none")) + "\") refused: ";
-    Paint::Pixels pixels;
     Paint::PaintMask mask;
     std::string error;
-    bool ok = hasCanvas;
-    if (!layer.mask) {
-      ok = false;
-      error = "it has no mask";
-    } else if (!Paint::ReadPixels(layer.mask.get(), pixels, &error)) {
-      ok = false;
-    } else if (!Paint::PaintCoverage::BuildMask(pixels, layer.mask->width(), layer.mask->height(), mask, &error)) {
-      ok = false;
-    } else if (hasCanvas && (mask.width != canvasW || mask.height != canvasH)) {
-      ok = false;
-      error = "the mask is " + std::to_string(mask.width) + "x" + std::to_string(mask.height) +
-              " but the canvas is " + std::to_string(canvasW) + "x" + std::to_string(canvasH);
-    } else if (!hasCanvas) {
-      error = "no canvas";
-    }
+    const bool ok = Paint::CountLayerRegion(hasCanvas, canvasW, canvasH, layer.mask.get(), mask, error);
     if (layer.stars) layer.stars->gameObject()->SetActive(false);
     if (!ok) {
       platform::Log::Error(what + error, this);
@@ -211,29 +196,11 @@ void Game::FillProgress(float progress) {
   if (GameView* view = gameView.get()) view->FillBar(progress);
 }
 
-bool Game::TouchPoint(platform::PointerEventData* data, Vector3& local) {
-  const platform::RaycastResult& hit = data->pointerCurrentRaycast;
-  if (hit.isValid()) {
-    lastHit_ = hit.worldPosition;
-    hasLastHit_ = true;
-  } else if (!hasLastHit_) {
-    return false;
-  }
-  local = touchZone ? touchZone->InverseTransformPoint(lastHit_) : lastHit_;
-  return true;
-}
-
 void Game::ProcessPointerDown(platform::PointerEventData* data) {
   if (!data || data->pointerId > 0) return;
-  hasLastHit_ = false;
-  const platform::RaycastResult& press =
-      data->pointerPressRaycast.isValid() ? data->pointerPressRaycast : data->pointerCurrentRaycast;
-  if (press.isValid()) {
-    lastHit_ = press.worldPosition;
-    hasLastHit_ = true;
-  }
+  touch_.Press(*data);
   Vector3 local;
-  if (!TouchPoint(data, local)) return;
+  if (!touch_.Point(*data, touchZone.get(), local)) return;
   isTouchDown = true;
   startPos = local;
 }
@@ -247,7 +214,7 @@ void Game::ProcessPointerUp(platform::PointerEventData* data) {
 void Game::ProcessDrag(platform::PointerEventData* data) {
   if (!data || data->pointerId > 0 || !isTouchDown) return;
   Vector3 local;
-  if (!TouchPoint(data, local)) return;
+  if (!touch_.Point(*data, touchZone.get(), local)) return;
   if (Character* c = character.get()) c->MoveDirection(local - startPos);
 }
 

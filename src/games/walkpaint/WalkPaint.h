@@ -12,6 +12,7 @@
 #include "foundation/pool/GameObjectPool.h"
 #include "games/paint/DrawCanvas.h"
 #include "minigame/Game.h"
+#include "minigame/TouchZonePoint.h"
 #include "minigame/helpers/MovingObject.h"
 #include "platform/anim/Animator.h"
 #include "platform/core/Routine.h"
@@ -81,11 +82,8 @@ class Game : public BaseGame::Game<Game, GameItem> {
   float CoveredRatio() const;
 
  private:
-  // The hit point of a pointer on the touch zone; a drag that left the zone
-  // keeps the last valid hit.
-  bool TouchPoint(platform::PointerEventData* data, platform::Vector3& local);
-  platform::Vector3 lastHit_;
-  bool hasLastHit_ = false;
+  // The finger's point on the touch zone.
+  ::BaseGame::TouchZonePoint touch_;
 };
 
 class GameItem : public BaseGame::GameItem<Game, GameItem> {};

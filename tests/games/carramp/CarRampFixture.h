@@ -9,13 +9,10 @@
 
 #include "app/GameApplication.h"
 #include "games/carramp/CarRamp.h"
-#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/net/FakeHttpTransport.h"
 #include "platform/render/Camera.h"
-#include "support/TestEngine.h"
+#include "support/SteppedLevel.h"
 
 namespace carramp_test {
 
@@ -24,40 +21,21 @@ using platform::Vector3;
 
 constexpr float kDt = 1.0f / 60.0f;
 
-inline platform::EngineOptions Options() {
-  platform::EngineOptions eo;
-  eo.headless = true;
-  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
-  return eo;
-}
-
-class Level {
+class Level : public testing_support::SteppedEngine {
  public:
-  explicit Level(const std::string& scene, bool showEasterEgg = false, bool begin = true) : engine_(Options()) {
+  explicit Level(const std::string& scene, bool showEasterEgg = false, bool begin = true) : SteppedEngine(kDt) {
     GameApplication* app = GameApplication::Instance();
     app->showEasterEgg = showEasterEgg;
     app->SetShowGiftView(false);
     engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    engine_.Step(1, kDt);
+    Step();
     game = platform::FindObjectOfType<CarRamp::Game>(true);
     if (game && begin) Begin();
   }
 
   void Begin() {
     game->BeginGame(false);
-    engine_.Step(1, kDt);
-  }
-
-  void Step(int frames = 1) { engine_.Step(frames, kDt); }
-
-  template <class F>
-  int StepUntil(F done, int maxFrames) {
-    int n = 0;
-    while (n < maxFrames && !done()) {
-      Step();
-      ++n;
-    }
-    return n;
+    Step();
   }
 
   CarRamp::Car* car() const { return game ? game->car.get() : nullptr; }
@@ -75,15 +53,7 @@ class Level {
     platform::Camera* cam = platform::Camera::main();
     return cam ? Vector2(cam->pixelWidth() * 0.5f, cam->pixelHeight() * 0.5f) : Vector2(270, 480);
   }
-  static void Inject(platform::PointerSample::Kind kind, Vector2 screen) {
-    platform::PointerSample s;
-    s.pointerId = 0;
-    s.kind = kind;
-    s.position = screen;
-    platform::Input::InjectPointer(s);
-  }
-
-  testing_support::TestEngine engine_;
+  static void Inject(platform::PointerSample::Kind kind, Vector2 screen) { testing_support::InjectPointer(kind, screen, 0); }
 };
 
 }  // namespace carramp_test

@@ -15,9 +15,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/net/FakeHttpTransport.h"
 #include "platform/render/Camera.h"
+#include "support/SteppedLevel.h"
 #include "support/TestEngine.h"
 
 namespace ink_test {
@@ -28,9 +27,7 @@ using platform::Vector3;
 constexpr float kDt = 0.02f;
 
 inline platform::EngineOptions Options(uint64_t seed) {
-  platform::EngineOptions eo;
-  eo.headless = true;
-  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
+  platform::EngineOptions eo = testing_support::HeadlessOptions();
   eo.randomSeed = seed;
   return eo;
 }
@@ -87,17 +84,8 @@ class Level {
 
   // A press and release at a world point, as the level replayer taps.
   void Tap(Vector3 world) {
-    platform::Camera* cam = platform::Camera::main();
-    ASSERT_NE(cam, nullptr);
-    const Vector3 s = cam->WorldToScreenPoint(world);
-    for (auto kind : {platform::PointerSample::Kind::Down, platform::PointerSample::Kind::Up}) {
-      platform::PointerSample p;
-      p.pointerId = 0;
-      p.kind = kind;
-      p.position = Vector2(s.x, s.y);
-      platform::Input::InjectPointer(p);
-      Step();
-    }
+    ASSERT_NE(platform::Camera::main(), nullptr);
+    testing_support::TapAt(world, [this] { Step(); });
   }
   void TapZone(int zone) { Tap(World(ZoneUv(zone))); }
 

@@ -10,6 +10,8 @@
 
 #include "games/paint/DrawCanvas.h"
 #include "games/paint/PaintCoverage.h"
+#include "platform/render/Texture.h"
+#include "support/TestEngine.h"
 
 namespace {
 
@@ -257,3 +259,43 @@ TEST(PaintCoverage, BlinkIsATriangleWaveUpToAQuarter) {
 }
 
 }  // namespace
+
+// The one rule of every paint kind for a layer it cannot count: refused with
+// the reason, so the level neither wins by itself nor locks.
+TEST(PaintCoverage, LayerRegionsAreCountedOrRefusedWithTheirReasonTable) {
+  testing_support::TestEngine t;
+  auto texture = [](int w, int h, bool readable, uint8_t red) {
+    auto* tex = platform::Texture2D::Create(w, h, platform::TextureFormat::RGBA32, true);
+    tex->SetPixels32(Image(w, h, [red](int, int) { return red; }));
+    tex->Apply(false, !readable);
+    return tex;
+  };
+  struct RegionCase {
+    const char* name;
+    bool hasCanvas;
+    platform::Texture* region;
+    const char* reason;  // empty: counted
+  };
+  const RegionCase cases[] = {
+      {"counted", true, texture(kCanvasW, kCanvasH, true, 255), ""},
+      {"no canvas", false, texture(kCanvasW, kCanvasH, true, 255), "no canvas"},
+      {"no region", true, nullptr, "it has no mask"},
+      {"unreadable", true, texture(kCanvasW, kCanvasH, false, 255), "is not readable"},
+      {"no region pixel", true, texture(kCanvasW, kCanvasH, true, 0), "?"},
+      {"unlike the canvas", true, texture(32, 48, true, 255), "the mask is 32x48 but the canvas is 64x48"},
+  };
+  for (const RegionCase& c : cases) {
+    PaintMask mask;
+    std::string error;
+    const bool counted = Paint::CountLayerRegion(c.hasCanvas, kCanvasW, kCanvasH, c.region, mask, error);
+    EXPECT_EQ(counted, std::string(c.reason).empty()) << c.name << ": " << error;
+    if (counted) {
+      EXPECT_EQ(mask.width, kCanvasW) << c.name;
+      EXPECT_GT(mask.regionPixels, 0) << c.name;
+    } else if (std::string(c.reason) != "?") {
+      EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    } else {
+      EXPECT_FALSE(error.empty()) << c.name;
+    }
+  }
+}

@@ -11,10 +11,9 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/net/FakeHttpTransport.h"
 #include "platform/physics2d/CircleCollider2D.h"
 #include "platform/render/Camera.h"
+#include "support/SteppedLevel.h"
 #include "support/TestEngine.h"
 
 namespace {
@@ -26,16 +25,10 @@ using SpotTheDifferences::PickPoint;
 constexpr float kDt = 0.02f;
 constexpr int kSecond = 50;  // frames of kDt
 
-platform::EngineOptions Options() {
-  platform::EngineOptions eo;
-  eo.headless = true;
-  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
-  return eo;
-}
 
 class Level {
  public:
-  explicit Level(const std::string& scene = "SpotTheDifferences_2") : engine_(Options()) {
+  explicit Level(const std::string& scene = "SpotTheDifferences_2") : engine_(testing_support::HeadlessOptions()) {
     engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
     engine_.Step(1, kDt);
     game = platform::FindObjectOfType<SpotTheDifferences::Game>(true);
@@ -45,17 +38,8 @@ class Level {
 
   // A press and release at a world point, the way the level replayer taps.
   void Tap(Vector3 world) {
-    platform::Camera* cam = platform::Camera::main();
-    ASSERT_NE(cam, nullptr);
-    const Vector3 s = cam->WorldToScreenPoint(world);
-    for (auto kind : {platform::PointerSample::Kind::Down, platform::PointerSample::Kind::Up}) {
-      platform::PointerSample p;
-      p.pointerId = 0;
-      p.kind = kind;
-      p.position = Vector2(s.x, s.y);
-      platform::Input::InjectPointer(p);
-      Step();
-    }
+    ASSERT_NE(platform::Camera::main(), nullptr);
+    testing_support::TapAt(world, [this] { Step(); });
   }
 
   PickPoint* pick(size_t i) const { return game->pickPoints[i].get(); }
@@ -265,7 +249,7 @@ TEST(SpotTheDifferencesHud, ARowNotBuiltAnswersTrueAndChangesNothing) {
 namespace {
 
 TEST(SpotTheDifferencesContent, ALevelWithoutDifferencesIsReportedAndNeverWins) {
-  testing_support::TestEngine engine(Options());
+  testing_support::TestEngine engine(testing_support::HeadlessOptions());
   std::vector<std::string> errors;
   const int sink = platform::Log::AddSink([&errors](const platform::LogEntry& e) {
     if (e.level == platform::LogLevel::Error) errors.push_back(e.message);

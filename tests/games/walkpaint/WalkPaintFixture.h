@@ -12,13 +12,10 @@
 
 #include "app/GameApplication.h"
 #include "games/walkpaint/WalkPaint.h"
-#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/SceneLoader.h"
-#include "platform/input/Input.h"
-#include "platform/net/FakeHttpTransport.h"
 #include "platform/render/Camera.h"
-#include "support/TestEngine.h"
+#include "support/SteppedLevel.h"
 
 namespace walkpaint_test {
 
@@ -27,35 +24,15 @@ using platform::Vector3;
 
 constexpr float kDt = 0.02f;
 
-inline platform::EngineOptions Options() {
-  platform::EngineOptions eo;
-  eo.headless = true;
-  eo.httpTransport = std::make_shared<platform::FakeHttpTransport>();
-  return eo;
-}
-
-class Level {
+class Level : public testing_support::SteppedEngine {
  public:
-  explicit Level(const std::string& scene, bool showEasterEgg = false) : engine_(Options()) {
+  explicit Level(const std::string& scene, bool showEasterEgg = false) : SteppedEngine(kDt) {
     GameApplication* app = GameApplication::Instance();
     app->showEasterEgg = showEasterEgg;
     engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    engine_.Step(1, kDt);
+    Step();
     game = platform::FindObjectOfType<WalkPaint::Game>(true);
     if (game) game->BeginGame(false);
-  }
-
-  void Step(int frames = 1) { engine_.Step(frames, kDt); }
-
-  // Steps until `done` or `maxFrames`; the frames stepped.
-  template <class F>
-  int StepUntil(F done, int maxFrames) {
-    int n = 0;
-    while (n < maxFrames && !done()) {
-      Step();
-      ++n;
-    }
-    return n;
   }
 
   WalkPaint::Character* character() const { return game ? game->character.get() : nullptr; }
@@ -97,14 +74,9 @@ class Level {
 
  private:
   static void Inject(platform::PointerSample::Kind kind, Vector3 screen) {
-    platform::PointerSample s;
-    s.pointerId = 0;
-    s.kind = kind;
-    s.position = Vector2(screen.x, screen.y);
-    platform::Input::InjectPointer(s);
+    testing_support::InjectPointer(kind, Vector2(screen.x, screen.y), 0);
   }
 
-  testing_support::TestEngine engine_;
   bool pressed_ = false;
   Vector3 press_;
   size_t next_ = 0;

@@ -17,8 +17,7 @@ using platform::Vector3;
 
 void LaserDuck::Fields(platform::FieldVisitor& v) {
   GameItem::Fields(v);
-  v("rayLine", rayLine)("display", display)("eyePoint", eyePoint)("deadFXPoint", deadFXPoint)("sparkFX", sparkFX)(
-      "RAYCAST_LENGTH", RAYCAST_LENGTH);
+  BeamFields(v);
 }
 
 void LaserDuck::Awake() {
@@ -32,19 +31,8 @@ void LaserDuck::Start() { BeginGame(); }
 
 void LaserDuck::BeginGame() {
   GameItem::BeginGame();
-  InitLaserRay();
+  InitLaserRay(EyePosition(transform()));
   if (Game* g = game.get()) g->InitializeExplosionPool();
-}
-
-void LaserDuck::InitLaserRay() {
-  const Vector3 eye = eyePoint ? eyePoint->position() : transform()->position();
-  points = {eye, eye};
-  latestIndex = 1;
-  UpdateLine();
-}
-
-void LaserDuck::UpdateLine() {
-  if (platform::LineRenderer* line = rayLine.get()) line->SetPositions(points);
 }
 
 void LaserDuck::TriggerDead() {
@@ -59,42 +47,9 @@ void LaserDuck::TriggerDead() {
 void LaserDuck::UpdateGame(float) {
   if (!platform::Physics2D::autoSimulation() || IsDeleted() || !eyePoint || !display) return;
   const Vector3 eye = eyePoint->position();
-  if (points.size() < 2) InitLaserRay();
-  if (points[0] != eye) {
-    points[0] = eye;
-    if (rayLine) rayLine->SetPosition(0, eye);
-  }
-  contactMirrorCount = 0;
-  latestIndex = 1;
+  BeginTrace(eye);
   RayForward(eye, display->forward(), gameObject());
-  // The beam is shorter than last frame: drop the corners it no longer has.
-  const size_t count = static_cast<size_t>(contactMirrorCount) + 2;
-  if (points.size() > count) points.resize(count);
-  UpdateLine();
-}
-
-void LaserDuck::SetEndPoint(const Vector3& p) {
-  points[static_cast<size_t>(latestIndex)] = p;
-  if (rayLine && latestIndex < rayLine->positionCount()) rayLine->SetPosition(latestIndex, p);
-}
-
-void LaserDuck::ContactMirror() {
-  // The mirror point stays as a corner; the next segment writes the slot after it.
-  const Vector3 corner = points[static_cast<size_t>(latestIndex)];
-  ++latestIndex;
-  ++contactMirrorCount;
-  if (points.size() <= static_cast<size_t>(latestIndex))
-    points.push_back(corner);
-  else
-    points[static_cast<size_t>(latestIndex)] = corner;
-  UpdateLine();
-}
-
-void LaserDuck::PlaySpark() {
-  platform::ParticleSystem* spark = sparkFX.get();
-  if (!spark) return;
-  spark->transform()->SetPosition(points[static_cast<size_t>(latestIndex)]);
-  if (!spark->isPlaying()) spark->Play(true);
+  EndTrace();
 }
 
 void LaserDuck::RayForward(const Vector3& from, const Vector3& direction, platform::GameObject* raycastFrom) {
