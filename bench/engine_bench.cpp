@@ -85,8 +85,12 @@ class PlainSpinner : public PlainThing {
   __attribute__((noinline)) void Update() override { angle += speed * 0.016f; }
 };
 
-// Bytes taken from the heap so far (what is in use, not what is reserved).
-size_t HeapInUse() { return mallinfo2().uordblks; }
+// Bytes taken from the heap so far (what is in use, not what is reserved),
+// counting blocks the allocator maps on their own.
+size_t HeapInUse() {
+  const struct mallinfo2 m = mallinfo2();
+  return m.uordblks + m.hblkhd;
+}
 
 // The engine with N objects with an Update hook, and the plain program's N
 // objects, made one after the other; the bytes each took per object.

@@ -16,6 +16,8 @@
 // backend without drawing them: the times are then those of the game without
 // rasterising, and the levels that read back their pictures (painting,
 // cutting, spotting differences) do not finish and are won by the bound.
+// --dump-most (recording) lists, per screen kind, the draws of the frame with
+// the most.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -72,7 +74,23 @@ std::string ScreenKind(const bench::GameRun& run) {
 struct KindFrames {
   std::vector<double> ms;
   int maxDraws = 0;
+  std::vector<std::string> mostDrawn;  // with --dump-most: the draws of the frame with the most
 };
+
+bool gDumpMost = false;
+
+// One line per draw of the frame just recorded.
+std::vector<std::string> DrawLines(const GraphicsDevice& device) {
+  std::vector<std::string> out;
+  for (const RecordedCall& c : device.recorded()) {
+    if (c.kind != RecordedCall::Kind::Draw) continue;
+    char line[256];
+    std::snprintf(line, sizeof line, "%-8s %-22s %-28s pass %d tex %-24s v %zu", c.tag.c_str(), c.shader.c_str(),
+                  c.material.c_str(), c.pass, c.mainTexture.c_str(), c.vertexCount);
+    out.emplace_back(line);
+  }
+  return out;
+}
 
 void BM_Playthrough(benchmark::State& state) {
   for (auto _ : state) {
@@ -95,11 +113,13 @@ void BM_Playthrough(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (long frame = 0; frame < kRunBound; ++frame) {
       const auto t0 = Clock::now();
+      if (gDumpMost) run.render->device().ClearRecorded();
       run.Step();
       if (gGpu) device.Finish();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
       KindFrames& k = kinds[ScreenKind(run)];
       k.ms.push_back(ms);
+      if (gDumpMost && device.drawCallsThisFrame() > k.maxDraws) k.mostDrawn = DrawLines(run.render->device());
       k.maxDraws = std::max(k.maxDraws, device.drawCallsThisFrame());
       const BaseGame::BaseGame* game = run.app ? run.app->GetCurrentGame() : nullptr;
       // A level begun (not a retry of the one before): the run ends at the
@@ -126,6 +146,10 @@ void BM_Playthrough(benchmark::State& state) {
     state.counters["levels_bounded"] = levelsBounded;
     for (auto& [kind, k] : kinds) {
       if (k.ms.empty()) continue;
+      if (gDumpMost) {
+        std::printf("draws of the %s frame with the most (%d):\n", kind.c_str(), k.maxDraws);
+        for (const std::string& d : k.mostDrawn) std::printf("  %s\n", d.c_str());
+      }
       std::vector<double> sorted = k.ms;
       std::sort(sorted.begin(), sorted.end());
       double sum = 0;
@@ -172,11 +196,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc;) {
     const bool recording = std::strcmp(argv[i], "--recording") == 0;
     const bool levels = std::strncmp(argv[i], "--levels=", 9) == 0;
-    if (!recording && !levels) {
+    const bool dumpMost = std::strcmp(argv[i], "--dump-most") == 0;
+    if (!recording && !levels && !dumpMost) {
       ++i;
       continue;
     }
-    if (recording) gGpu = false;
+    if (recording || dumpMost) gGpu = false;
+    if (dumpMost) gDumpMost = true;
     if (levels) gLevels = static_cast<size_t>(std::max(0L, std::strtol(argv[i] + 9, nullptr, 10)));
     for (int j = i; j + 1 < argc; ++j) argv[j] = argv[j + 1];
     --argc;

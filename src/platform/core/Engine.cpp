@@ -575,6 +575,9 @@ void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool ac
 
 // ---------------------------------------------------------------- frame
 
+// How many calls ahead the walk fetches the component it will call.
+constexpr size_t kWalkPrefetch = 8;
+
 template <void (Component::*Hook)()>
 void Engine::WalkHookList(int list) {
   SyncHookLists();
@@ -592,7 +595,16 @@ void Engine::WalkHookList(int list) {
   for (;;) {
     Component* const* components = data.components.data();
     data.walkEnd = data.components.size();
-    for (; i < data.walkEnd; ++i) (components[i]->*Hook)();
+    for (; i < data.walkEnd; ++i) {
+      // The component a few calls ahead is fetched while this one runs: its
+      // table pointer and the fields after the engine's own.
+      if (i + kWalkPrefetch < data.walkEnd) {
+        const char* ahead = reinterpret_cast<const char*>(components[i + kWalkPrefetch]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+      }
+      (components[i]->*Hook)();
+    }
     if (!data.walkAdds.empty()) PlaceWalkAdds(data, i);
     if (i >= data.components.size()) break;
   }

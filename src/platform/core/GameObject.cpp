@@ -40,6 +40,7 @@ GameObject::GameObject(std::string objectName, const std::string& transformType)
   t->awakened_ = true;
   t->started_ = true;
   t->hooks_ &= ~Component::kFrameHooks;
+  components_.reserve(3);  // the transform and a component or two, without regrowing
   components_.push_back(std::move(t));
 }
 

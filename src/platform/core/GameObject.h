@@ -24,6 +24,11 @@ class GameObject final : public Object {
   static GameObject* Create(std::string objectName, const std::string& transformType);
   ~GameObject() override;
 
+  // Game objects have a pool of their own, so that the components made with
+  // them sit side by side in theirs.
+  static void* operator new(size_t size) { return ObjectPool::GameObjects().Allocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { ObjectPool::GameObjects().Free(p, size); }
+
   Transform* transform() const { return transform_; }
   Scene* scene() const { return scene_; }
 

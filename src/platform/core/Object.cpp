@@ -1,5 +1,7 @@
 #include "platform/core/Object.h"
 
+#include <unordered_map>
+
 #include "platform/core/Engine.h"
 #include "platform/core/Registry.h"
 
@@ -13,6 +15,12 @@ uint32_t NextGeneration() {
   static uint32_t counter = 1;
   if (++counter == 0) counter = 1;
   return counter;
+}
+
+// The paths of the objects loaded as resources.
+std::unordered_map<const Object*, std::string>& ResourcePaths() {
+  static auto* paths = new std::unordered_map<const Object*, std::string>;
+  return *paths;
 }
 }  // namespace
 
@@ -52,12 +60,25 @@ Object::Object() {
 Object::Object(std::string objectName) : Object() { name = std::move(objectName); }
 
 Object::~Object() {
+  if (hasResourcePath_) ResourcePaths().erase(this);
   if (slot_ != ObjectTable::kNoSlot) {
     if (Engine* e = Engine::Current()) e->objects().Invalidate(slot_, this);
   }
 }
 
 void Object::Fields(FieldVisitor&) {}
+
+const std::string& Object::resourcePath() const {
+  static const std::string none;
+  if (!hasResourcePath_) return none;
+  auto it = ResourcePaths().find(this);
+  return it == ResourcePaths().end() ? none : it->second;
+}
+
+void Object::SetResourcePath(std::string path) {
+  ResourcePaths()[this] = std::move(path);
+  hasResourcePath_ = true;
+}
 
 std::string Object::TypeName() const { return Registry::Get().NameOf(*this); }
 

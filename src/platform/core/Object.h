@@ -1,10 +1,14 @@
 #pragma once
 // The root of every engine object, and `Ref<T>`, the checked handle that every
 // reference outliving the current call uses: a destroyed object reads as none.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include "platform/core/ObjectPool.h"
 
 namespace platform {
 
@@ -53,7 +57,7 @@ class Object {
   // The registered type name ("PullThePinGame.Game"), or the C++ name when unregistered.
   std::string TypeName() const;
   // The path this object was loaded from when it is a resource; empty otherwise.
-  const std::string& resourcePath() const { return resourcePath_; }
+  const std::string& resourcePath() const;
 
   // True once Destroy was called (the object dies at the next destroy point).
   bool IsDestroyPending() const { return destroyPending_; }
@@ -67,6 +71,17 @@ class Object {
   // died no live handle carries it any more.
   uint32_t handleGeneration() const { return gen_; }
 
+  // Engine objects come from pooled storage: objects of one size made one
+  // after another sit side by side (see ObjectPool).
+  static void* operator new(size_t size) { return ObjectPool::Objects().Allocate(size); }
+  static void operator delete(void* p, size_t size) noexcept { ObjectPool::Objects().Free(p, size); }
+  static void* operator new(size_t size, std::align_val_t align) { return ::operator new(size, align); }
+  static void operator delete(void* p, size_t size, std::align_val_t align) noexcept {
+    ::operator delete(p, size, align);
+  }
+  static void* operator new(size_t, void* where) noexcept { return where; }
+  static void operator delete(void*, void*) noexcept {}
+
  protected:
   // Called by the engine at the destroy point; subclasses run their teardown here.
   virtual void OnDestroyPoint() {}
@@ -76,11 +91,13 @@ class Object {
   friend class ResourceCache;
   friend class ObjectTable;
   friend void Destroy(Object*, float);
+  // Only resources have a path; it is kept beside them rather than in every object.
+  void SetResourcePath(std::string path);
   uint32_t slot_ = ObjectTable::kNoSlot;
   uint32_t gen_ = 0;
   int32_t instanceId_ = 0;
   bool destroyPending_ = false;
-  std::string resourcePath_;
+  bool hasResourcePath_ = false;
 };
 
 // Untyped part of every handle.

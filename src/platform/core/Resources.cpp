@@ -158,7 +158,7 @@ Object* ResourceCache::Load(const std::string& rawPath, std::type_index type) {
       Log::Error("Resource \"" + path + "\" could not be loaded");
     return nullptr;
   }
-  obj->resourcePath_ = path;
+  obj->SetResourcePath(path);
   if (obj->name.empty()) obj->name = std::filesystem::path(path).filename().string();
   if (auto* asset = dynamic_cast<DataAsset*>(obj.get())) asset->OnLoaded();
   Object* raw = obj.get();
@@ -194,7 +194,7 @@ std::vector<Object*> ResourceCache::LoadAll(const std::string& folder, std::type
 }
 
 void ResourceCache::Put(const std::string& path, std::type_index type, std::unique_ptr<Object> obj) {
-  obj->resourcePath_ = Normalise(path);
+  obj->SetResourcePath(Normalise(path));
   cache_[Key{Normalise(path), type}] = std::move(obj);
 }
 

@@ -278,8 +278,10 @@ void ParticleSystem::Submit(RenderQueueBuilder& out) {
     verts.push_back({centre + r - u, normal, {1, 0}, c32});
     idx.insert(idx.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
   }
+  // The quads are in the world already: systems of one material share a draw
+  // where nothing drawn between them covers their particles.
   out.AddGeometry(this, m, verts.data(), verts.size(), idx.data(), idx.size(), DrawTopology::Triangles, nullptr,
-                  false, "Particles");
+                  true, "Particles");
 }
 
 void ParticleSystem::Fields(FieldVisitor& v) {

@@ -13,6 +13,7 @@
 #include "platform/render/DrawBatcher.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
@@ -271,6 +272,47 @@ TEST(Batching, JoinedMeshesThatAllFaceAwayAreNotDrawnAtAll) {
   t.Step();
   ASSERT_EQ(Draws().size(), 1u);
   EXPECT_EQ(Draws()[0].indexCount, 12u);
+}
+
+// A particle system of `m` at `pos` showing five particles that stay where they are born.
+ParticleSystem* MakeSmoke(Material* m, Vector3 pos, int order) {
+  auto* go = GameObject::Create("smoke");
+  go->transform()->SetPosition(pos);
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->SetSharedMaterial(m);
+  ps->sortingOrder = order;
+  ps->startSpeedMin = ps->startSpeedMax = 0;
+  ps->startSizeMin = ps->startSizeMax = 0.5f;
+  ps->startLifetimeMin = ps->startLifetimeMax = 5;
+  ps->rateOverTime = 0;
+  ps->shapeRadius = 0.1f;
+  ParticleBurst burst;
+  burst.count = 5;
+  ps->bursts.push_back(burst);
+  return ps;
+}
+
+TEST(Batching, ParticleSystemsOfOneMaterialShareADrawUnlessSomethingBetweenCoversThem) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* smoke = Material::Create(Shader::Find("Unlit/Transparent"));
+  Material* other = Material::Create(Shader::Find("Unlit/Transparent"));
+  smoke->name = "smoke";
+  other->name = "other";
+  // Three systems of one material apart from each other, and one of another
+  // material drawn between the second and the last, over the last one.
+  MakeSmoke(smoke, {-3, 0, 0}, 0);
+  MakeSmoke(smoke, {-1, 0, 0}, 1);
+  MakeSmoke(other, {3, 0, 0}, 2);
+  MakeSmoke(smoke, {3, 0, 0}, 3);
+  t.Step();
+  StartRecording();
+  t.Step();
+  std::vector<std::pair<std::string, size_t>> calls;
+  for (auto& d : Draws())
+    if (d.tag == "Particles") calls.emplace_back(d.material, d.indexCount);
+  const std::vector<std::pair<std::string, size_t>> expected = {{"smoke", 60}, {"other", 30}, {"smoke", 30}};
+  EXPECT_EQ(calls, expected) << "the two apart share a draw; the one under another material stays after it";
 }
 
 TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
