@@ -83,6 +83,7 @@ bool gDumpMost = false;
 std::vector<std::string> DrawLines(const GraphicsDevice& device) {
   std::vector<std::string> out;
   for (const RecordedCall& c : device.recorded()) {
+    if (c.kind == RecordedCall::Kind::SetTarget) out.push_back("-> " + c.target);
     if (c.kind != RecordedCall::Kind::Draw) continue;
     char line[256];
     std::snprintf(line, sizeof line, "%-8s %-22s %-28s pass %d tex %-24s v %zu", c.tag.c_str(), c.shader.c_str(),
