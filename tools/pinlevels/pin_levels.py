@@ -555,7 +555,7 @@ def soldier_runs_into_the_toilet():
     # Raised, the gate's head stops 0.05 under the floor's strip, so the floor
     # slides over it, while the gate's way reaches 0.05 into the floor's bar.
     chars = [guy((-2.1, 3.0, 0)), girl((-3.6, -4.9, 0), direction=(1, 0)), soldier("Soldier", (0.35, -4.9, 0))]
-    pins = [pin("Gate", (-0.3, -2.5, 0), 0, 2.2, 4.81),
+    pins = [pin("Gate", (-0.3, -2.5, 0), 0, 1.85, 4.81),
             pin("Floor", (-1.5, 3.0, -0.2), -90, 1.8, 2.0)]  # nearer: the raised gate's touch area reaches it
     items = [obj("Pieces/Toilet", "Toilet", (-1.9, -4.9, 0))]
     return {
