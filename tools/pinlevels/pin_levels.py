@@ -107,6 +107,12 @@ def frame_walls(chute=True):
     return w
 
 
+def shelf_walls():
+    """The frame for a walking hero: a stop short of his floor's head, a shelf below."""
+    return frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                            block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+
+
 def frame_pins(pin1_travel=4.0):
     return [pin("Pin 1", (0.0, 0.3, 0), 0, 1.6, pin1_travel),
             pin("Pin 2", (-1.6, 2.0, 0), -90, 1.8, 2.4)]
@@ -345,8 +351,7 @@ def freeze_gun():
 
 @level("PullThePin_9")
 def rolling_rock():
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
-                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    walls = shelf_walls()
     chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (-1.0, -4.9, 0))]
     items = [obj("Pieces/RollingRock", "Rock", (0.75, -0.35, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
@@ -365,8 +370,7 @@ def rolling_rock():
 
 @level("PullThePin_15")
 def soaked_soldier():
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
-                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    walls = shelf_walls()
     chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (-1.1, -4.9, 0))]
     items = [obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
@@ -406,9 +410,7 @@ def fire_gun():
 
 @level("PullThePin_17")
 def paper_over_lava():
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
-                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1)),
-                             block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
+    walls = shelf_walls() + [block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
     items = [spawner("Paper", "Paper", (2.2, 1.4, 0), 30, (-0.3, 0)),
              spawner("Lava", "Lava", (-1.9, -4.3, 0), 3)]
     return {
@@ -448,8 +450,7 @@ def balloon_on_balloon():
 def soldier_in_the_toilet():
     # The soldier waits behind `Pin 1` at the foot of the chute; let go, he slides
     # off it into the toilet below and is flushed away, and the toilet stays shut.
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
-                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    walls = shelf_walls()
     chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (0.55, -0.75, 0))]
     items = [obj("Pieces/Toilet", "Toilet", (-1.2, -4.9, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
