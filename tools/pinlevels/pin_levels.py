@@ -151,7 +151,7 @@ def placed(groups, dx=0.0, short=0.0, lift=0.0):
     head_x = -1.6 - short
     stops = [o["transform"]["position"][0] for objs in groups for o in objs if o.get("name") == "Ledge stop"]
     for objs in groups:
-        for o in objs:
+        for o in list(objs):
             name, t = o.get("name"), o.get("transform", {})
             pos = t.get("position")
             if name in FRAME_FIXED or pos is None:
@@ -176,6 +176,12 @@ def placed(groups, dx=0.0, short=0.0, lift=0.0):
                 if name == "Hero ledge" and stops:
                     # a walking hero must find a gap of 1.1 between it and the stop, to drop
                     x1 = min(x1, min(min(stops), head_x - 0.3) - 0.2 - 1.1 + dx)
+                    if x1 - x0 < 0.5 and -3.4 + dx + WALL_INSIDE < 0.9:
+                        # a stub he may stand on with a toe: no ledge at all, as in level 3
+                        # (where the gap between his floor's tail and the wall is too narrow
+                        # to fall through)
+                        objs.remove(o)
+                        continue
                 if x - half <= -WALL_INSIDE + 0.1:
                     x0 = -WALL_INSIDE
                 if x + half >= WALL_INSIDE - 0.1:
