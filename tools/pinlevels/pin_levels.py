@@ -107,6 +107,12 @@ def frame_walls(chute=True):
     return w
 
 
+def shelf_walls():
+    """The frame for a walking hero: a stop short of his floor's head, a shelf below."""
+    return frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
+                            block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+
+
 def frame_pins(pin1_travel=4.0):
     return [pin("Pin 1", (0.0, 0.3, 0), 0, 1.6, pin1_travel),
             pin("Pin 2", (-1.6, 2.0, 0), -90, 1.8, 2.4)]
@@ -145,7 +151,7 @@ def placed(groups, dx=0.0, short=0.0, lift=0.0):
     head_x = -1.6 - short
     stops = [o["transform"]["position"][0] for objs in groups for o in objs if o.get("name") == "Ledge stop"]
     for objs in groups:
-        for o in objs:
+        for o in list(objs):
             name, t = o.get("name"), o.get("transform", {})
             pos = t.get("position")
             if name in FRAME_FIXED or pos is None:
@@ -170,6 +176,12 @@ def placed(groups, dx=0.0, short=0.0, lift=0.0):
                 if name == "Hero ledge" and stops:
                     # a walking hero must find a gap of 1.1 between it and the stop, to drop
                     x1 = min(x1, min(min(stops), head_x - 0.3) - 0.2 - 1.1 + dx)
+                    if x1 - x0 < 0.5 and -3.4 + dx + WALL_INSIDE < 0.9:
+                        # a stub he may stand on with a toe: no ledge at all, as in level 3
+                        # (where the gap between his floor's tail and the wall is too narrow
+                        # to fall through)
+                        objs.remove(o)
+                        continue
                 if x - half <= -WALL_INSIDE + 0.1:
                     x0 = -WALL_INSIDE
                 if x + half >= WALL_INSIDE - 0.1:
@@ -345,8 +357,7 @@ def freeze_gun():
 
 @level("PullThePin_9")
 def rolling_rock():
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
-                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    walls = shelf_walls()
     chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (-1.0, -4.9, 0))]
     items = [obj("Pieces/RollingRock", "Rock", (0.75, -0.35, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
@@ -365,8 +376,7 @@ def rolling_rock():
 
 @level("PullThePin_15")
 def soaked_soldier():
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
-                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    walls = shelf_walls()
     chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (-1.1, -4.9, 0))]
     items = [obj("Pieces/WaterBalloon", "Balloon", (0.55, -0.5, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
@@ -406,9 +416,7 @@ def fire_gun():
 
 @level("PullThePin_17")
 def paper_over_lava():
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
-                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1)),
-                             block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
+    walls = shelf_walls() + [block("Wall_2", "Pit wall", (-0.3, -4.1, 0), scale=(1, 0.8, 1))]
     items = [spawner("Paper", "Paper", (2.2, 1.4, 0), 30, (-0.3, 0)),
              spawner("Lava", "Lava", (-1.9, -4.3, 0), 3)]
     return {
@@ -448,8 +456,7 @@ def balloon_on_balloon():
 def soldier_in_the_toilet():
     # The soldier waits behind `Pin 1` at the foot of the chute; let go, he slides
     # off it into the toilet below and is flushed away, and the toilet stays shut.
-    walls = frame_walls() + [block("Wall_2", "Ledge stop", (-1.9, 3.3, 0)),
-                             block("Floor_2", "Middle shelf", (-3.05, -1.2, 0), scale=(1.1, 1, 1))]
+    walls = shelf_walls()
     chars = [guy((-2.9, 2.0, 0), speed=1.0), soldier("Soldier", (0.55, -0.75, 0))]
     items = [obj("Pieces/Toilet", "Toilet", (-1.2, -4.9, 0)),
              obj("Pieces/Blocks/EndPoint", "Chest", (2.6, -4.9, 0))]
@@ -555,7 +562,7 @@ def soldier_runs_into_the_toilet():
     # Raised, the gate's head stops 0.05 under the floor's strip, so the floor
     # slides over it, while the gate's way reaches 0.05 into the floor's bar.
     chars = [guy((-2.1, 3.0, 0)), girl((-3.6, -4.9, 0), direction=(1, 0)), soldier("Soldier", (0.35, -4.9, 0))]
-    pins = [pin("Gate", (-0.3, -2.5, 0), 0, 2.2, 4.81),
+    pins = [pin("Gate", (-0.3, -2.5, 0), 0, 1.85, 4.81),
             pin("Floor", (-1.5, 3.0, -0.2), -90, 1.8, 2.0)]  # nearer: the raised gate's touch area reaches it
     items = [obj("Pieces/Toilet", "Toilet", (-1.9, -4.9, 0))]
     return {
