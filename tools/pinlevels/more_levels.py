@@ -144,3 +144,33 @@ def shield_under_the_rope():
                             "lost", [(30, cut), (90, "Shield")]),
         }}
 
+
+
+@level("PullThePin_35")
+def freeze_gun_for_the_soldier():
+    # The freeze gun on the left wall looks along the floor through the gate at
+    # the soldier: raised, the gate shows him to the gun, which freezes him
+    # before he can look round. The hero's floor, pulled, ends across the gate's
+    # way, so once the hero is down the gun stays behind the gate.
+    floor = -3.0
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_1", "Hero ledge", (3.9, -0.2, 0), scale=(0.5, 1, 1))]
+    chars = [guy((2.8, 0.0, 0), direction=(-1, 0)), girl((-0.3, floor, 0), direction=(1, 0)),
+             soldier("Soldier", (-1.6, floor, 0))]
+    pins = [pin("Gate", (-2.8, floor + 1.4, 0), 0, 1.4, 4.0),
+            pin("Floor", (2.0, 0.0, 0), 90, 1.6, 5.2)]
+    items = [obj("Traps/FreezeGun", "Freeze gun", (-3.85, floor + 0.62, 0), scale=(1.2, 1.2, 1.2))]
+    props = crate("Crate", 3.8, floor) + barrel("Barrel", 1.4, floor)
+    props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]]),
+        "replays": {
+            "solution": replay("The gate first: the freeze gun sees the soldier along the floor and\n"
+                               "freezes him. Then the hero's floor: he drops beside the girl, who runs\n"
+                               "to him.",
+                               "won", [(30, "Gate"), (90, "Floor")]),
+            "wrong": replay("The floor first: the hero drops, and the soldier sees the girl and\n"
+                            "catches her. The floor now lies across the gate's way.",
+                            "lost", [(30, "Floor"), (90, "Gate")]),
+        }}
