@@ -174,3 +174,38 @@ def freeze_gun_for_the_soldier():
                             "catches her. The floor now lies across the gate's way.",
                             "lost", [(30, "Floor"), (90, "Gate")]),
         }}
+
+
+@level("PullThePin_36")
+def door_toilet_hero():
+    # The hero stands over the soldier, who stands over the toilet. The door
+    # hangs high at x = 0.2 and slides down between the girl and the guard; the
+    # soldier's floor and the hero's floor, once pulled, each end across the
+    # door's way, so the door must come first. The hero then drops onto the
+    # toilet, which must have flushed the soldier already.
+    floor = -4.0
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_1", "Soldier ledge", (-3.9, -1.2, 0), scale=(0.5, 1, 1)),
+                             block("Floor_1", "Hero ledge", (-3.9, 0.8, 0), scale=(0.5, 1, 1))]
+    chars = [guy((-2.6, 1.0, 0)), girl((-0.5, floor, 0), direction=(1, 0)),
+             soldier("Soldier", (-2.6, -1.0, 0)), soldier("Guard", (0.9, floor, 0))]
+    pins = [pin("Door", (0.2, 2.7, 0), 180, 1.6, 6.8),
+            pin("Soldier's floor", (-1.8, -1.0, 0), -90, 1.6, 3.0),
+            pin("Hero's floor", (-1.8, 1.0, 0), -90, 1.6, 3.0)]
+    items = [toilet("Toilet", (-2.6, floor, 0))]
+    props = crate("Crate", 3.8, floor) + crate("Crate", 3.75, floor + 0.7, size=0.55) + barrel("Barrel", 2.4, floor)
+    props += [prop("Earth", (0, -4.7, 1.0), (8.3, 1.4, 0.4), "RockDark", layer="Background")]
+    moves = [("door", "Door"), ("soldier", "Soldier's floor"), ("hero", "Hero's floor")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders(moves, [["door", "soldier", "hero"]], limit=16),
+        "replays": {
+            "solution": replay("The door first: it slides down between the girl and the guard. Then the\n"
+                               "soldier's floor: he drops onto the toilet and is flushed away. Then the\n"
+                               "hero's floor: he drops onto the used toilet and the girl runs to him.",
+                               "won", [(30, "Door"), (90, "Soldier's floor"), (150, "Hero's floor")], limit=16),
+            "wrong": replay("The soldier's floor first: it now lies across the door's way, and the\n"
+                            "guard sees the girl through the open doorway and catches her.",
+                            "lost", [(30, "Soldier's floor"), (90, "Door"), (150, "Hero's floor")], limit=16),
+        }}
+
