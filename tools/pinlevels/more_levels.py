@@ -14,7 +14,7 @@ import sys
 # (and the table the levels are registered in) are those of "__main__" then.
 pl = sys.modules.get("pin_levels") or sys.modules["__main__"]
 level, obj, pin, fields, block = pl.level, pl.obj, pl.pin, pl.fields, pl.block
-guy, girl, soldier, scientist, spawner = pl.guy, pl.girl, pl.soldier, pl.scientist, pl.spawner
+guy, girl, soldier = pl.guy, pl.girl, pl.soldier
 scene, orders, replay = pl.scene, pl.orders, pl.replay
 outer_walls, floor_span, wall_span = pl.outer_walls, pl.floor_span, pl.wall_span
 crate, barrel, prop, hall_dressing = pl.crate, pl.barrel, pl.prop, pl.hall_dressing
@@ -28,7 +28,9 @@ def toilet(name, pos):
 def toilet_for_the_soldier():
     # The soldier stands on his floor pin over the toilet; the girl waits behind
     # her gate on the far side of it. The soldier's floor, pulled, sweeps right
-    # across the gate's line; the gate, raised, stands across that line.
+    # across the gate's line; the gate, raised, stands across that line. The
+    # gate rises slowly, so the girl looks round only when the toilet has
+    # flushed the soldier (seeing him in it, she would not run at all).
     floor = -1.5
     walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor)]
     chars = [guy((-3.6, floor, 0)), girl((3.1, floor, 0)), soldier("Soldier", (-2.2, 1.5, 0))]
