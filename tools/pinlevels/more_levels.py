@@ -211,3 +211,37 @@ def door_toilet_hero():
                             "lost", [(30, "Soldier's floor"), (90, "Door"), (150, "Hero's floor")], limit=16),
         }}
 
+
+
+@level("PullThePin_37")
+def anvil_on_the_slow_pin():
+    # The anvil stands over the soldier on a pin that slides out slowly: it
+    # drops on him while the pin is still on its way, so when the pin arrives
+    # and everyone looks round he is gone. The hero's floor, pulled first,
+    # arrives at once: the soldier looks round, sees the girl beside him and
+    # runs off from under the anvil to catch her.
+    floor = -3.0
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Floor_1", "Hero ledge", (3.9, 1.3, 0), scale=(0.5, 1, 1))]
+    chars = [guy((2.8, 1.5, 0), direction=(-1, 0)), girl((-0.3, floor, 0), direction=(1, 0)),
+             soldier("Soldier", (-1.8, floor, 0))]
+    pins = [pin("Anvil's floor", (-1.0, -0.4, 0), -90, 1.6, 2.4, move_timer=1.4),
+            pin("Floor", (2.0, 1.5, 0), 90, 1.6, 5.2)]
+    # A slick anvil: the slow pin slides out from under it instead of taking it along.
+    items = [obj("Pieces/Anvil", "Anvil", (-1.8, 0.14, 0), overrides=[
+        fields("BoxCollider2D", sharedMaterial={"$asset": "Prefabs/PullThePin/Levels/B/Slick"})])]
+    props = crate("Crate", 3.8, floor) + barrel("Barrel", -3.85, floor)
+    props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background")]
+    moves = [("anvil", "Anvil's floor"), ("floor", "Floor")]
+    return {
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders(moves, [["anvil", "floor"]]),
+        "replays": {
+            "solution": replay("The anvil's floor first: it slides out slowly and the anvil drops on the\n"
+                               "soldier before anyone looks round. Then the hero's floor: he drops beside\n"
+                               "the girl, who runs to him.",
+                               "won", [(30, "Anvil's floor"), (120, "Floor")]),
+            "wrong": replay("The hero's floor first: the soldier looks round, sees the girl and runs\n"
+                            "from under the anvil to catch her.",
+                            "lost", [(30, "Floor"), (90, "Anvil's floor")]),
+        }}
