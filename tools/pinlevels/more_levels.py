@@ -18,6 +18,7 @@ guy, girl, soldier = pl.guy, pl.girl, pl.soldier
 scene, orders, replay = pl.scene, pl.orders, pl.replay
 outer_walls, floor_span, wall_span = pl.outer_walls, pl.floor_span, pl.wall_span
 crate, barrel, prop, hall_dressing = pl.crate, pl.barrel, pl.prop, pl.hall_dressing
+spawner = pl.spawner
 
 
 def toilet(name, pos):
@@ -244,4 +245,41 @@ def anvil_on_the_slow_pin():
             "wrong": replay("The hero's floor first: the soldier looks round, sees the girl and runs\n"
                             "from under the anvil to catch her.",
                             "lost", [(30, "Floor"), (90, "Anvil's floor")]),
+        }}
+
+
+@level("PullThePin_38")
+def water_tank_over_the_lava_pit():
+    # The hero stands over a lava pit with the treasure chest at its bottom; a
+    # water tank hangs high beside him over the pit. The tank's floor slides
+    # out slowly, so a quick tap on the hero's floor waits until the water has
+    # long put the lava out. Pulled first, the hero's floor goes at once and he
+    # is in the lava before any water let go after it can come down.
+    pit = -3.0
+    walls = outer_walls() + [wall_span("Pit wall", 0.0, -4.95, pit),
+                             floor_span("Right floor", 0.2, 4.15, pit),
+                             block("Floor_1", "Hero ledge", (-3.9, -1.2, 0), scale=(0.5, 1, 1)),
+                             wall_span("Tank left", -1.7, 1.64, 3.0),
+                             wall_span("Tank right", -0.3, 1.64, 3.0)]
+    chars = [guy((-2.9, -1.0, 0))]
+    pins = [pin("Tank", (0.0, 1.5, 0), -90, 1.8, 2.4, move_timer=1.5),
+            pin("Floor", (-2.05, -1.0, 0), -90, 1.6, 2.4)]
+    items = [spawner("Water", "Water", (-1.0, 2.2, 0), 16),
+             spawner("Lava", "Lava", (-2.0, -4.5, 0), 4),
+             obj("Pieces/Blocks/EndPoint", "Chest", (-2.9, -4.9, 0))]
+    props = crate("Crate", 3.8, pit) + barrel("Barrel", 2.6, pit)
+    props += [prop("Earth", (2.2, -4.0, 1.0), (4.0, 2.0, 0.4), "RockDark", layer="Background"),
+              prop("Pit back", (-2.1, -3.95, 1.2), (4.1, 1.9, 0.4), "IronDark", layer="Background")]
+    moves = [("tank", "Tank"), ("floor", "Floor")]
+    return {
+        "scene": scene(walls + hall_dressing(pit, props), chars, pins, items),
+        "orders": orders(moves, [["tank", "floor"]]),
+        "replays": {
+            "solution": replay("The tank first: its floor slides out slowly and the water pours into the\n"
+                               "pit and puts the lava out. Then the hero's floor: he drops into the empty\n"
+                               "pit onto the treasure chest.",
+                               "won", [(30, "Tank"), (40, "Floor")]),
+            "wrong": replay("The hero's floor first: he drops into the lava before the water let go\n"
+                            "after him can come down.",
+                            "lost", [(30, "Floor"), (40, "Tank")]),
         }}
