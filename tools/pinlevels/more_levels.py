@@ -5,8 +5,10 @@ pin_levels.py, which writes them with the rest:
 
 Every level here is an order puzzle: the right order wins at any pace, and the
 wrong first move ends in a loss that no quick second tap can undo (either it
-ends the level at once or the pin pulled too soon lies across the way of the
-pin that had to come first).
+ends the level at once, or the pin pulled too soon lies across the way of the
+pin that had to come first, or the right first pin slides out so slowly that
+its work is done before it arrives and a quick second tap, which waits for
+that arrival, can act).
 """
 import sys
 
