@@ -4,7 +4,13 @@
 // @queue 2000
 uniform sampler2D _MainTex;
 uniform sampler2D _GuideTex;
-#include "../Include/TexturedVertex.glslinc"
+#ifdef VERTEX
+out vec2 v_UV;
+void main() {
+  v_UV = a_UV;
+  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
+}
+#endif
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {

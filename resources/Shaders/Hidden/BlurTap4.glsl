@@ -6,7 +6,13 @@
 uniform sampler2D _MainTex;
 uniform vec4 _Tap01 = vec4(0.0);
 uniform vec4 _Tap23 = vec4(0.0);
-#include "../Include/TexturedVertex.glslinc"
+#ifdef VERTEX
+out vec2 v_UV;
+void main() {
+  v_UV = a_UV;
+  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
+}
+#endif
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {
