@@ -174,7 +174,7 @@ class CutGame : public PathGame<P, C, State, Shape, Pencil> {
       return;
     }
     Pencil* p = pencil.get();
-    if (p && !p->IsDown()) return;
+    if (p && !p->LowerForPress()) return;
     PlayCuttingSound();
     LumaFox::HapticFeedback::Generate(LumaFox::UIFeedbackType::ImpactLight);
     Shape* s = CurrentShape();

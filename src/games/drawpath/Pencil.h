@@ -170,6 +170,14 @@ class PencilT : public Item {
   }
   bool IsUp() const { return state == State::UP; }
   bool IsDown() const { return state == State::DOWN; }
+  // Whether the pencil is down on the path for a held finger. One that settled
+  // up while the finger was already down (a knock-back still rising when it
+  // ended into a press, so the press's MoveDown came too early) is lowered again.
+  bool LowerForPress() {
+    if (IsDown()) return true;
+    if (IsUp()) MoveDown();
+    return false;
+  }
   void TriggerVibrate() {
     if constexpr (Style::VIBRATES) {
       if (platform::Animator* a = animator.get()) a->SetTrigger("Vibrate");

@@ -204,12 +204,7 @@ void Game::UpdateGame(float dt) {
 void Game::Drive(float dt) {
   Pencil* p = pencil.get();
   if (isPressing) {
-    if (p && !p->IsDown()) {
-      // A ship that settled on the road while the finger was already down
-      // (a knock-back ending into a press) is sent off again.
-      if (p->IsUp()) p->MoveDown();
-      return;
-    }
+    if (p && !p->LowerForPress()) return;
     Haptic(LumaFox::UIFeedbackType::Soft);
     if (velocity < drawSpeed) velocity = std::min(velocity + VEL_STEP, drawSpeed);
   } else {

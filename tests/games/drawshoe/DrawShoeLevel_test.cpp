@@ -143,3 +143,27 @@ TEST(DrawShoeLevel, ALevelWithoutPathsIsReportedAndWaits) {
 }
 
 }  // namespace
+
+TEST(DrawShoeLevel, AKnockBackStillRisingWhenItEndsCutsOnUnderTheHeldFinger) {
+  Level level("DrawShoe_3");
+  ASSERT_EQ(level.game->badBoys.size(), 1u);
+  level.StepUntil([&] { return level.game->state == State::UP; }, 200);
+  level.Press();
+  level.StepUntil([&] { return level.pencil()->IsDown(); }, 100);
+  level.Step(10);
+  // A pencil that rises slowly is still backing off when the half second of
+  // the knock-back is over and the game asks it down again.
+  level.pencil()->upSpeed = level.pencil()->upMaxDistance / 0.8f;
+  DrawShoe::Obstacle* bug = level.game->badBoys[0].get();
+  bug->movingObject->baseSpeed = 0;
+  bug->display->SetPosition(level.pencil()->transform()->position());
+  level.Step(1);
+  ASSERT_EQ(level.game->state, State::BACK);
+  bug->display->SetPosition(Vector3(5, 0, 5));
+  level.StepUntil([&] { return level.game->state != State::BACK; }, 100);
+  ASSERT_EQ(level.game->state, State::DOWN);
+  EXPECT_FALSE(level.pencil()->IsUp()) << "still backing off";
+  const float atEnd = level.shape(0)->curDistance;
+  EXPECT_GT(level.StepUntil([&] { return level.shape(0)->curDistance > atEnd + 0.05f; }, 120), 0);
+  EXPECT_GT(level.shape(0)->curDistance, atEnd + 0.05f) << "the held finger cuts on once the pencil has settled";
+}
