@@ -181,7 +181,15 @@ def ramp(z0, length, angle, width=7.0):
     return node, sides, lip
 
 
+# The run camera: position, rotation, field of view and offset behind the car.
+# The low one keeps the ramp below the start-of-level bubble; the steering
+# levels 4 and 5 were tuned with the high one.
+HIGH_RUN_CAMERA = ([0, 5, -10], [18, 0, 0], 60, [0, 4.5, -10])
+LOW_RUN_CAMERA = ([0, 1.4, -12], [6, 0, 0], 70, [0, 1.3, -12])
+
+
 def level_scene(spec):
+    run_cam = LOW_RUN_CAMERA if spec.get("lowCamera") else HIGH_RUN_CAMERA
     objects = []
     game = {"id": 1, "name": "Game", "transform": {"$id": 2}, "components": [
         {"$type": "CarRamp.Game", "$id": 3, "hud": {"$ref": 91}, "carPrefab": {"$asset": f"{ROOT}/Car"},
@@ -190,8 +198,8 @@ def level_scene(spec):
     start = {"id": 10, "name": "Start", "transform": {"$id": 11, "position": [0, 0.1, 0]}}
     cameras = [
         {"id": 20, "name": "Main Camera", "tag": "MainCamera",
-         "transform": {"position": [0, 5, -10], "rotation": [18, 0, 0]},
-         "components": [{"$type": "Camera", "$id": 22, "fieldOfView": 60, "clearFlags": 2,
+         "transform": {"position": run_cam[0], "rotation": run_cam[1]},
+         "components": [{"$type": "Camera", "$id": 22, "fieldOfView": run_cam[2], "clearFlags": 2,
                          "backgroundColor": "#8FD3FF", "nearClipPlane": 0.3, "farClipPlane": 400},
                         {"$type": "CameraBrain", "defaultBlend": 0.8},
                         {"$type": "PhysicsRaycaster", "eventMask": 1 << IGNORE_RAYCAST},
@@ -203,10 +211,9 @@ def level_scene(spec):
                                           {"eventID": 2, "callback": [{"$ref": 3, "method": "OnPointerDown"}]},
                                           {"eventID": 3, "callback": [{"$ref": 3, "method": "OnPointerUp"}]},
                                           {"eventID": 5, "callback": [{"$ref": 3, "method": "OnDrag"}]}]}]}]},
-        # Low behind the car, so the ramp ahead shows below the start-of-level bubble.
-        {"name": "Run Camera", "transform": {"position": [0, 2.5, -11]},
-         "components": [{"$type": "VirtualCamera", "$id": 32, "priority": 10, "fieldOfView": 60,
-                         "followOffset": [0, 2.0, -11], "followDamping": [0.2, 0.4, 0.2]}]},
+        {"name": "Run Camera", "transform": {"position": run_cam[0], "rotation": run_cam[1]},
+         "components": [{"$type": "VirtualCamera", "$id": 32, "priority": 10, "fieldOfView": run_cam[2],
+                         "followOffset": run_cam[3], "followDamping": [0.2, 0.4, 0.2]}]},
         {"name": "Fly Camera", "transform": {"position": [0, 8, -14]},
          "components": [{"$type": "VirtualCamera", "$id": 42, "priority": 9, "fieldOfView": 60,
                          "followOffset": [7, 6, -13], "followDamping": [0.3, 0.5, 0.3]}]}]
@@ -291,13 +298,15 @@ def level_scene(spec):
 
 LEVELS = {
     # 1: a short ramp; hold to drive up and fly.
-    1: {"rampStart": 12, "rampLength": 12, "rampAngle": 16, "tutorial": True},
+    1: {"rampStart": 12, "rampLength": 12, "rampAngle": 16, "tutorial": True, "lowCamera": True},
     # 2: a longer ramp over a canyon with a river; hold in flight to clear it, the cash pad beyond.
-    2: {"rampStart": 14, "rampLength": 16, "rampAngle": 18, "canyon": (38, 92, 5), "cash": [(0, 150, 2)]},
+    2: {"rampStart": 14, "rampLength": 16, "rampAngle": 18, "canyon": (38, 92, 5), "cash": [(0, 150, 2)],
+        "lowCamera": True},
     # 3: a steep ramp before a wall of crates and two hills; an energy pad on the left past the wall
     #    (drag left in flight), the star above the cash pad before the second hill.
     3: {"rampStart": 12, "rampLength": 14, "rampAngle": 24, "crates": [(0, 70, 30, 6)],
-        "mounds": [(150, 3, 24), (215, 4, 30)], "energy": [(-5, 110)], "cash": [(-11.5, 200, 3)], "starHeight": 3.0},
+        "mounds": [(150, 3, 24), (215, 4, 30)], "energy": [(-5, 110)], "cash": [(-11.5, 200, 3)], "starHeight": 3.0,
+        "lowCamera": True},
     # 4: the pads lie to the right: steer in flight to reach them.
     4: {"rampStart": 14, "rampLength": 18, "rampAngle": 20, "energy": [(6.6, 130)], "cash": [(11.8, 232, 3)],
         "starHeight": 3.0},

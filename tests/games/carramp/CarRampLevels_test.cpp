@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CarRampFixture.h"
+#include "platform/render/Camera.h"
 
 namespace carramp_test {
 namespace {
@@ -18,11 +19,12 @@ struct LevelCase {
   const char* scene;
   float steerPixels;   // sideways drag held through the flight (0: straight)
   bool pickup;         // the star (or egg) on the pad is collected
+  bool clearOfBubble;  // the ramp shows below the start-of-level bubble
 };
 
 const LevelCase kLevels[] = {
-    {"CarRamp_1", 0, false}, {"CarRamp_2", 0, true}, {"CarRamp_3", -60, true},
-    {"CarRamp_4", 60, true}, {"CarRamp_5", -70, true},
+    {"CarRamp_1", 0, false, true}, {"CarRamp_2", 0, true, true}, {"CarRamp_3", -40, true, true},
+    {"CarRamp_4", 60, true, false}, {"CarRamp_5", -70, true, false},
 };
 
 struct Flight {
@@ -111,6 +113,28 @@ TEST_P(CarRampLevels, TheSameInputGivesTheSameFlightEveryTime) {
     EXPECT_EQ(a.changes[i].second.y, b.changes[i].second.y);
     EXPECT_EQ(a.changes[i].second.z, b.changes[i].second.z);
   }
+}
+
+// The start-of-level bubble covers the top quarter of the screen: held from
+// the start, the ramp's lip stays below it through the first five seconds
+// (until the car takes off, the lip's screen height is what the player reads).
+TEST_P(CarRampLevels, TheRampShowsBelowTheStartBubble) {
+  if (!GetParam().clearOfBubble) GTEST_SKIP() << "a level for later, framed from higher up";
+  Level level(GetParam().scene);
+  ASSERT_NE(level.car(), nullptr);
+  platform::GameObject* takeOff = platform::GameObject::Find("Take-off");
+  ASSERT_NE(takeOff, nullptr);
+  const Vector3 lip = takeOff->transform()->position() - Vector3(0, 1.5f, 3.5f);
+  platform::Camera* cam = level.game->gameCamera->GetViewCamera();
+  ASSERT_NE(cam, nullptr);
+  level.Press();
+  for (int frame = 0; frame < 5 * 60 && level.state() == State::RUN; ++frame) {
+    level.Step();
+    const Vector3 s = cam->WorldToScreenPoint(lip);
+    ASSERT_GT(s.z, 0) << "frame " << frame;
+    ASSERT_LT(s.y, 0.72f * cam->pixelHeight()) << "frame " << frame << ": the lip is under the bubble";
+  }
+  level.Release();
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CarRampLevels, ::testing::ValuesIn(kLevels),

@@ -45,7 +45,7 @@ TEST(CutAndPaintLevel, TheFirstLayerComesOneFrameAfterThePreparation) {
 }
 
 TEST(CutAndPaintLevel, SprayOnTheTapeShowsButNeverCounts) {
-  Level level("CutAndPaint_2");  // layer 1: the heel; the toe half is taped
+  Level level("CutAndPaint_2");  // layer 1: the sole; the upper is taped
   ASSERT_TRUE(level.CutAndWaitForPaint());
   level.Press(0, 1.5f);  // on the toe, under the tape
   level.Step(5);
