@@ -376,11 +376,11 @@ bool HeadlessAutoPlay::AtListEnd(float dt) {
   if (listEndTimer < 0.0f) return true;  // the run is over
   GameApplication* app = GameApplication::Instance();
   auto* shop = dynamic_cast<ShopView*>(TopView(LumaFox::UILayer::FOREGROUND));
-  if (!app || !app->IsAtEndLevel() || !shop || ShopView::location != ShopView::Location::RESULT ||
-      shop->state == ShopView::State::START || shop->state == ShopView::State::VIEW_VIDEO)
+  if (listEndTimer == 0.0f && (!app || !app->IsAtEndLevel() || !shop ||
+                                ShopView::location != ShopView::Location::RESULT || !shop->CanGoNext()))
     return false;
-  // The last level's reward is paid: the screen tells the player that more
-  // levels are coming, and the run ends there, as a player's would.
+  // The last level's reward is paid and the screen has told the player that
+  // more levels are coming: the run ends there, a moment later.
   listEndTimer += dt;
   if (listEndTimer < kListEndSeconds) return false;
   Report("the whole list is played; the reward screen of its last level says more levels are coming");

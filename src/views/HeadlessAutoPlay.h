@@ -78,10 +78,11 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   void ShootLevel(const std::string& suffix);
   // After wrong moves: reports the loss, or retries a level they left stuck.
   void AfterWrongMoves(BaseGame::BaseGame* game);
-  // At the reward screen of the list's last level, once it is paid and has
-  // shown that more levels are coming, ends the run (exit 0); true from then on.
+  // At the reward screen of the list's last level, once it is paid, has shown
+  // that more levels are coming and lets the game go on, ends the run (exit
+  // 0); true from then on.
   bool AtListEnd(float dt);
-  static constexpr float kListEndSeconds = 2.0f;
+  static constexpr float kListEndSeconds = 0.25f;
   float listEndTimer = 0.0f;  // -1 once the run is ended
   // The one visit to the shop from a level; true while it is under way.
   bool VisitShop(float dt);

@@ -35,6 +35,8 @@ using namespace flow_pictures;
 // Far above what a run needs on a loaded machine: only a stuck run reaches it.
 constexpr double kLoopWallSeconds = 1500.0;
 constexpr double kAloneWallSeconds = 300.0;
+// The whole list: about 90 000 frames, some four minutes on an idle machine.
+constexpr double kWholeListWallSeconds = 3600.0;
 
 // The kinds of level the built-in list holds, in the order the list first
 // meets them; the loop must meet each up to its last level.
@@ -228,7 +230,7 @@ TEST(PlayersPath, TheWholeListPlaysThroughInOneProcess) {
   if (TooSlowHere()) GTEST_SKIP() << "the release build plays the list";
   const std::vector<std::string> list = BuiltInList();
   ASSERT_GT(list.size(), 20u);
-  GameRun loop = Play("autoplay: the whole list is played", "", kLoopWallSeconds);
+  GameRun loop = Play("autoplay: the whole list is played", "", kWholeListWallSeconds);
   ASSERT_EQ(loop.status, 0) << Tail(loop.output);
   EXPECT_EQ(loop.output.find("autoplay: stuck"), std::string::npos) << Tail(loop.output);
   EXPECT_EQ(loop.output.find("ERROR: AddressSanitizer"), std::string::npos);

@@ -342,7 +342,9 @@ TEST_F(RewardScreenTest, TheToastLeavesTheRewardButtonsFree) {
   ASSERT_NE(shown, nullptr);
   platform::Transform* pill = shown->transform()->Find("Pill");
   ASSERT_NE(pill, nullptr);
-  t.Step(2);
+  ASSERT_NE(shown->GetComponent<Warning>(), nullptr);
+  shown->GetComponent<Warning>()->TriggerText("More levels are coming soon!");
+  t.Step(30);  // where its pop-up animation leaves it
   const platform::Rect toastBox = ScreenBox(pill->gameObject());
   ASSERT_GT(toastBox.width, 0.0f);
   for (auto [name, go] : {std::pair<const char*, platform::GameObject*>{"continue", view->continueButton.get()},

@@ -1,5 +1,6 @@
-// The confetti burst of the view manager and the overlay that draws it over
-// every canvas; and the manager's viewport conversions through its UI camera.
+// The confetti burst of the view manager and the overlay that draws it
+// between the foreground views and the overlay layer; and the manager's
+// viewport conversions through its UI camera.
 #include <gmock/gmock.h>
 
 #include "ViewFixture.h"
@@ -7,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
 #include "ui/views/ConfettiOverlay.h"
 
 namespace view_tests {
@@ -46,6 +48,32 @@ TEST_F(Confetti, OverlayDrawsOneFlakePerParticleOnScreenAndNothingWhenIdle) {
   for (const auto& v : out[0].vertices)
     if (v.position.x >= 0 && v.position.x <= 540 && v.position.y >= 0 && v.position.y <= 960) ++onScreen;
   EXPECT_GT(onScreen, static_cast<int>(out[0].vertices.size()) / 2) << "the burst rises over the screen";
+}
+
+// The burst celebrates the screens (the reward screen is a foreground view)
+// and stays under what the player must read or answer: the rating prompt and
+// the toast, both on the overlay layer. It never takes a tap.
+TEST_F(Confetti, FallsOverTheForegroundViewsAndUnderTheOverlayLayer) {
+  ASSERT_NE(Overlay(), nullptr);
+  LumaFox::ConfettiLayer* layer = Overlay()->layer.get();
+  ASSERT_NE(layer, nullptr) << "the flakes are drawn on a canvas of their own";
+  ASSERT_NE(layer->canvas(), nullptr);
+  auto order = [&](LumaFox::UILayer which) {
+    auto* canvas = manager->LayerTransforms[static_cast<size_t>(which)]->GetComponent<platform::Canvas>();
+    return canvas ? canvas->sortingOrder : -1;
+  };
+  const int flakes = layer->canvas()->rootCanvas()->sortingOrder;
+  EXPECT_GT(flakes, order(LumaFox::UILayer::FOREGROUND)) << "over the reward screen";
+  EXPECT_LT(flakes, order(LumaFox::UILayer::OVERLAY)) << "under the rating prompt and the toast";
+  EXPECT_FALSE(layer->raycastTarget);
+
+  manager->TriggerConfetti();
+  t.Step(30);
+  std::vector<platform::UIDrawCommand> out;
+  Overlay()->Draw(out);
+  ASSERT_EQ(out.size(), 1u);
+  EXPECT_EQ(static_cast<size_t>(layer->GetMesh().vertexCount()), out[0].vertices.size())
+      << "the layer draws every flake";
 }
 
 // A full-screen ad hides the burst.

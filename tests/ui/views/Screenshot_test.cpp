@@ -1,7 +1,7 @@
 // The views of the test scene "TestUIViews" render on their layers: the game
 // binary draws the scene headless and the picture shows the background view,
-// the foreground panel over it, the overlay toast over that and the confetti
-// on top. Skipped where no EGL display can be made.
+// the foreground panel over it, the confetti over the panel and the overlay
+// toast over them all. Skipped where no EGL display can be made.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -53,7 +53,8 @@ TEST(ViewScreenshot, EveryLayerShowsInOrder) {
   ExpectNear(At(img, 4, 950), {0x2B, 0x3A, 0x66, 255}, 3, "the backdrop's floor");
   ExpectNear(At(img, 100, 845), {0x3D, 0xDC, 0x97, 255}, 3, "the toast (overlay) over the floor");
 
-  // Confetti: flakes of the palette somewhere over the lower half.
+  // Confetti: flakes of the palette somewhere over the lower half (and none
+  // over the toast's pixel above).
   int flakes = 0;
   for (int y = 480; y < 960; ++y)
     for (int x = 0; x < 540; ++x) {
