@@ -104,6 +104,7 @@ int main(int argc, char** argv) {
   eo.headless = true;  // the window, when there is one, is opened below
   eo.dataDir = opt.dataDir;
   eo.resourcesDir = opt.resources;
+  if (std::optional<uint64_t> seed = opt.SeedFor(opt.headless)) eo.randomSeed = *seed;
   platform::Engine engine(eo);
   engine.app().openUrlsForReal = !opt.headless;
 

@@ -51,6 +51,12 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (a == "--seconds") o.seconds = d;
       if (a == "--screenshot-frame") o.screenshotFrame = static_cast<long>(std::ceil(d));
       if (a == "--timeout") o.timeout = d;
+    } else if (a == "--seed") {
+      double d = 0;
+      if (!hasNext || !ParseNumber(args[i + 1], d) || d < 1 || d > 9007199254740992.0 || d != std::floor(d))
+        return fail("--seed needs a whole number from 1");
+      ++i;
+      o.seed = static_cast<uint64_t>(d);
     } else if (a == "--data-dir" || a == "--scene" || a == "--level" || a == "--log-file" || a == "--resources" ||
                a == "--screenshot" || a == "--until" || a == "--view" || a == "--level-shots") {
       if (!hasNext || args[i + 1].empty()) return fail(a + " needs a value");
@@ -97,6 +103,9 @@ void PrintUsage(std::ostream& out) {
          "                        reward screen and closes prompts (headless only); the\n"
          "                        first try of every fourth level with recorded wrong\n"
          "                        moves plays those, is lost, and the retry wins\n"
+         "  --seed N              seed the random source (picks of colours, icons,\n"
+         "                        phrases) with N; headless runs use 1 unless told, a\n"
+         "                        window the clock\n"
          "  --fixed-dt [DT]       every frame advances DT seconds of game time (default\n"
          "                        1/60), also in a window; without it a window follows\n"
          "                        the wall clock (frames capped at 0.1 s)\n"

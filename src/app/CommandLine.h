@@ -2,6 +2,7 @@
 // The game binary's command line: the options, their parsing and the --help
 // text, and the start-up fixes that make the path options absolute.
 #include <filesystem>
+#include <cstdint>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +12,9 @@ namespace CommandLine {
 
 // The default step of deterministic runs.
 constexpr float kDefaultFixedDt = 1.0f / 60.0f;
+// The random source's seed of a headless run given no --seed, so that the run
+// repeats itself: the same picks (colours, icons, phrases) every time.
+constexpr uint64_t kHeadlessSeed = 1;
 
 // Exit codes of the binary besides the game's own (Application::Quit(code)).
 constexpr int kExitBadArguments = 2;
@@ -38,6 +42,15 @@ struct Options {
   std::string until;              // end the run once a log line holds this text
   std::string view;               // a view ("UI/Views/...") pushed once start-up has finished
   std::optional<double> timeout;  // wall-clock seconds before the run gives up
+  std::optional<uint64_t> seed;   // the random source's seed; unset: kHeadlessSeed headless, the clock in a window
+
+  // The random source's seed: --seed's, else kHeadlessSeed for a headless run,
+  // else none (the engine seeds from the clock).
+  std::optional<uint64_t> SeedFor(bool headlessRun) const {
+    if (seed) return seed;
+    if (headlessRun) return kHeadlessSeed;
+    return std::nullopt;
+  }
 
   // The step of a deterministic run, or none when the wall clock paces the game.
   std::optional<float> StepFor(bool windowed) const {

@@ -49,6 +49,7 @@ TEST(CommandLineOptions, EachOptionLandsInItsField) {
        [](const Options& o) { return o.screenshot == "s.png" && o.screenshotFrame == 7; }},
       {"--level PullThePin_1 --view UI/Views/SettingView",
        [](const Options& o) { return o.view == "UI/Views/SettingView" && o.level == "PullThePin_1"; }},
+      {"--seed 42", [](const Options& o) { return o.seed == 42u; }},
   };
   for (const Case& c : cases) {
     CommandLine::ParseResult r = Parse(Split(c.args));
@@ -72,6 +73,10 @@ TEST(CommandLineOptions, BadArgumentsAreRefusedWithTheirReason) {
       {"--screenshot-frame 3", "--screenshot-frame needs --screenshot"},
       {"--view", "--view needs a value"},
       {"--scene TestWin_1 --view UI/Views/RateView", "--view needs the whole game, not --scene"},
+      {"--seed", "--seed needs a whole number from 1"},
+      {"--seed 0", "--seed needs a whole number from 1"},
+      {"--seed 2.5", "--seed needs a whole number from 1"},
+      {"--seed -3", "--seed needs a whole number from 1"},
       {"--bogus", "unknown argument --bogus"},
   };
   for (const auto& [args, reason] : cases) EXPECT_EQ(Parse(Split(args)).error, reason) << args;
@@ -82,9 +87,18 @@ TEST(CommandLineOptions, HelpNamesEveryOption) {
   CommandLine::PrintUsage(out);
   for (const char* option : {"--headless", "--autoplay", "--frames N", "--seconds S", "--fixed-dt [DT]", "--level NAME",
                              "--scene NAME", "--until TEXT", "--timeout S", "--data-dir DIR", "--resources DIR",
-                             "--log-file PATH", "--screenshot PATH", "--screenshot-frame N", "--view PATH", "--help"})
+                             "--log-file PATH", "--screenshot PATH", "--screenshot-frame N", "--view PATH", "--seed N", "--help"})
     EXPECT_NE(out.str().find(option), std::string::npos) << option;
   EXPECT_NE(out.str().find("deterministic"), std::string::npos) << "headless runs are deterministic";
+}
+
+// A headless run repeats its random picks unless told a seed; a window's run
+// is seeded from the clock, so a player meets different picks.
+TEST(CommandLineOptions, AHeadlessRunHasAFixedSeedAndAWindowTheClocks) {
+  EXPECT_EQ(Parse(Split("")).options.SeedFor(true), CommandLine::kHeadlessSeed);
+  EXPECT_EQ(Parse(Split("")).options.SeedFor(false), std::nullopt);
+  EXPECT_EQ(Parse(Split("--seed 9")).options.SeedFor(true), 9u);
+  EXPECT_EQ(Parse(Split("--seed 9")).options.SeedFor(false), 9u);
 }
 
 TEST(CommandLineOptions, AHeadlessRunStepsAFixedDtAndAWindowTheWallClock) {
