@@ -34,7 +34,7 @@ LumaFox::GameConfig DefaultGameConfig() {
       "WalkPaint_3",
       "Reflection_1",
       "PullThePin_17",
-      "RingBoy_2",
+      "RingBoy_3",
       "PullThePin_18",
       "CarRamp_1",
       "DrawShoe_2",

@@ -33,21 +33,16 @@ using testing_support::GameProcess;
 using namespace flow_pictures;
 
 // Far above what a run needs on a loaded machine: only a stuck run reaches it.
-constexpr double kLoopWallSeconds = 1500.0;
 constexpr double kAloneWallSeconds = 300.0;
-// The whole list: about 90 000 frames, some four minutes on an idle machine.
+// The whole list: some three minutes on an idle machine.
 constexpr double kWholeListWallSeconds = 3600.0;
 
-// The kinds of level the built-in list holds, in the order the list first
-// meets them; the loop must meet each up to its last level.
+// The kinds of level the built-in list holds; the list must meet each.
 const std::vector<std::string> kKinds{"PullThePin", "Amaze",   "SpotTheDifferences", "RingBoy", "WalkPaint",
                                       "DrawShoe",   "Reflection", "CarRamp",         "Ink",     "CutAndPaint",
                                       "CarLift",    "DrawIn",  "ShipRoad"};
 
 std::string KindOf(const std::string& level) { return level.substr(0, level.rfind('_')); }
-
-// The last level the loop plays: the list meets its last new kind there.
-const std::string kLastLevel = "ShipRoad_1";
 
 fs::path FreshFolder(const std::string& name) {
   static int counter = 0;
@@ -162,30 +157,16 @@ void CompareWithReference(const fs::path& shot, const std::string& kept) {
   EXPECT_EQ(LosesItsColours(small, reference), "") << shot;
 }
 
-// Every kind, two reward screens and more, and every level's picture as when
-// it is started alone: nothing the reward screen or the home room leaves
-// behind changes how a later level is drawn.
-TEST(PlayersPath, EveryKindThroughTheLoopLooksAsWhenStartedAlone) {
-  if (TooSlowHere()) GTEST_SKIP() << "the release build plays the list";
-  // The built-in list meets its last new kind at its 20th level (ShipRoad_1),
-  // after the banner has come up under the levels: every level before it is
-  // won by its solution with the banner shown.
-  GameRun loop = Play("shot of " + kLastLevel + " in", "", kLoopWallSeconds);
-  ASSERT_EQ(loop.status, 0) << Tail(loop.output);
-  EXPECT_EQ(loop.output.find("autoplay: stuck"), std::string::npos) << "a screen lacked the button a player presses";
-  EXPECT_EQ(loop.output.find("ERROR: AddressSanitizer"), std::string::npos);
-  EXPECT_GE(Count(loop.output, "autoplay: the reward "), 2u) << "two reward screens or more";
+// Every kind's first level in the run's pictures, and the levels of the first
+// kind up to the fifth of the list, each against the same level started alone:
+// nothing the reward screen or the home room leaves behind changes how a later
+// level is drawn.
+void ExpectEveryKindLooksAsWhenStartedAlone(const GameRun& loop) {
   const auto shots = LevelShots(loop.shots);
   std::set<std::string> kinds;
   for (const auto& [level, file] : shots) kinds.insert(KindOf(level));
-  for (const std::string& kind : kKinds) {
-    if (kind == KindOf(kLastLevel)) break;  // the kinds met after the last level played
-    EXPECT_TRUE(kinds.count(kind)) << kind << " never met";
-  }
-  EXPECT_TRUE(kinds.count(KindOf(kLastLevel)));
+  for (const std::string& kind : kKinds) EXPECT_TRUE(kinds.count(kind)) << kind << " never met";
 
-  // The first level of each kind, and the levels of the first kind up to the
-  // fifth of the list, each started alone.
   std::vector<std::pair<std::string, fs::path>> compared;
   std::set<std::string> kindsCompared;
   for (size_t i = 1; i < shots.size(); ++i)  // the run's first level is drawn before any other screen
@@ -225,8 +206,9 @@ std::vector<std::string> BuiltInList() {
 
 // The whole built-in list in one process, as a player meets it: every level
 // won in order with the reward screens, the gifts and the prompts between
-// them, up to the reward screen of the last level, where the run ends.
-TEST(PlayersPath, TheWholeListPlaysThroughInOneProcess) {
+// them, up to the reward screen of the last level, where the run ends; and
+// every kind drawn there as when its level is started alone.
+TEST(PlayersPath, TheWholeListPlaysThroughInOneProcessAndLooksAsWhenStartedAlone) {
   if (TooSlowHere()) GTEST_SKIP() << "the release build plays the list";
   const std::vector<std::string> list = BuiltInList();
   ASSERT_GT(list.size(), 20u);
@@ -242,6 +224,7 @@ TEST(PlayersPath, TheWholeListPlaysThroughInOneProcess) {
   // The gift bar fills along the way and its gift is won through a video.
   EXPECT_NE(loop.output.find("autoplay: tapped the gift's video button"), std::string::npos);
   EXPECT_GE(Count(loop.output, "autoplay: the reward "), list.size());
+  ExpectEveryKindLooksAsWhenStartedAlone(loop);
 }
 
 // A few levels of several kinds at their start and a while after their win,

@@ -78,7 +78,7 @@ TEST_F(HeadlessAutoPlayRun, WithAutoplayTheFirstLevelsAreWonByTheirSolutionsOneA
 // starts again is won by its solution before the run goes on. The shop visit at
 // the start of the second level comes first, as in any run.
 TEST_F(HeadlessAutoPlayRun, TheSecondLevelWithWrongMovesIsLostFirstThenWonOnTheRetry) {
-  auto [status, out] = Run({"--autoplay", "--level", "PullThePin_2", "--until", "Start Level AMAZE_1", "--timeout",
+  auto [status, out] = Run({"--autoplay", "--level", "PullThePin_2", "--until", "Start Level PULLTHEPIN_4", "--timeout",
                             std::to_string(static_cast<int>(GameProcess::kWallSeconds))});
   ASSERT_EQ(status, 0) << out;
   const size_t firstWon = out.find("Completed Level PullThePin_2");
@@ -89,7 +89,7 @@ TEST_F(HeadlessAutoPlayRun, TheSecondLevelWithWrongMovesIsLostFirstThenWonOnTheR
   const size_t lost = out.find("autoplay: lost PullThePin_3 by its wrong moves");
   const size_t solution = out.find("autoplay: playing the solution of PullThePin_3");
   const size_t won = out.find("Completed Level PullThePin_3");
-  const size_t next = out.find("Start Level AMAZE_1");
+  const size_t next = out.find("Start Level PULLTHEPIN_4");
   ASSERT_NE(wrong, std::string::npos) << out;
   ASSERT_NE(lost, std::string::npos) << "the wrong moves lose the level\n" << out;
   ASSERT_NE(solution, std::string::npos) << "the retry plays the solution\n" << out;

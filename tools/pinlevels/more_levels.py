@@ -265,7 +265,7 @@ def water_tank_over_the_lava_pit():
                              wall_span("Tank right", -0.3, 1.64, 3.0)]
     chars = [guy((-2.9, -1.0, 0))]
     pins = [pin("Tank", (0.0, 1.5, 0), -90, 1.8, 2.4, move_timer=1.5),
-            pin("Floor", (-2.05, -1.0, 0), -90, 1.6, 2.4)]
+            pin("Floor", (-2.05, -1.0, 0), -90, 1.5, 2.4)]
     items = [spawner("Water", "Water", (-1.0, 2.2, 0), 16),
              spawner("Lava", "Lava", (-2.0, -4.5, 0), 4),
              obj("Pieces/Blocks/EndPoint", "Chest", (-2.9, -4.9, 0))]

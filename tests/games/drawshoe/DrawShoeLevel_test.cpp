@@ -146,7 +146,12 @@ TEST(DrawShoeLevel, ALevelWithoutPathsIsReportedAndWaits) {
 
 TEST(DrawShoeLevel, AKnockBackStillRisingWhenItEndsCutsOnUnderTheHeldFinger) {
   Level level("DrawShoe_3");
-  ASSERT_EQ(level.game->badBoys.size(), 1u);
+  ASSERT_GE(level.game->badBoys.size(), 1u);
+  // Only the first ladybird takes part: the others wait far from the outline.
+  for (size_t i = 1; i < level.game->badBoys.size(); ++i) {
+    level.game->badBoys[i]->movingObject->baseSpeed = 0;
+    level.game->badBoys[i]->display->SetPosition(Vector3(-5, 0, -5));
+  }
   level.StepUntil([&] { return level.game->state == State::UP; }, 200);
   level.Press();
   level.StepUntil([&] { return level.pencil()->IsDown(); }, 100);
