@@ -1,8 +1,8 @@
 #pragma once
 // The game binary's command line: the options, their parsing and the --help
 // text, and the start-up fixes that make the path options absolute.
-#include <filesystem>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>

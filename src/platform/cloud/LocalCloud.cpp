@@ -16,8 +16,6 @@ namespace platform::cloud {
 
 namespace {
 
-
-
 // Rows: "auth/user/<uid>" (the account as JSON), "auth/link/<provider>|<provider uid>"
 // (the uid it signs in), and "db/<path>" (one subtree of the database as JSON). A database
 // row sits at the depth of one record (see RowDepth), so a write reads and writes only the
