@@ -127,7 +127,8 @@ bool ScriptPlayer::Inject(long frame, std::string& error, bool verbose) {
     platform::Input::InjectPointer(s);
     if (verbose)
       platform::Log::Info("replay: frame " + std::to_string(frame) + " pointer " + std::to_string(static_cast<int>(kind)) +
-                          " at world (" + std::to_string(world.x) + ", " + std::to_string(world.y) + ")");
+                          " at world (" + std::to_string(world.x) + ", " + std::to_string(world.y) + "), screen (" +
+                          std::to_string(s.position.x) + ", " + std::to_string(s.position.y) + ")");
     samples_.erase(samples_.begin());
   }
   return true;
