@@ -957,10 +957,10 @@ def cave_lifts_the_soldier():
                           fields("Transform", "LowerPlatform", position=[0, -2.0, 0], scale=[1, 2.0, 1])]
     cave["overrides"] += [fields("Transform", plat + "/" + end, scale=[0.4, 0.2, 0.4])
                           for plat in ("UpperPlatform", "LowerPlatform") for end in ("LeftEnd", "RightEnd")]
-    # Pulled 2.2 to the left, its head stops 0.9 right of the cave's bar: over
+    # Pulled 2.3 to the left, its head stops 0.9 right of the cave's bar: over
     # the cave's right caps, and short of the raised cave's bar.
-    ledge = pin("Ledge", (bar + 3.1, 0.4, 0), 90, 1.45, 2.2)
-    chars = [guy((-3.3, floor, 0)), girl((2.9, 0.55, 0)), soldier("Soldier", (bar + 0.55, floor, 0))]
+    ledge = pin("Ledge", (bar + 3.2, 0.5, 0), 90, 1.35, 2.3)
+    chars = [guy((-3.3, floor, 0)), girl((2.9, 0.65, 0)), soldier("Soldier", (bar + 0.55, floor, 0))]
     props = crate("Crate", 3.8, floor) + crate("Crate", 3.75, floor + 0.7, size=0.55) + barrel("Barrel", -3.9, floor)
     props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background"),
               prop("Cave back", (bar, -1.05, 1.2), (2.2, 4.1, 0.4), "IronDark", layer="Background")]
