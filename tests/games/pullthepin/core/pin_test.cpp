@@ -364,6 +364,33 @@ TEST_P(ElevatorTapWhileSliding, TheTapSendsItBackOnceItHasTurnedRound) {
   EXPECT_GE(lags, 9) << "a 0.15 s slide lasts nine frames or more";
 }
 
+// The way back closes while the elevator pin slides out: at its arrival the
+// tap is judged as a tap then would be, finds the way shut and is forgotten,
+// so opening the way later moves nothing.
+TEST(ElevatorTapWhileSlidingBlocked, AShutWayBackForgetsTheTap) {
+  Level level;
+  Pin* pin = level.AddPin(kElevatorPin, kPinAt);
+  pin->MOVE_TIMER = 0.15f;
+  level.Begin();
+  level.Tap(kOnBar);
+  ASSERT_EQ(pin->GetState(), STATE::RUNNING);
+  level.t.Step(2);
+  const Vector3 onBar = pin->transform()->position() - Vector3(0.0f, 1.0f, 0.0f);
+  level.Tap(onBar);
+  ASSERT_EQ(pin->GetState(), STATE::RUNNING);
+  // A bar across the way back, below the bar's tail where it will stand.
+  GameObject* bar = Bar(level, {0.0f, -3.0f});
+  level.t.Step(20);
+  EXPECT_EQ(pin->GetState(), STATE::ACTIVE);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y + 3.5f, 1e-4f) << "it stays out";
+  bar->SetActive(false);
+  level.t.Step();
+  level.game->TriggerPinAction();
+  level.t.Step(20);
+  EXPECT_EQ(pin->GetState(), STATE::ACTIVE);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y + 3.5f, 1e-4f) << "the old tap does not pull it back";
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryPhase, ElevatorTapWhileSliding,
                          ::testing::Values(PhaseCase{0}, PhaseCase{1}, PhaseCase{2}, PhaseCase{3}, PhaseCase{4},
                                            PhaseCase{5}),
