@@ -98,7 +98,7 @@ def laser_shield_out_and_back():
                              block("Floor_1", "Duck bracket", (0.12, 2.75, 0))]
     chars = [guy((3.2, floor, 0), direction=(-1, 0)), girl((-2.7, floor, 0), direction=(1, 0)),
              soldier("Soldier", (0.5, floor, 0))]
-    pins = [pin("Shield", (0.0, 1.3, 0), 90, 1.6, 3.7, move_timer=0.06, template="Core/ElevatorPin"),
+    pins = [pin("Shield", (0.0, 1.3, 0), 90, 1.6, 3.7, template="Core/ElevatorPin"),
             pin("Gate", (-1.7, -0.5, 0), 0, 1.5, 2.1)]
     items = [obj("Traps/LaserDuck", "Laser duck", (-0.28, 2.2, 0), rot=[0, 0, -90])]
     props = crate("Crate", 3.85, floor) + barrel("Barrel", -3.9, floor)

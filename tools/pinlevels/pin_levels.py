@@ -941,26 +941,40 @@ def cave_and_bridge(top=0.5, bar=-0.9):
 
 
 @level("PullThePin_28")
-def gate_bridge_cave():
-    # Level 5 with the hero's gate standing in the bridge's way at the far side of
-    # the pit: the bridge only clanks until the gate is up.
-    top = 0.5
-    walls, pins, props = cave_and_bridge(top)
-    pins = [pin("Gate", (1.8, top + 1.3, 0), 0, 1.8, 2.3)] + pins
-    chars = [guy((3.2, top, 0), direction=(-1, 0)), girl((-0.3, top - 3.66, 0))]
-    items = [spawner("Lava", "Lava", (1.25, -4.4, 0), 12)]
-    moves = [("gate", "Gate"), ("bridge", "Bridge"), ("cave", "Cave")]
+def cave_lifts_the_soldier():
+    # The soldier waits in the cave pin, down on the hall floor between the hero
+    # and the girl's ledge; the cave's bar hides the hero from him. Lifted, the
+    # cave carries him up out of the way (its lower platform ends above the
+    # girl's head); the girl's ledge, pulled next, drops her to the floor and she
+    # runs under the cave to the hero. Pulled first, the ledge ends across the
+    # line its upper right cap sweeps, so the cave stays down for good and the
+    # soldier sees the girl land.
+    floor = -3.0
+    bar = -1.0
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor)]
+    cave = pin("Cave", (bar, floor + 1.86, 0), 0, 2.0, 2.2, move_timer=0.5, template="Core/CavePin")
+    cave["overrides"] += [fields("Transform", "UpperPlatform", position=[0, -0.15, 0], scale=[1, 2.0, 1]),
+                          fields("Transform", "LowerPlatform", position=[0, -2.0, 0], scale=[1, 2.0, 1])]
+    cave["overrides"] += [fields("Transform", plat + "/" + end, scale=[0.4, 0.2, 0.4])
+                          for plat in ("UpperPlatform", "LowerPlatform") for end in ("LeftEnd", "RightEnd")]
+    # Pulled 2.3 to the left, its head stops 0.9 right of the cave's bar: over
+    # the cave's right caps, and short of the raised cave's bar.
+    ledge = pin("Ledge", (bar + 3.2, 0.5, 0), 90, 1.35, 2.3)
+    chars = [guy((-3.3, floor, 0)), girl((2.9, 0.65, 0)), soldier("Soldier", (bar + 0.55, floor, 0))]
+    props = crate("Crate", 3.8, floor) + crate("Crate", 3.75, floor + 0.7, size=0.55) + barrel("Barrel", -3.9, floor)
+    props += [prop("Earth", (0, -4.2, 1.0), (8.3, 2.4, 0.4), "RockDark", layer="Background"),
+              prop("Cave back", (bar, -1.05, 1.2), (2.2, 4.1, 0.4), "IronDark", layer="Background")]
+    moves = [("cave", "Cave"), ("ledge", "Ledge")]
     return {
-        "scene": scene(walls + hall_dressing(top, props), chars, pins, items),
-        "orders": orders(moves, [["gate", "bridge", "cave"]], limit=16),
+        "scene": scene(walls + hall_dressing(floor, props), chars, [ledge, cave], []),
+        "orders": orders(moves, [["cave", "ledge"]]),
         "replays": {
-            "solution": replay("The hero's gate first: it stood in the bridge's way. Then the bridge\n"
-                               "slides over the cave's shaft and across the lava pit, and the cave lifts\n"
-                               "the girl up: she runs over the bridge to the hero.",
-                               "won", [(30, "Gate"), (90, "Bridge"), (150, "Cave")], limit=16),
-            "wrong": replay("The bridge first: the gate stands in its way and it only clanks. The\n"
-                            "gate rises, the cave lifts the girl, and she runs into the lava.",
-                            "lost", [(30, "Bridge"), (90, "Gate"), (150, "Cave")], limit=16),
+            "solution": replay("The cave first: it lifts the soldier up out of the way. Then the girl's\n"
+                               "ledge: she drops to the floor, sees the hero and runs under the cave to him.",
+                               "won", [(30, "Cave"), (90, "Ledge")]),
+            "wrong": replay("The ledge first: the girl drops beside the soldier, who sees her and\n"
+                            "catches her. The pulled ledge lies across the cave's way, so it only clanks.",
+                            "lost", [(30, "Ledge"), (90, "Cave")]),
         }}
 
 # --------------------------------------- levels 29 and 30: the gun behind the gate

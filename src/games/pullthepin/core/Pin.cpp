@@ -149,6 +149,15 @@ void Pin::SetState(STATE s) {
       UpdateArrowDirection();
       if (g) g->TriggerPinAction();
       SetState(STATE::ACTIVE);
+      // Tapped again while it slid: now that it has turned round, the tap is
+      // judged as a tap on a pin at rest, unless another pin still slides.
+      if (heldTap && !(g && g->AnyPinRunning())) {
+        heldTap = false;
+        if (!HasBlockedTarget()) {
+          currentPos = Position();
+          SetState(STATE::RUNNING);
+        }
+      }
       break;
     case STATE::NONE:
       break;
@@ -250,7 +259,9 @@ bool Pin::PressInFrame(platform::BaseEventData* data) const {
 
 void Pin::OnPointerDown(platform::BaseEventData* data) {
   // A touch outside the level's frame is no touch on the level.
+  pressedWhileRunning = false;
   if (!PressInFrame(data)) return;
+  pressedWhileRunning = state == STATE::RUNNING;
   if (state == STATE::LOCKED) {
     LumaFox::HapticFeedback::Generate(LumaFox::UIFeedbackType::Error);
     PlaySFX(LumaFox::ExSoundIDs::SFX_CLANK);
@@ -300,6 +311,13 @@ void Pin::OnClick(platform::BaseEventData* data) {
   // a tap a moment later would be. Pins so move one after the other whatever
   // the speed of the taps.
   if ((state == STATE::LOCKED || state == STATE::ACTIVE) && game && game->AnyPinRunning() && PressInFrame(data)) {
+    heldTap = true;
+    return;
+  }
+  // An elevator pin tapped while it slides waits in the same way for its own
+  // arrival, where it turns round: the tap then sends it back.
+  // (Not the click that ends the press which set it running.)
+  if (state == STATE::RUNNING && IsElevator && pressedWhileRunning && PressInFrame(data)) {
     heldTap = true;
     return;
   }

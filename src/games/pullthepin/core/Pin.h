@@ -50,10 +50,13 @@ class Pin : public GameItem {
   float nextDot = 0.0f;
   platform::Vector3 direction;
   static constexpr float MAX_DISTANCE = 0.5f;
-  // A tap that came while another pin was sliding: it is carried out when a
-  // pin's arrival finds this one's way free, and forgotten when the last
-  // sliding pin has arrived and this one's way is still closed.
+  // A tap that came while another pin was sliding (or, on an elevator pin,
+  // while this one was): it is carried out when a pin's arrival finds this
+  // one's way free, and forgotten when the last sliding pin has arrived and
+  // this one's way is still closed.
   bool heldTap = false;
+  // The last press on the pin came while it was sliding.
+  bool pressedWhileRunning = false;
 
   // ---- hooks (slot order)
   virtual float PinLength();

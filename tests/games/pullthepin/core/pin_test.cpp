@@ -331,5 +331,70 @@ INSTANTIATE_TEST_SUITE_P(Table, PinHeldTap,
                                            HeldTapCase{"StillLocked", true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+class ElevatorTapWhileSliding : public ::testing::TestWithParam<PhaseCase> {};
+
+// The elevator pin tapped again while it still slides out, at every frame of
+// the slide (its last, whose move the next physics step carries out, too) and
+// with the first tap in every phase of the physics step: the tap waits for the
+// arrival, where the pin turns round, and then sends it back to its start.
+TEST_P(ElevatorTapWhileSliding, TheTapSendsItBackOnceItHasTurnedRound) {
+  int lags = 0;
+  for (int lag = 1; lag < 40; ++lag) {
+    Level level;
+    Pin* pin = level.AddPin(kElevatorPin, kPinAt);
+    pin->MOVE_TIMER = 0.15f;
+    level.Begin();
+    level.t.Step(GetParam().phase, kFrame60);
+    level.Pointer(Kind::Down, kOnBar);
+    level.Pointer(Kind::Up, kOnBar);
+    level.t.Step(1, kFrame60);
+    ASSERT_EQ(pin->GetState(), STATE::RUNNING);
+    level.t.Step(lag - 1, kFrame60);
+    if (pin->GetState() != STATE::RUNNING) break;
+    ++lags;
+    // On the bar a unit below the head, where the bar stands now.
+    const Vector3 onBar = pin->transform()->position() - Vector3(0.0f, 1.0f, 0.0f);
+    level.Pointer(Kind::Down, onBar);
+    level.Pointer(Kind::Up, onBar);
+    level.t.Step(60, kFrame60);
+    EXPECT_EQ(pin->GetState(), STATE::ACTIVE) << "second tap " << lag << " frames after the first";
+    EXPECT_NEAR(pin->transform()->position().y, kPinAt.y, 1e-4f) << "second tap " << lag << " frames after the first";
+    EXPECT_NEAR(pin->direction.y, 1.0f, 1e-5f) << "second tap " << lag << " frames after the first";
+  }
+  EXPECT_GE(lags, 9) << "a 0.15 s slide lasts nine frames or more";
+}
+
+// The way back closes while the elevator pin slides out: at its arrival the
+// tap is judged as a tap then would be, finds the way shut and is forgotten,
+// so opening the way later moves nothing.
+TEST(ElevatorTapWhileSlidingBlocked, AShutWayBackForgetsTheTap) {
+  Level level;
+  Pin* pin = level.AddPin(kElevatorPin, kPinAt);
+  pin->MOVE_TIMER = 0.15f;
+  level.Begin();
+  level.Tap(kOnBar);
+  ASSERT_EQ(pin->GetState(), STATE::RUNNING);
+  level.t.Step(2);
+  const Vector3 onBar = pin->transform()->position() - Vector3(0.0f, 1.0f, 0.0f);
+  level.Tap(onBar);
+  ASSERT_EQ(pin->GetState(), STATE::RUNNING);
+  // A bar across the way back, below the bar's tail where it will stand.
+  GameObject* bar = Bar(level, {0.0f, -3.0f});
+  level.t.Step(20);
+  EXPECT_EQ(pin->GetState(), STATE::ACTIVE);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y + 3.5f, 1e-4f) << "it stays out";
+  bar->SetActive(false);
+  level.t.Step();
+  level.game->TriggerPinAction();
+  level.t.Step(20);
+  EXPECT_EQ(pin->GetState(), STATE::ACTIVE);
+  EXPECT_NEAR(pin->transform()->position().y, kPinAt.y + 3.5f, 1e-4f) << "the old tap does not pull it back";
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryPhase, ElevatorTapWhileSliding,
+                         ::testing::Values(PhaseCase{0}, PhaseCase{1}, PhaseCase{2}, PhaseCase{3}, PhaseCase{4},
+                                           PhaseCase{5}),
+                         PhaseName);
+
 }  // namespace
 }  // namespace core_test
