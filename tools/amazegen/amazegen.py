@@ -223,15 +223,12 @@ def replay(n, level, path):
 
 
 def main():
+    repo = sg.repo_arg(sys.argv)
     for n, level in enumerate(LEVELS, 1):
         path = solve(level)
-        with open(f"resources/Scenes/Amaze_{n}.maze.txt", "w") as f:
-            f.write(level_text(level))
-        with open(f"resources/Scenes/Amaze_{n}.scene.json", "w") as f:
-            json.dump(scene(n, level, path), f, indent=1)
-            f.write("\n")
-        with open(f"tests/levels/replays/Amaze_{n}.solution.replay", "w") as f:
-            f.write(replay(n, level, path))
+        sg.write(sg.resource_path(repo, f"Scenes/Amaze_{n}.maze.txt"), level_text(level))
+        sg.write_scene(repo, f"Amaze_{n}", scene(n, level, path))
+        sg.write_replay(repo, f"Amaze_{n}", "solution", replay(n, level, path))
         print(f"Amaze_{n}: {len(path)} swipes")
 
 

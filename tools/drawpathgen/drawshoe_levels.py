@@ -314,8 +314,11 @@ def solution(n, spec):
     total = sum(dp.polyline(p[2], p[3], PATH_Y)["totalDistance"] for p in spec["paths"])
     seconds = total / spec["drawSpeed"] + 1.5 * len(spec["paths"]) + 0.8 * len(spec.get("bugs", [])) * 3 + 4
     frames = int(seconds * FPS)
-    lines = [f"# DrawShoe_{n}: hold the finger down until every path is cut ({total:.1f} units).",
-             "ground", "expect won", f"limit {int(seconds + 20)}"]
+    head = f"# DrawShoe_{n}: hold the finger down until every path is cut ({total:.1f} units)"
+    # The first level's run, the one read first, says where the finger is held.
+    head = [head + ", on the", "# middle of the table, clear of the banner at the foot of the screen."] if n == 1 \
+        else [head + "."]
+    lines = head + ["ground", "expect won", f"limit {int(seconds + 20)}"]
     at = 90  # after the intro
     while frames > 0:
         chunk = min(590, frames)

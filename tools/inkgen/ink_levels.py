@@ -248,15 +248,9 @@ def simulate(opening, taps):
 # ---------------------------------------------------------------- templates and materials
 
 def mat(shader, colour=None, queue=None, textures=None, floats=None):
-    m = {"shader": shader}
-    if queue is not None:
-        m["renderQueue"] = queue
-    if colour is not None:
-        m["colors"] = {"_Color": colour}
-    if textures:
-        m["textures"] = textures
-    if floats:
-        m["floats"] = floats
+    # These files carry the render queue before the colour.
+    m = sg.material(shader, queue=queue)
+    m.update(sg.material(shader, colour, textures=textures, floats=floats))
     return m
 
 
@@ -276,17 +270,7 @@ def materials():
 
 
 def part(name, primitive, material, pos, scale, rot=None, oid=None, active=True):
-    t = {"position": list(pos), "scale": list(scale)}
-    if rot is not None:
-        t["rotation"] = rot
-    o = {"name": name, "transform": t, "components": [
-        {"$type": "MeshFilter", "primitive": primitive},
-        {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/{material}"}]}]}
-    if oid is not None:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    return o
+    return sg.primitive(primitive, f"{ROOT}/{material}", name, pos, scale, rot, oid=oid, active=active)
 
 
 LIQUID_LAYERS = 8
@@ -342,14 +326,7 @@ def img(colour, sprite="Textures/Generated/Shapes/circle", raycast=False, cid=No
     return c
 
 
-def ui(name, transform, components=(), children=(), oid=None, active=True):
-    o = {"name": name, "layer": "UI", "transform": transform, "components": list(components),
-         "children": list(children)}
-    if oid is not None:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    return o
+ui = sg.ui_node
 
 
 HUD_ROOT = 2
@@ -558,8 +535,7 @@ def scripts(n, taps, points, zones, opening):
         frame += TAP_GAP
     lines.append(f"@{frame} tap 4.3 -0.3  # beside the picture")
     wrong = "\n".join(lines) + "\n"
-    return {f"Ink_{n}.solution.replay": solution, f"Ink_{n}.nothing.replay": nothing,
-            f"Ink_{n}.wrong.replay": wrong}
+    return {"solution": solution, "nothing": nothing, "wrong": wrong}
 
 
 def shuffled_scripts(n, zones):
@@ -591,15 +567,14 @@ def shuffled_scripts(n, zones):
         lines.append(f"@{frame} tapzone for {c}")
         frame += TAP_GAP
     wrong = "\n".join(lines) + "\n"
-    return {f"Ink_{n}.solution.replay": solution, f"Ink_{n}.nothing.replay": nothing,
-            f"Ink_{n}.wrong.replay": wrong}
+    return {"solution": solution, "nothing": nothing, "wrong": wrong}
 
 
 write = sg.write
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    repo = sg.repo_arg(sys.argv)
     res = os.path.join(repo, "resources")
     pictures = []
     for n, level in enumerate(LEVELS, start=1):
@@ -610,15 +585,13 @@ def main():
                          "zones": [{"color": c, "shapes": s} for _, c, s in zones]})
         points = tap_points(zones)
         taps = solve(opening)
-        write(os.path.join(res, "Scenes", f"Ink_{n}.scene.json"), level_scene(n, zones, opening, taps, points))
+        sg.write_scene(repo, f"Ink_{n}", level_scene(n, zones, opening, taps, points))
         texts = shuffled_scripts(n, zones) if n in SHUFFLED else scripts(n, taps, points, zones, opening)
-        for file, text in texts.items():
-            write(os.path.join(repo, "tests", "levels", "replays", file), text)
+        sg.write_replays(repo, f"Ink_{n}", texts)
     write(os.path.join(repo, "tools", "inkgen", "ink.json"), {
         "out": TEX, "pictures": pictures, "brush": {"name": "Brush", "size": 256},
         "rings": [{"name": "Ring", "size": 128, "width": 12}]})
-    for path, data in materials().items():
-        write(os.path.join(res, ROOT, path + ".mat.json"), data)
+    sg.write_templates(repo, ROOT, materials(), ".mat.json")
     write(os.path.join(res, ROOT, "Canvas.rendertexture.json"),
           {"width": CANVAS_PX, "height": CANVAS_PX, "depth": 0, "filterMode": "Bilinear"})
     write(os.path.join(res, ROOT, "Dropper.prefab.json"), dropper())
