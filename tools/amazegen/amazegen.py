@@ -3,7 +3,6 @@
 its recorded solution, found by a breadth-first search over (piece cell,
 painted cells). Run from the repository root: python3 tools/amazegen/amazegen.py
 """
-import json
 import math
 import os
 import sys

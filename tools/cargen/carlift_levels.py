@@ -213,36 +213,28 @@ def solution(spec, start=45, frac=0.5):
     return taps
 
 
-def write_replays(repo):
-    out = os.path.join(repo, "tests", "levels", "replays")
-    for n, spec in LEVELS.items():
-        name = f"CarLift_{n}"
-        lines = [f"# {name}: tap to start, then raise the cabin before each bar and lower it before each beam.",
-                 "expect won", "limit 40", "ground"] + [f"@{f} tap Car" for f in solution(spec)]
-        with open(os.path.join(out, f"{name}.solution.replay"), "w") as f:
-            f.write("\n".join(lines) + "\n")
-        # The same taps early and late in each window: the level is a puzzle of
-        # order, not of a precise moment.
-        for tag, frac in (("early", 0.2), ("late", 0.8)):
-            lines = [f"# {name}: the solution's taps {tag} in each window.", "expect won", "limit 40", "ground"] + [
-                f"@{f} tap Car" for f in solution(spec, frac=frac)]
-            with open(os.path.join(out, f"{name}.{tag}.replay"), "w") as f:
-                f.write("\n".join(lines) + "\n")
-        with open(os.path.join(out, f"{name}.start-only.replay"), "w") as f:
-            f.write(f"# {name}: only the start: the car keeps bouncing off the first obstacle it cannot pass.\n"
-                    "expect timeout\nlimit 25\nground\n@45 tap Car\n" if spec["obstacles"][0][0] == "Bar" else
-                    f"# {name}: nobody taps: the car never starts.\nexpect timeout\nlimit 20\n")
-
-
-write = sg.write
+def replays(n, spec):
+    name = f"CarLift_{n}"
+    out = {"solution": [f"# {name}: tap to start, then raise the cabin before each bar and lower it before each beam.",
+                        "expect won", "limit 40", "ground"] + [f"@{f} tap Car" for f in solution(spec)]}
+    # The same taps early and late in each window: the level is a puzzle of
+    # order, not of a precise moment.
+    for tag, frac in (("early", 0.2), ("late", 0.8)):
+        out[tag] = [f"# {name}: the solution's taps {tag} in each window.", "expect won", "limit 40", "ground"] + [
+            f"@{f} tap Car" for f in solution(spec, frac=frac)]
+    out["start-only"] = (
+        [f"# {name}: only the start: the car keeps bouncing off the first obstacle it cannot pass.",
+         "expect timeout", "limit 25", "ground", "@45 tap Car"] if spec["obstacles"][0][0] == "Bar" else
+        [f"# {name}: nobody taps: the car never starts.", "expect timeout", "limit 20"])
+    return out
 
 
 def main():
     repo = sg.repo_arg(sys.argv)
     sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
-        write(sg.scene_path(repo, f"CarLift_{n}"), level_scene(spec))
-    write_replays(repo)
+        sg.write_scene(repo, f"CarLift_{n}", level_scene(spec))
+        sg.write_replays(repo, f"CarLift_{n}", replays(n, spec))
 
 
 if __name__ == "__main__":

@@ -316,14 +316,11 @@ LEVELS = {
 }
 
 
-write = sg.write
-
-
 def main():
     repo = sg.repo_arg(sys.argv)
     sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
-        write(sg.scene_path(repo, f"CarRamp_{n}"), level_scene(spec))
+        sg.write_scene(repo, f"CarRamp_{n}", level_scene(spec))
 
 
 if __name__ == "__main__":

@@ -190,6 +190,12 @@ def write_scene(repo, name, data):
     write(scene_path(repo, name), scene(data) if isinstance(data, list) else data)
 
 
+def scene_text(objects):
+    """A scene's text with one object a line and a blank line between two, so that
+    a change to a level shows as the objects it touched."""
+    return '{\n "objects": [\n  ' + ",\n\n  ".join(json.dumps(o) for o in objects) + "\n ]\n}\n"
+
+
 def write_orders(repo, name, text):
     """Writes the orders of moves of the level `name` that its sweep tries."""
     write(os.path.join(repo, "resources", "Scenes", name + ".orders.json"), text)

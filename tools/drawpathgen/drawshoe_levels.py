@@ -11,8 +11,6 @@ cut line, and, for the first path, the cut-out piece that lifts off at the end.
 
 usage: drawshoe_levels.py REPO_DIR
 """
-import json
-import math
 import os
 import sys
 
@@ -29,11 +27,8 @@ FPS = 60
 
 
 def mat(shader, color=None, queue=None, extra=None):
-    m = {"shader": shader}
-    if color:
-        m["colors"] = {"_Color": color}
-    if queue:
-        m["renderQueue"] = queue
+    """A material of one colour; `extra` adds further colours beside it."""
+    m = sg.material(shader, color, queue)
     if extra:
         m.setdefault("colors", {}).update(extra)
     return m
@@ -333,32 +328,20 @@ def nothing(n):
             "ground\nexpect timeout\nlimit 25\n")
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    compact = "Meshes" in path or path.endswith("cutandpaint.json")
-    if isinstance(data, str):
-        text = data
-    else:
-        text = json.dumps(data, separators=(",", ":") if compact else None, indent=None if compact else 1) + "\n"
-    # Unchanged files keep their time, so the build does not redraw their art.
-    if os.path.exists(path) and open(path).read() == text:
-        return
-    with open(path, "w") as f:
-        f.write(text)
+def write_level(repo, name, scene, meshes, replays):
+    """Writes a drawing level: its scene, its path meshes (compact: they are
+    long lists of numbers) and its recorded runs."""
+    sg.write_scene(repo, name, scene)
+    sg.write_templates(repo, "", meshes, ".mesh.json", compact=True)
+    sg.write_replays(repo, name, replays)
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
-    res = os.path.join(repo, "resources")
-    for name, data in templates().items():
-        write(os.path.join(res, ROOT, name + ".json"), data)
+    repo = sg.repo_arg(sys.argv)
+    sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
         scene, meshes = level_scene(n, spec)
-        write(os.path.join(res, "Scenes", f"DrawShoe_{n}.scene.json"), scene)
-        for path, data in meshes.items():
-            write(os.path.join(res, path + ".mesh.json"), data)
-        write(os.path.join(repo, "tests", "levels", "replays", f"DrawShoe_{n}.solution.replay"), solution(n, spec))
-        write(os.path.join(repo, "tests", "levels", "replays", f"DrawShoe_{n}.nothing.replay"), nothing(n))
+        write_level(repo, f"DrawShoe_{n}", scene, meshes, {"solution": solution(n, spec), "nothing": nothing(n)})
 
 
 if __name__ == "__main__":

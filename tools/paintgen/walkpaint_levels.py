@@ -299,16 +299,14 @@ def level_scene(n, spec):
     return {"objects": [game] + cameras + [room, floor] + objects + tools}
 
 
-write = sg.write
-
-
 def stencil_materials():
     """Each level's stencil shows its first painted region in that region's colour."""
     out = {}
     for n, spec in LEVELS.items():
         mask, colour = next((layer[0], layer[1]) for layer in spec["layers"] if not layer[2])
-        out[f"Materials/Stencil_{n}.mat"] = {"shader": "Custom/PaintMask", "colors": {"_PaintColor": hex_color(colour)},
-                                             "textures": {"_MaskTex": f"{MASKS}/{mask}"}, "floats": {"_Alpha": 1}}
+        m = sg.material("Custom/PaintMask", textures={"_MaskTex": f"{MASKS}/{mask}"}, floats={"_Alpha": 1})
+        out[f"Materials/Stencil_{n}.mat"] = {"shader": m.pop("shader"), "colors": {"_PaintColor": hex_color(colour)},
+                                             **m}
     return out
 
 
@@ -316,7 +314,7 @@ def main():
     repo = sg.repo_arg(sys.argv)
     sg.write_templates(repo, ROOT, {**templates(), **stencil_materials()})
     for n, spec in LEVELS.items():
-        write(sg.scene_path(repo, f"WalkPaint_{n}"), level_scene(n, spec))
+        sg.write_scene(repo, f"WalkPaint_{n}", level_scene(n, spec))
 
 
 if __name__ == "__main__":

@@ -18,7 +18,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import walkpaint_levels as levels  # noqa: E402
+import walkpaint_levels as levels  # noqa: E402  (puts tools/common on the path)
+import scenegen as sg  # noqa: E402
 
 FLOOR = levels.FLOOR
 FPS = 60
@@ -204,17 +205,15 @@ def solution(name, spec, masks):
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    repo = sg.repo_arg(sys.argv)
     masks = load_masks(repo)
-    out_dir = os.path.join(repo, "tests", "levels", "replays")
     for n, spec in levels.LEVELS.items():
         name = f"WalkPaint_{n}"
         lines, report = solution(name, spec, masks)
-        with open(os.path.join(out_dir, f"{name}.solution.replay"), "w") as f:
-            f.write("\n".join(lines) + "\n")
-        with open(os.path.join(out_dir, f"{name}.nothing.replay"), "w") as f:
-            f.write(f"# {name}: nobody touches the floor, so no region is ever painted\n"
-                    "ground\nexpect timeout\nlimit 20\n")
+        sg.write_replays(repo, name, {
+            "solution": lines,
+            "nothing": [f"# {name}: nobody touches the floor, so no region is ever painted", "ground",
+                        "expect timeout", "limit 20"]})
         print(name, ", ".join(report))
 
 

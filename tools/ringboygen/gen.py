@@ -7,7 +7,6 @@ corners run so that its edges face outwards) with a block and a collider. The
 seeker starts near the bottom; the heart wanders along its waypoints behind
 the walls. Run from the repository root:  python3 tools/ringboygen/gen.py
 """
-import json
 import math
 import os
 import sys

@@ -435,10 +435,7 @@ def replays(num, spec):
     name = f"ShipRoad_{num}"
     idle = [f"# {name}: nobody touches the screen; the ship never leaves the start", "ground",
             "expect timeout", "limit 20"]
-    return {f"{name}.nothing.replay": "\n".join(idle) + "\n"}
-
-
-write_json = sg.write
+    return {"nothing": idle}
 
 
 def main():
@@ -446,12 +443,9 @@ def main():
     sg.write_templates(repo, ROOT, templates())
     for num, spec in LEVELS.items():
         name, scene, files = level_scene(num, spec)
-        write_json(sg.scene_path(repo, name), scene)
+        sg.write_scene(repo, name, scene)
         sg.write_templates(repo, ROOT, files)
-        for fname, text in replays(num, spec).items():
-            path = os.path.join(repo, "tests/levels/replays", fname)
-            with open(path, "w") as f:
-                f.write(text)
+        sg.write_replays(repo, name, replays(num, spec))
 
 
 if __name__ == "__main__":

@@ -270,16 +270,15 @@ write = sg.write
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    repo = sg.repo_arg(sys.argv)
     images = marks()
     for n, make in enumerate(LEVELS, start=1):
         base, diffs = make()
         a, b = pictures(base, diffs)
         images.append({"path": f"{TEX}/L{n}_A", "width": W, "height": H, "background": "#FFFFFF", "shapes": a})
         images.append({"path": f"{TEX}/L{n}_B", "width": W, "height": H, "background": "#FFFFFF", "shapes": b})
-        write(os.path.join(repo, "resources", "Scenes", f"SpotTheDifferences_{n}.scene.json"), level_scene(n, diffs))
-    for name, data in templates().items():
-        write(os.path.join(repo, "resources", ROOT, name), data)
+        sg.write_scene(repo, f"SpotTheDifferences_{n}", level_scene(n, diffs))
+    sg.write_templates(repo, ROOT, templates(), "")
     write(os.path.join(repo, "tools", "spotgen", "spot.json"), {"images": images})
 
 
