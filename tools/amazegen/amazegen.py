@@ -158,8 +158,7 @@ def scene(n, level, path=()):
         {"name": "Main Camera", "tag": "MainCamera",
          "transform": {"position": camera(W, H, level["fov"]), "rotation": [80, 0, 0]},
          "components": [
-             {"$type": "Camera", "$id": 12, "fieldOfView": level["fov"], "clearFlags": 2,
-              "backgroundColor": "#F4D9A8", "cullingMask": 4294705151, "nearClipPlane": 0.3, "farClipPlane": 80},
+             sg.camera(cid=12, fov=level["fov"], background="#F4D9A8", mask=4294705151, far=80),
              {"$type": "PhysicsRaycaster"}]},
         {"name": "Ground", "transform": {"position": [W / 2, -0.12, H / 2], "rotation": [90, 0, 0],
                                          "scale": [W + 30, H + 30, 1]},

@@ -144,9 +144,7 @@ def level_scene(spec):
                            "mainCamera": {"$ref": 22}}],
            "children": [{"id": 20, "name": "Main Camera", "tag": "MainCamera",
                          "transform": {"position": [12, 4.2, 3.0], "rotation": [12, -90, 0]},
-                         "components": [{"$type": "Camera", "$id": 22, "fieldOfView": 60, "clearFlags": 2,
-                                         "backgroundColor": "#9AD8FF", "nearClipPlane": 0.3,
-                                         "farClipPlane": 200},
+                         "components": [sg.camera(cid=22, fov=60, background="#9AD8FF", far=200),
                                         {"$type": "PhysicsRaycaster", "eventMask": 1 << IGNORE_RAYCAST}],
                          "children": [
                              {"name": "Touch Zone", "layer": IGNORE_RAYCAST, "transform": {"position": [0, 0, 1.0]},

@@ -199,8 +199,7 @@ def level_scene(spec):
     cameras = [
         {"id": 20, "name": "Main Camera", "tag": "MainCamera",
          "transform": {"position": run_cam[0], "rotation": run_cam[1]},
-         "components": [{"$type": "Camera", "$id": 22, "fieldOfView": run_cam[2], "clearFlags": 2,
-                         "backgroundColor": "#8FD3FF", "nearClipPlane": 0.3, "farClipPlane": 400},
+         "components": [sg.camera(cid=22, fov=run_cam[2], background="#8FD3FF", far=400),
                         {"$type": "CameraBrain", "defaultBlend": 0.8},
                         {"$type": "PhysicsRaycaster", "eventMask": 1 << IGNORE_RAYCAST},
                         {"$type": "CarRamp.GameCamera", "$id": 21, "viewCamera": {"$ref": 22},

@@ -107,6 +107,17 @@ def camera(cid=None, fov=None, ortho=None, background="#000000", near=0.3, far=1
     return c
 
 
+def canvas_camera(cid, size, brush_layer, texture, background=(0, 0, 0, 0), oid=None):
+    """The node of a paint canvas's camera: orthographic, `size` high, it draws only
+    the brushes' layer into the canvas texture at `texture`, before the main camera."""
+    cam = {"$type": "Camera", "$id": cid, "orthographic": True, "orthographicSize": size, "clearFlags": 2,
+           "backgroundColor": list(background), "cullingMask": 1 << brush_layer, "depth": -10,
+           "nearClipPlane": 0.3, "farClipPlane": 20, "targetTexture": asset(texture)}
+    node = {} if oid is None else {"id": oid}
+    node.update({"name": "Canvas Camera", "transform": {"position": [0, 0, -10]}, "components": [cam]})
+    return node
+
+
 class Ids:
     """Object and component ids of a scene, handed out one after another from
     `start` + 1."""

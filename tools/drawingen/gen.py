@@ -98,9 +98,7 @@ def scene(d):
                                   "textureMode": 1, "sortingOrder": 10}]},
              ]},
             {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
-             "components": [{"$type": "Camera", "orthographic": True, "orthographicSize": CAM_SIZE,
-                             "clearFlags": 2, "backgroundColor": "#263859", "nearClipPlane": 0.3,
-                             "farClipPlane": 100, "depth": 1}]},
+             "components": [sg.camera(ortho=CAM_SIZE, background="#263859", far=100, depth=1)]},
             {"name": "Outline", "components": [{"$type": "DrawInGame.ItemPoints", "$id": 32, "pointRoot": {"$ref": 34}}],
              "children": [{"name": "Corners", "transform": {"$id": 34},
                            "children": [{"name": "Corner %d" % (i + 1), "transform": {"position": [x, y, 0]}}

@@ -227,11 +227,7 @@ def level_scene(n, spec):
     cam["components"][3]["$type"] = "CutAndPaint.GameCamera"
     objs.append({"name": "Paint Shot", "transform": {"position": [0, 8.2, 0.9], "rotation": [90, 0, 0]},
                  "components": [{"$type": "VirtualCamera", "$id": 142, "priority": 0, "fieldOfView": 60}]})
-    objs.append({"name": "Canvas Camera", "transform": {"position": [0, 0, -10]},
-                 "components": [{"$type": "Camera", "$id": 152, "orthographic": True, "orthographicSize": 2.5,
-                                 "clearFlags": 2, "backgroundColor": [0, 0, 0, 0], "cullingMask": 1 << BRUSH_LAYER,
-                                 "depth": -10, "nearClipPlane": 0.3, "farClipPlane": 20,
-                                 "targetTexture": {"$asset": f"{ROOT}/Canvas"}}]})
+    objs.append(sg.canvas_camera(152, 2.5, BRUSH_LAYER, f"{ROOT}/Canvas"))
     # After the cut the leather around the piece and the cut lines go, and the
     # camera comes down to the piece; after the paint the piece lifts off.
     seqs = {o["name"]: o for o in objs if o.get("name") in ("Intro", "Outro")}

@@ -250,8 +250,7 @@ def level_scene(n, spec):
     above = [0, 8.6, 0.75]
     cameras = [
         {"id": 100, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": above, "rotation": [90, 0, 0]},
-         "components": [{"$type": "Camera", "fieldOfView": 60, "clearFlags": 2, "backgroundColor": "#3A2A20",
-                         "nearClipPlane": 0.3, "farClipPlane": 60},
+         "components": [sg.camera(fov=60, background="#3A2A20", far=60),
                         {"$type": "CameraBrain", "defaultBlend": 1.0},
                         {"$type": "PhysicsRaycaster"},
                         {"$type": "DrawShoe.GameCamera", "$id": 103, "mainCamera": {"$ref": 104}}]},

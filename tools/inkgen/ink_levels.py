@@ -462,14 +462,9 @@ def level_scene(n, zones, opening, taps, points):
              "tutorialPath": hand_refs}]},
         {"id": 10, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
          "components": [
-             {"$type": "Camera", "$id": 11, "orthographic": True, "orthographicSize": 8, "clearFlags": 2,
-              "backgroundColor": "#F4E9D8", "cullingMask": ALL_BUT_BRUSH, "nearClipPlane": 0.3, "farClipPlane": 30},
+             sg.camera(cid=11, ortho=8, background="#F4E9D8", mask=ALL_BUT_BRUSH, far=30),
              {"$type": "PhysicsRaycaster"}]},
-        {"id": 15, "name": "Canvas Camera", "transform": {"position": [0, 0, -10]},
-         "components": [
-             {"$type": "Camera", "$id": 16, "orthographic": True, "orthographicSize": CANVAS_SIZE / 2,
-              "clearFlags": 2, "backgroundColor": [1, 1, 1, 1], "cullingMask": 1 << BRUSH_LAYER, "depth": -10,
-              "nearClipPlane": 0.3, "farClipPlane": 20, "targetTexture": {"$asset": f"{ROOT}/Canvas"}}]},
+        sg.canvas_camera(16, CANVAS_SIZE / 2, BRUSH_LAYER, f"{ROOT}/Canvas", background=(1, 1, 1, 1), oid=15),
         {"id": 40, "name": "Canvas", "transform": {"position": [cx, cy, 0]},
          "components": [
              {"$type": "InkGame.DrawCanvas", "$id": 41, "brushObject": {"$ref": 50},

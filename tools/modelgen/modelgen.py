@@ -899,8 +899,7 @@ def rainbow_fx():
 
 def models_row_scene():
     objects = [{"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0.6, -10]},
-                "components": [{"$type": "Camera", "orthographic": True, "orthographicSize": 4.0, "clearFlags": 2,
-                                "backgroundColor": "#bfe3ff", "nearClipPlane": 0.3, "farClipPlane": 100}]}]
+                "components": [sg.camera(ortho=4.0, background="#bfe3ff", far=100)]}]
     # Six to a row is what a phone-wide frame holds; every model is also drawn as a shop icon.
     rows = [(list(GUYS)[:6], 2.5), (list(GIRLS)[:6], 0.8), (list(BAD_BOYS), -0.9)]
     for names, y in rows:

@@ -251,9 +251,7 @@ def scene(name, cells, mirrors):
                                  "mainCamera": {"$ref": 32}}],
                  "children": [{"name": "MainCamera", "tag": "MainCamera",
                                "transform": {"position": camera_position(), "rotation": [CAM_PITCH, 0, 0]},
-                               "components": [{"$type": "Camera", "$id": 32, "fieldOfView": CAM_FOV,
-                                               "clearFlags": 2, "backgroundColor": "#3B2F55",
-                                               "nearClipPlane": 0.3, "farClipPlane": 100, "depth": 1},
+                               "components": [sg.camera(cid=32, fov=CAM_FOV, background="#3B2F55", far=100, depth=1),
                                               {"$type": "PhysicsRaycaster",
                                                "eventMask": (1 << GROUND) | (1 << OBSTACLE)}]}]})
     w, h = COLS * CELL, ROWS * CELL

@@ -121,9 +121,7 @@ def level(name, d):
                                  "mainCamera": {"$ref": 32}}],
                  "children": [{"name": "MainCamera", "tag": "MainCamera",
                                "transform": {"position": [CAMERA_X, height, -back], "rotation": [pitch, 0, 0]},
-                               "components": [{"$type": "Camera", "$id": 32, "fieldOfView": 40,
-                                               "clearFlags": 2, "backgroundColor": "#2E3A59",
-                                               "nearClipPlane": 0.3, "farClipPlane": 100, "depth": 1},
+                               "components": [sg.camera(cid=32, fov=40, background="#2E3A59", far=100, depth=1),
                                               {"$type": "PhysicsRaycaster", "eventMask": 1 << GROUND}]}]})
     # Floor and touch surface.
     objs.append(cube("Floor", [w / 2, -0.05, h / 2], [w, 0.1, h], "Floor", GROUND, collider=False))

@@ -367,8 +367,7 @@ def level_scene(num, spec):
     objects.append({"name": "Main Camera", "tag": "MainCamera",
                     "transform": {"position": [start[0], 7.5, start[1] - 3.2], "rotation": [58, 0, 0]},
                     "components": [
-                        {"$type": "Camera", "fieldOfView": 60, "clearFlags": 2, "backgroundColor": "#7CC1E8",
-                         "nearClipPlane": 0.3, "farClipPlane": 80},
+                        sg.camera(fov=60, background="#7CC1E8", far=80),
                         {"$type": "CameraBrain", "defaultBlend": 1.4},
                         {"$type": "PhysicsRaycaster", "eventMask": TOUCH_MASK}]})
     objects.append({"name": "Follow Camera",

@@ -228,8 +228,7 @@ def level_scene(n, diffs):
              "trailFXPrefab": {"$asset": f"{ROOT}/Trail"}}]},
         {"id": 10, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
          "components": [
-             {"$type": "Camera", "$id": 11, "orthographic": True, "orthographicSize": 4.8, "clearFlags": 2,
-              "backgroundColor": "#37474F", "nearClipPlane": 0.3, "farClipPlane": 20},
+             sg.camera(cid=11, ortho=4.8, background="#37474F", far=20),
              {"$type": "Physics2DRaycaster"},
              {"$type": "SpotTheDifferences.GameCamera", "$id": 12, "mainCamera": {"$ref": 11}}]},
         {"id": 30, "name": "Picture A", "transform": {"position": [PICTURE_A[0], PICTURE_A[1], 0],
