@@ -22,10 +22,7 @@ ROOT = "Prefabs/CarRamp"
 IGNORE_RAYCAST = 2
 
 
-def mat(name):
-    return sg.asset(f"{ROOT}/Materials/{name}")
-
-
+mat = functools.partial(sg.material_asset, ROOT)
 mesh = functools.partial(sg.mesh, ROOT)
 
 

@@ -21,6 +21,11 @@ def asset(path):
     return {"$asset": path}
 
 
+def material_asset(root, name):
+    """A reference to the material `name` of a kind's templates under `root`."""
+    return asset(f"{root}/Materials/{name}")
+
+
 def toon(colour):
     """A lit toon material of one colour."""
     return material("Lit/Toon", colour)

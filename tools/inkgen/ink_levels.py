@@ -22,6 +22,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import maskshapes  # noqa: E402
 import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/Ink"
@@ -104,44 +105,9 @@ LEVELS = [sun, flower, boat, house, fish, rainbow]
 SHUFFLED = {5}
 
 
-# ---------------------------------------------------------------- the same shapes as lumafox-inkgen
+# ---------------------------------------------------------------- the shapes lumafox-inkgen draws (tools/common)
 
-def in_poly(p, x, y):
-    inside = False
-    n = len(p) // 2
-    j = n - 1
-    for i in range(n):
-        xi, yi, xj, yj = p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]
-        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-            inside = not inside
-        j = i
-    return inside
-
-
-def inside(s, x, y):
-    if "rect" in s:
-        v = s["rect"]
-        return v[0] <= x < v[2] and v[1] <= y < v[3]
-    if "circle" in s:
-        v = s["circle"]
-        return (x - v[0]) ** 2 + (y - v[1]) ** 2 < v[2] ** 2
-    if "ellipse" in s:
-        v = s["ellipse"]
-        return ((x - v[0]) / v[2]) ** 2 + ((y - v[1]) / v[3]) ** 2 < 1
-    if "ring" in s:
-        v = s["ring"]
-        d = math.hypot(x - v[0], y - v[1])
-        return v[2] <= d < v[3]
-    if "stripe" in s:
-        ax, ay, bx, by, w = s["stripe"]
-        ex, ey = bx - ax, by - ay
-        l2 = ex * ex + ey * ey
-        t = ((x - ax) * ex + (y - ay) * ey) / l2 if l2 > 0 else 0
-        t = max(0.0, min(1.0, t))
-        return (x - (ax + ex * t)) ** 2 + (y - (ay + ey * t)) ** 2 < (w / 2) ** 2
-    if "poly" in s:
-        return in_poly(s["poly"], x, y)
-    raise ValueError(s)
+inside = maskshapes.inside
 
 
 def zone_map(zones, n):
