@@ -24,16 +24,10 @@ using platform::Vector3;
 
 constexpr float kDt = 0.02f;
 
-class Level : public testing_support::SteppedEngine {
+class Level : public testing_support::SceneLevel<WalkPaint::Game> {
  public:
-  explicit Level(const std::string& scene, bool showEasterEgg = false) : SteppedEngine(kDt) {
-    GameApplication* app = GameApplication::Instance();
-    app->showEasterEgg = showEasterEgg;
-    engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    Step();
-    game = platform::FindObjectOfType<WalkPaint::Game>(true);
-    if (game) game->BeginGame(false);
-  }
+  explicit Level(const std::string& scene, bool showEasterEgg = false)
+      : SceneLevel(scene, kDt, {[showEasterEgg] { GameApplication::Instance()->showEasterEgg = showEasterEgg; }}) {}
 
   WalkPaint::Character* character() const { return game ? game->character.get() : nullptr; }
 
@@ -69,8 +63,6 @@ class Level : public testing_support::SteppedEngine {
     SteerToward(goal);
     return true;
   }
-
-  WalkPaint::Game* game = nullptr;
 
  private:
   static void Inject(platform::PointerSample::Kind kind, Vector3 screen) {
