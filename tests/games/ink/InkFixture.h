@@ -26,13 +26,19 @@ using platform::Vector3;
 
 constexpr float kDt = 0.02f;
 
+inline platform::EngineOptions Options(uint64_t seed) {
+  platform::EngineOptions eo = testing_support::HeadlessOptions();
+  eo.randomSeed = seed;
+  return eo;
+}
+
 // The level's start with the random source seeded by `seed`; `beforeBegin` may
 // change the level's settings after its objects are created and before it begins.
 inline testing_support::LevelSetup<InkGame::Game> Setup(uint64_t seed,
                                                         std::function<void(InkGame::Game&)> beforeBegin = {}) {
   testing_support::LevelSetup<InkGame::Game> setup;
   setup.beforeBegin = std::move(beforeBegin);
-  setup.options.randomSeed = seed;
+  setup.options = Options(seed);
   return setup;
 }
 
