@@ -24,10 +24,17 @@ using platform::Vector3;
 
 constexpr float kDt = 0.02f;
 
+// The level's start with the game's Easter-egg setting as given.
+inline testing_support::LevelSetup<WalkPaint::Game> Setup(bool showEasterEgg) {
+  testing_support::LevelSetup<WalkPaint::Game> setup;
+  setup.beforeLoad = [showEasterEgg] { GameApplication::Instance()->showEasterEgg = showEasterEgg; };
+  return setup;
+}
+
 class Level : public testing_support::SceneLevel<WalkPaint::Game> {
  public:
   explicit Level(const std::string& scene, bool showEasterEgg = false)
-      : SceneLevel(scene, kDt, {[showEasterEgg] { GameApplication::Instance()->showEasterEgg = showEasterEgg; }}) {}
+      : SceneLevel(scene, kDt, Setup(showEasterEgg)) {}
 
   WalkPaint::Character* character() const { return game ? game->character.get() : nullptr; }
 
