@@ -3,7 +3,6 @@
 its recorded solution, found by a breadth-first search over (piece cell,
 painted cells). Run from the repository root: python3 tools/amazegen/amazegen.py
 """
-import json
 import math
 import os
 import sys
@@ -159,8 +158,7 @@ def scene(n, level, path=()):
         {"name": "Main Camera", "tag": "MainCamera",
          "transform": {"position": camera(W, H, level["fov"]), "rotation": [80, 0, 0]},
          "components": [
-             {"$type": "Camera", "$id": 12, "fieldOfView": level["fov"], "clearFlags": 2,
-              "backgroundColor": "#F4D9A8", "cullingMask": 4294705151, "nearClipPlane": 0.3, "farClipPlane": 80},
+             sg.camera(cid=12, fov=level["fov"], background="#F4D9A8", mask=4294705151, far=80),
              {"$type": "PhysicsRaycaster"}]},
         {"name": "Ground", "transform": {"position": [W / 2, -0.12, H / 2], "rotation": [90, 0, 0],
                                          "scale": [W + 30, H + 30, 1]},
@@ -223,15 +221,12 @@ def replay(n, level, path):
 
 
 def main():
+    repo = sg.repo_arg(sys.argv)
     for n, level in enumerate(LEVELS, 1):
         path = solve(level)
-        with open(f"resources/Scenes/Amaze_{n}.maze.txt", "w") as f:
-            f.write(level_text(level))
-        with open(f"resources/Scenes/Amaze_{n}.scene.json", "w") as f:
-            json.dump(scene(n, level, path), f, indent=1)
-            f.write("\n")
-        with open(f"tests/levels/replays/Amaze_{n}.solution.replay", "w") as f:
-            f.write(replay(n, level, path))
+        sg.write(sg.resource_path(repo, f"Scenes/Amaze_{n}.maze.txt"), level_text(level))
+        sg.write_scene(repo, f"Amaze_{n}", scene(n, level, path))
+        sg.write_replay(repo, f"Amaze_{n}", "solution", replay(n, level, path))
         print(f"Amaze_{n}: {len(path)} swipes")
 
 

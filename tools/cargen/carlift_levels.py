@@ -22,10 +22,7 @@ ROOT = "Prefabs/CarLift"
 IGNORE_RAYCAST = 2
 
 
-def mat(name):
-    return sg.asset(f"{ROOT}/Materials/{name}")
-
-
+mat = functools.partial(sg.material_asset, ROOT)
 mesh = functools.partial(sg.mesh, ROOT)
 
 
@@ -144,9 +141,7 @@ def level_scene(spec):
                            "mainCamera": {"$ref": 22}}],
            "children": [{"id": 20, "name": "Main Camera", "tag": "MainCamera",
                          "transform": {"position": [12, 4.2, 3.0], "rotation": [12, -90, 0]},
-                         "components": [{"$type": "Camera", "$id": 22, "fieldOfView": 60, "clearFlags": 2,
-                                         "backgroundColor": "#9AD8FF", "nearClipPlane": 0.3,
-                                         "farClipPlane": 200},
+                         "components": [sg.camera(cid=22, fov=60, background="#9AD8FF", far=200),
                                         {"$type": "PhysicsRaycaster", "eventMask": 1 << IGNORE_RAYCAST}],
                          "children": [
                              {"name": "Touch Zone", "layer": IGNORE_RAYCAST, "transform": {"position": [0, 0, 1.0]},
@@ -213,36 +208,28 @@ def solution(spec, start=45, frac=0.5):
     return taps
 
 
-def write_replays(repo):
-    out = os.path.join(repo, "tests", "levels", "replays")
-    for n, spec in LEVELS.items():
-        name = f"CarLift_{n}"
-        lines = [f"# {name}: tap to start, then raise the cabin before each bar and lower it before each beam.",
-                 "expect won", "limit 40", "ground"] + [f"@{f} tap Car" for f in solution(spec)]
-        with open(os.path.join(out, f"{name}.solution.replay"), "w") as f:
-            f.write("\n".join(lines) + "\n")
-        # The same taps early and late in each window: the level is a puzzle of
-        # order, not of a precise moment.
-        for tag, frac in (("early", 0.2), ("late", 0.8)):
-            lines = [f"# {name}: the solution's taps {tag} in each window.", "expect won", "limit 40", "ground"] + [
-                f"@{f} tap Car" for f in solution(spec, frac=frac)]
-            with open(os.path.join(out, f"{name}.{tag}.replay"), "w") as f:
-                f.write("\n".join(lines) + "\n")
-        with open(os.path.join(out, f"{name}.start-only.replay"), "w") as f:
-            f.write(f"# {name}: only the start: the car keeps bouncing off the first obstacle it cannot pass.\n"
-                    "expect timeout\nlimit 25\nground\n@45 tap Car\n" if spec["obstacles"][0][0] == "Bar" else
-                    f"# {name}: nobody taps: the car never starts.\nexpect timeout\nlimit 20\n")
-
-
-write = sg.write
+def replays(n, spec):
+    name = f"CarLift_{n}"
+    out = {"solution": [f"# {name}: tap to start, then raise the cabin before each bar and lower it before each beam.",
+                        "expect won", "limit 40", "ground"] + [f"@{f} tap Car" for f in solution(spec)]}
+    # The same taps early and late in each window: the level is a puzzle of
+    # order, not of a precise moment.
+    for tag, frac in (("early", 0.2), ("late", 0.8)):
+        out[tag] = [f"# {name}: the solution's taps {tag} in each window.", "expect won", "limit 40", "ground"] + [
+            f"@{f} tap Car" for f in solution(spec, frac=frac)]
+    out["start-only"] = (
+        [f"# {name}: only the start: the car keeps bouncing off the first obstacle it cannot pass.",
+         "expect timeout", "limit 25", "ground", "@45 tap Car"] if spec["obstacles"][0][0] == "Bar" else
+        [f"# {name}: nobody taps: the car never starts.", "expect timeout", "limit 20"])
+    return out
 
 
 def main():
     repo = sg.repo_arg(sys.argv)
     sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
-        write(sg.scene_path(repo, f"CarLift_{n}"), level_scene(spec))
-    write_replays(repo)
+        sg.write_scene(repo, f"CarLift_{n}", level_scene(spec))
+        sg.write_replays(repo, f"CarLift_{n}", replays(n, spec))
 
 
 if __name__ == "__main__":

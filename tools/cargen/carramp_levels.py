@@ -22,10 +22,7 @@ ROOT = "Prefabs/CarRamp"
 IGNORE_RAYCAST = 2
 
 
-def mat(name):
-    return sg.asset(f"{ROOT}/Materials/{name}")
-
-
+mat = functools.partial(sg.material_asset, ROOT)
 mesh = functools.partial(sg.mesh, ROOT)
 
 
@@ -199,8 +196,7 @@ def level_scene(spec):
     cameras = [
         {"id": 20, "name": "Main Camera", "tag": "MainCamera",
          "transform": {"position": run_cam[0], "rotation": run_cam[1]},
-         "components": [{"$type": "Camera", "$id": 22, "fieldOfView": run_cam[2], "clearFlags": 2,
-                         "backgroundColor": "#8FD3FF", "nearClipPlane": 0.3, "farClipPlane": 400},
+         "components": [sg.camera(cid=22, fov=run_cam[2], background="#8FD3FF", far=400),
                         {"$type": "CameraBrain", "defaultBlend": 0.8},
                         {"$type": "PhysicsRaycaster", "eventMask": 1 << IGNORE_RAYCAST},
                         {"$type": "CarRamp.GameCamera", "$id": 21, "viewCamera": {"$ref": 22},
@@ -316,14 +312,11 @@ LEVELS = {
 }
 
 
-write = sg.write
-
-
 def main():
     repo = sg.repo_arg(sys.argv)
     sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
-        write(sg.scene_path(repo, f"CarRamp_{n}"), level_scene(spec))
+        sg.write_scene(repo, f"CarRamp_{n}", level_scene(spec))
 
 
 if __name__ == "__main__":

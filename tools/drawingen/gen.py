@@ -57,16 +57,13 @@ def perimeter(corners):
 write = sg.write
 
 
-write_text = sg.write_text
-
-
 def assets(root):
     r = os.path.join(root, "resources")
-    write(os.path.join(r, MAT + "Line.mat.json"), {"shader": "Unlit/Transparent", "colors": {"_Color": [1, 1, 1, 1]}})
+    write(os.path.join(r, MAT + "Line.mat.json"), sg.material("Unlit/Transparent", [1, 1, 1, 1]))
     write(os.path.join(r, MAT + "Dashed.mat.json"),
-          {"shader": "Unlit/Transparent", "colors": {"_Color": [1, 1, 1, 0.9]},
-           "textures": {"_MainTex": {"texture": "Textures/Generated/MiniGame/DrawIn/dash", "scale": [1.5, 1]}},
-           "floats": {"_Percentage": 1.2}})
+          sg.material("Unlit/Transparent", [1, 1, 1, 0.9],
+                      textures={"_MainTex": {"texture": "Textures/Generated/MiniGame/DrawIn/dash", "scale": [1.5, 1]}},
+                      floats={"_Percentage": 1.2}))
     write(os.path.join(r, PREFABS + "Reveal.anim.json"),
           {"name": "Reveal", "wrapMode": "Clamp", "length": 1.2,
            "tracks": [{"path": "Heart", "property": "scale",
@@ -101,9 +98,7 @@ def scene(d):
                                   "textureMode": 1, "sortingOrder": 10}]},
              ]},
             {"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
-             "components": [{"$type": "Camera", "orthographic": True, "orthographicSize": CAM_SIZE,
-                             "clearFlags": 2, "backgroundColor": "#263859", "nearClipPlane": 0.3,
-                             "farClipPlane": 100, "depth": 1}]},
+             "components": [sg.camera(ortho=CAM_SIZE, background="#263859", far=100, depth=1)]},
             {"name": "Outline", "components": [{"$type": "DrawInGame.ItemPoints", "$id": 32, "pointRoot": {"$ref": 34}}],
              "children": [{"name": "Corners", "transform": {"$id": 34},
                            "children": [{"name": "Corner %d" % (i + 1), "transform": {"position": [x, y, 0]}}
@@ -131,24 +126,23 @@ def hold_frames(length):
 
 def replays(root, name, d):
     p = perimeter(d["corners"])
-    out = os.path.join(root, "tests", "levels", "replays")
     cx, cy = 0.0, -1.0
     for kind, share, expect in (("solution", 0.9, "won"), ("short", 0.6, "lost"), ("long", 1.1, "lost")):
         frames = hold_frames(p * share)
-        write_text(os.path.join(out, "%s.%s.replay" % (name, kind)),
-                   ["# %s: the finger stays down for %d frames, a line of %.0f %% of the %.2f-unit outline."
-                    % (name, frames + 1, share * 100, p), "expect " + expect, "limit %d" % (frames // 60 + 8),
-                    "@90 drag %.2f %.2f 0 0 %d" % (cx, cy, frames)])
-    write_text(os.path.join(out, name + ".nothing.replay"),
-               ["# %s: nobody touches the screen; the line never starts." % name, "expect timeout", "limit 8"])
+        sg.write_replay(root, name, kind,
+                        ["# %s: the finger stays down for %d frames, a line of %.0f %% of the %.2f-unit outline."
+                         % (name, frames + 1, share * 100, p), "expect " + expect, "limit %d" % (frames // 60 + 8),
+                         "@90 drag %.2f %.2f 0 0 %d" % (cx, cy, frames)])
+    sg.write_replay(root, name, "nothing",
+                    ["# %s: nobody touches the screen; the line never starts." % name, "expect timeout", "limit 8"])
 
 
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    root = sg.repo_arg(sys.argv)
     assets(root)
     for name, d in LEVELS.items():
         print("%s: %d corners, perimeter %.2f" % (name, len(d["corners"]), perimeter(d["corners"])))
-        write(os.path.join(root, "resources", "Scenes", name + ".scene.json"), scene(d))
+        sg.write_scene(root, name, scene(d))
         replays(root, name, d)
 
 

@@ -227,11 +227,7 @@ def level_scene(n, spec):
     cam["components"][3]["$type"] = "CutAndPaint.GameCamera"
     objs.append({"name": "Paint Shot", "transform": {"position": [0, 8.2, 0.9], "rotation": [90, 0, 0]},
                  "components": [{"$type": "VirtualCamera", "$id": 142, "priority": 0, "fieldOfView": 60}]})
-    objs.append({"name": "Canvas Camera", "transform": {"position": [0, 0, -10]},
-                 "components": [{"$type": "Camera", "$id": 152, "orthographic": True, "orthographicSize": 2.5,
-                                 "clearFlags": 2, "backgroundColor": [0, 0, 0, 0], "cullingMask": 1 << BRUSH_LAYER,
-                                 "depth": -10, "nearClipPlane": 0.3, "farClipPlane": 20,
-                                 "targetTexture": {"$asset": f"{ROOT}/Canvas"}}]})
+    objs.append(sg.canvas_camera(152, 2.5, BRUSH_LAYER, f"{ROOT}/Canvas"))
     # After the cut the leather around the piece and the cut lines go, and the
     # camera comes down to the piece; after the paint the piece lifts off.
     seqs = {o["name"]: o for o in objs if o.get("name") in ("Intro", "Outro")}
@@ -341,20 +337,14 @@ def cut_only(n, spec):
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
-    res = os.path.join(repo, "resources")
-    for name, data in templates().items():
-        shoe.write(os.path.join(res, ROOT, name + ".json"), data)
-    shoe.write(os.path.join(repo, "tools", "paintgen", "cutandpaint.json"), mask_list())
+    repo = sg.repo_arg(sys.argv)
+    sg.write_templates(repo, ROOT, templates())
+    # The mask list is read by the mask painter at build time: one line, like the meshes.
+    sg.write(os.path.join(repo, "tools", "paintgen", "cutandpaint.json"), mask_list(), compact=True)
     for n, spec in LEVELS.items():
         scene, meshes = level_scene(n, spec)
-        shoe.write(os.path.join(res, "Scenes", f"CutAndPaint_{n}.scene.json"), scene)
-        for path, data in meshes.items():
-            shoe.write(os.path.join(res, path + ".mesh.json"), data)
-        rp = os.path.join(repo, "tests", "levels", "replays")
-        shoe.write(os.path.join(rp, f"CutAndPaint_{n}.solution.replay"), solution(n, spec))
-        shoe.write(os.path.join(rp, f"CutAndPaint_{n}.nothing.replay"), nothing(n))
-        shoe.write(os.path.join(rp, f"CutAndPaint_{n}.cut-only.replay"), cut_only(n, spec))
+        shoe.write_level(repo, f"CutAndPaint_{n}", scene, meshes,
+                         {"solution": solution(n, spec), "nothing": nothing(n), "cut-only": cut_only(n, spec)})
 
 
 if __name__ == "__main__":

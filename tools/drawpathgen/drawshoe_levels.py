@@ -11,8 +11,6 @@ cut line, and, for the first path, the cut-out piece that lifts off at the end.
 
 usage: drawshoe_levels.py REPO_DIR
 """
-import json
-import math
 import os
 import sys
 
@@ -29,11 +27,8 @@ FPS = 60
 
 
 def mat(shader, color=None, queue=None, extra=None):
-    m = {"shader": shader}
-    if color:
-        m["colors"] = {"_Color": color}
-    if queue:
-        m["renderQueue"] = queue
+    """A material of one colour; `extra` adds further colours beside it."""
+    m = sg.material(shader, color, queue)
     if extra:
         m.setdefault("colors", {}).update(extra)
     return m
@@ -255,8 +250,7 @@ def level_scene(n, spec):
     above = [0, 8.6, 0.75]
     cameras = [
         {"id": 100, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": above, "rotation": [90, 0, 0]},
-         "components": [{"$type": "Camera", "fieldOfView": 60, "clearFlags": 2, "backgroundColor": "#3A2A20",
-                         "nearClipPlane": 0.3, "farClipPlane": 60},
+         "components": [sg.camera(fov=60, background="#3A2A20", far=60),
                         {"$type": "CameraBrain", "defaultBlend": 1.0},
                         {"$type": "PhysicsRaycaster"},
                         {"$type": "DrawShoe.GameCamera", "$id": 103, "mainCamera": {"$ref": 104}}]},
@@ -314,8 +308,11 @@ def solution(n, spec):
     total = sum(dp.polyline(p[2], p[3], PATH_Y)["totalDistance"] for p in spec["paths"])
     seconds = total / spec["drawSpeed"] + 1.5 * len(spec["paths"]) + 0.8 * len(spec.get("bugs", [])) * 3 + 4
     frames = int(seconds * FPS)
-    lines = [f"# DrawShoe_{n}: hold the finger down until every path is cut ({total:.1f} units).",
-             "ground", "expect won", f"limit {int(seconds + 20)}"]
+    head = f"# DrawShoe_{n}: hold the finger down until every path is cut ({total:.1f} units)"
+    # The first level's run, the one read first, says where the finger is held.
+    head = [head + ", on the", "# middle of the table, clear of the banner at the foot of the screen."] if n == 1 \
+        else [head + "."]
+    lines = head + ["ground", "expect won", f"limit {int(seconds + 20)}"]
     at = 90  # after the intro
     while frames > 0:
         chunk = min(590, frames)
@@ -330,32 +327,20 @@ def nothing(n):
             "ground\nexpect timeout\nlimit 25\n")
 
 
-def write(path, data):
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    compact = "Meshes" in path or path.endswith("cutandpaint.json")
-    if isinstance(data, str):
-        text = data
-    else:
-        text = json.dumps(data, separators=(",", ":") if compact else None, indent=None if compact else 1) + "\n"
-    # Unchanged files keep their time, so the build does not redraw their art.
-    if os.path.exists(path) and open(path).read() == text:
-        return
-    with open(path, "w") as f:
-        f.write(text)
+def write_level(repo, name, scene, meshes, replays):
+    """Writes a drawing level: its scene, its path meshes (compact: they are
+    long lists of numbers) and its recorded runs."""
+    sg.write_scene(repo, name, scene)
+    sg.write_templates(repo, "", meshes, ".mesh.json", compact=True)
+    sg.write_replays(repo, name, replays)
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
-    res = os.path.join(repo, "resources")
-    for name, data in templates().items():
-        write(os.path.join(res, ROOT, name + ".json"), data)
+    repo = sg.repo_arg(sys.argv)
+    sg.write_templates(repo, ROOT, templates())
     for n, spec in LEVELS.items():
         scene, meshes = level_scene(n, spec)
-        write(os.path.join(res, "Scenes", f"DrawShoe_{n}.scene.json"), scene)
-        for path, data in meshes.items():
-            write(os.path.join(res, path + ".mesh.json"), data)
-        write(os.path.join(repo, "tests", "levels", "replays", f"DrawShoe_{n}.solution.replay"), solution(n, spec))
-        write(os.path.join(repo, "tests", "levels", "replays", f"DrawShoe_{n}.nothing.replay"), nothing(n))
+        write_level(repo, f"DrawShoe_{n}", scene, meshes, {"solution": solution(n, spec), "nothing": nothing(n)})
 
 
 if __name__ == "__main__":

@@ -22,6 +22,7 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import maskshapes  # noqa: E402
 import scenegen as sg  # noqa: E402
 
 ROOT = "Prefabs/Ink"
@@ -104,44 +105,9 @@ LEVELS = [sun, flower, boat, house, fish, rainbow]
 SHUFFLED = {5}
 
 
-# ---------------------------------------------------------------- the same shapes as lumafox-inkgen
+# ---------------------------------------------------------------- the shapes lumafox-inkgen draws (tools/common)
 
-def in_poly(p, x, y):
-    inside = False
-    n = len(p) // 2
-    j = n - 1
-    for i in range(n):
-        xi, yi, xj, yj = p[2 * i], p[2 * i + 1], p[2 * j], p[2 * j + 1]
-        if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-            inside = not inside
-        j = i
-    return inside
-
-
-def inside(s, x, y):
-    if "rect" in s:
-        v = s["rect"]
-        return v[0] <= x < v[2] and v[1] <= y < v[3]
-    if "circle" in s:
-        v = s["circle"]
-        return (x - v[0]) ** 2 + (y - v[1]) ** 2 < v[2] ** 2
-    if "ellipse" in s:
-        v = s["ellipse"]
-        return ((x - v[0]) / v[2]) ** 2 + ((y - v[1]) / v[3]) ** 2 < 1
-    if "ring" in s:
-        v = s["ring"]
-        d = math.hypot(x - v[0], y - v[1])
-        return v[2] <= d < v[3]
-    if "stripe" in s:
-        ax, ay, bx, by, w = s["stripe"]
-        ex, ey = bx - ax, by - ay
-        l2 = ex * ex + ey * ey
-        t = ((x - ax) * ex + (y - ay) * ey) / l2 if l2 > 0 else 0
-        t = max(0.0, min(1.0, t))
-        return (x - (ax + ex * t)) ** 2 + (y - (ay + ey * t)) ** 2 < (w / 2) ** 2
-    if "poly" in s:
-        return in_poly(s["poly"], x, y)
-    raise ValueError(s)
+inside = maskshapes.inside
 
 
 def zone_map(zones, n):
@@ -248,15 +214,9 @@ def simulate(opening, taps):
 # ---------------------------------------------------------------- templates and materials
 
 def mat(shader, colour=None, queue=None, textures=None, floats=None):
-    m = {"shader": shader}
-    if queue is not None:
-        m["renderQueue"] = queue
-    if colour is not None:
-        m["colors"] = {"_Color": colour}
-    if textures:
-        m["textures"] = textures
-    if floats:
-        m["floats"] = floats
+    # These files carry the render queue before the colour.
+    m = sg.material(shader, queue=queue)
+    m.update(sg.material(shader, colour, textures=textures, floats=floats))
     return m
 
 
@@ -276,17 +236,7 @@ def materials():
 
 
 def part(name, primitive, material, pos, scale, rot=None, oid=None, active=True):
-    t = {"position": list(pos), "scale": list(scale)}
-    if rot is not None:
-        t["rotation"] = rot
-    o = {"name": name, "transform": t, "components": [
-        {"$type": "MeshFilter", "primitive": primitive},
-        {"$type": "MeshRenderer", "materials": [{"$asset": f"{ROOT}/{material}"}]}]}
-    if oid is not None:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    return o
+    return sg.primitive(primitive, f"{ROOT}/{material}", name, pos, scale, rot, oid=oid, active=active)
 
 
 LIQUID_LAYERS = 8
@@ -342,14 +292,7 @@ def img(colour, sprite="Textures/Generated/Shapes/circle", raycast=False, cid=No
     return c
 
 
-def ui(name, transform, components=(), children=(), oid=None, active=True):
-    o = {"name": name, "layer": "UI", "transform": transform, "components": list(components),
-         "children": list(children)}
-    if oid is not None:
-        o["id"] = oid
-    if not active:
-        o["active"] = False
-    return o
+ui = sg.ui_node
 
 
 HUD_ROOT = 2
@@ -485,14 +428,9 @@ def level_scene(n, zones, opening, taps, points):
              "tutorialPath": hand_refs}]},
         {"id": 10, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
          "components": [
-             {"$type": "Camera", "$id": 11, "orthographic": True, "orthographicSize": 8, "clearFlags": 2,
-              "backgroundColor": "#F4E9D8", "cullingMask": ALL_BUT_BRUSH, "nearClipPlane": 0.3, "farClipPlane": 30},
+             sg.camera(cid=11, ortho=8, background="#F4E9D8", mask=ALL_BUT_BRUSH, far=30),
              {"$type": "PhysicsRaycaster"}]},
-        {"id": 15, "name": "Canvas Camera", "transform": {"position": [0, 0, -10]},
-         "components": [
-             {"$type": "Camera", "$id": 16, "orthographic": True, "orthographicSize": CANVAS_SIZE / 2,
-              "clearFlags": 2, "backgroundColor": [1, 1, 1, 1], "cullingMask": 1 << BRUSH_LAYER, "depth": -10,
-              "nearClipPlane": 0.3, "farClipPlane": 20, "targetTexture": {"$asset": f"{ROOT}/Canvas"}}]},
+        sg.canvas_camera(16, CANVAS_SIZE / 2, BRUSH_LAYER, f"{ROOT}/Canvas", background=(1, 1, 1, 1), oid=15),
         {"id": 40, "name": "Canvas", "transform": {"position": [cx, cy, 0]},
          "components": [
              {"$type": "InkGame.DrawCanvas", "$id": 41, "brushObject": {"$ref": 50},
@@ -558,8 +496,7 @@ def scripts(n, taps, points, zones, opening):
         frame += TAP_GAP
     lines.append(f"@{frame} tap 4.3 -0.3  # beside the picture")
     wrong = "\n".join(lines) + "\n"
-    return {f"Ink_{n}.solution.replay": solution, f"Ink_{n}.nothing.replay": nothing,
-            f"Ink_{n}.wrong.replay": wrong}
+    return {"solution": solution, "nothing": nothing, "wrong": wrong}
 
 
 def shuffled_scripts(n, zones):
@@ -591,15 +528,14 @@ def shuffled_scripts(n, zones):
         lines.append(f"@{frame} tapzone for {c}")
         frame += TAP_GAP
     wrong = "\n".join(lines) + "\n"
-    return {f"Ink_{n}.solution.replay": solution, f"Ink_{n}.nothing.replay": nothing,
-            f"Ink_{n}.wrong.replay": wrong}
+    return {"solution": solution, "nothing": nothing, "wrong": wrong}
 
 
 write = sg.write
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    repo = sg.repo_arg(sys.argv)
     res = os.path.join(repo, "resources")
     pictures = []
     for n, level in enumerate(LEVELS, start=1):
@@ -610,15 +546,13 @@ def main():
                          "zones": [{"color": c, "shapes": s} for _, c, s in zones]})
         points = tap_points(zones)
         taps = solve(opening)
-        write(os.path.join(res, "Scenes", f"Ink_{n}.scene.json"), level_scene(n, zones, opening, taps, points))
+        sg.write_scene(repo, f"Ink_{n}", level_scene(n, zones, opening, taps, points))
         texts = shuffled_scripts(n, zones) if n in SHUFFLED else scripts(n, taps, points, zones, opening)
-        for file, text in texts.items():
-            write(os.path.join(repo, "tests", "levels", "replays", file), text)
+        sg.write_replays(repo, f"Ink_{n}", texts)
     write(os.path.join(repo, "tools", "inkgen", "ink.json"), {
         "out": TEX, "pictures": pictures, "brush": {"name": "Brush", "size": 256},
         "rings": [{"name": "Ring", "size": 128, "width": 12}]})
-    for path, data in materials().items():
-        write(os.path.join(res, ROOT, path + ".mat.json"), data)
+    sg.write_templates(repo, ROOT, materials(), ".mat.json")
     write(os.path.join(res, ROOT, "Canvas.rendertexture.json"),
           {"width": CANVAS_PX, "height": CANVAS_PX, "depth": 0, "filterMode": "Bilinear"})
     write(os.path.join(res, ROOT, "Dropper.prefab.json"), dropper())

@@ -47,7 +47,10 @@ import re
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(HERE, "..", "common"))
+import scenegen as sg  # noqa: E402
+
+ROOT = sg.REPO
 
 PIN_KIND = "PullThePin"
 START = 3
@@ -389,9 +392,7 @@ def write(levels, rows):
     with open(data_path) as f:
         data = json.load(f)
     data["levelsData"] = levels
-    with open(data_path, "w") as f:
-        json.dump(data, f, indent=2, ensure_ascii=False)
-        f.write("\n")
+    sg.write(data_path, data, ascii=False, indent=2)
     cpp_path = os.path.join(ROOT, "src/app/DefaultGameConfig.cpp")
     with open(cpp_path) as f:
         cpp = f.read()
@@ -400,8 +401,7 @@ def write(levels, rows):
                      flags=re.S)
     if n != 1:
         raise SystemExit("no level list in " + cpp_path)
-    with open(cpp_path, "w") as f:
-        f.write(cpp)
+    sg.write(cpp_path, cpp)
     doc_path = os.path.join(ROOT, "docs/levels.md")
     with open(doc_path) as f:
         doc = f.read()
@@ -409,8 +409,7 @@ def write(levels, rows):
         raise SystemExit("docs/levels.md has no level table markers")
     start, end = doc.index(TABLE_BEGIN), doc.index(TABLE_END) + len(TABLE_END)
     doc = doc[:start] + table(levels, rows) + doc[end:]
-    with open(doc_path, "w") as f:
-        f.write(doc)
+    sg.write(doc_path, doc)
 
 
 def main(argv):

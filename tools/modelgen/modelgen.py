@@ -20,7 +20,10 @@ import math
 import os
 import sys
 
-ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
+
+ROOT = sg.REPO
 RES = os.path.join(ROOT, "resources")
 MAT_DIR = "Materials/ShopModels"
 ANIM_DIR = "Animations/Characters"
@@ -30,11 +33,8 @@ materials = {}
 
 
 def write(rel, data):
-    path = os.path.join(RES, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+    """Writes the resource `rel` (below resources/)."""
+    sg.write(sg.resource_path(ROOT, rel), data)
 
 
 def r3(v):
@@ -47,10 +47,8 @@ def mat(color, outline=None):
     name = "toon_" + c + ("" if outline is None else "_o%d" % int(outline * 1000))
     if name not in materials:
         rgb = [round(int(c[i:i + 2], 16) / 255.0, 4) for i in (0, 2, 4)]
-        m = {"shader": "Lit/Toon", "colors": {"_Color": rgb + [1.0]}}
-        if outline is not None:
-            m["floats"] = {"_OutlineWidth": outline}
-        materials[name] = m
+        materials[name] = sg.material("Lit/Toon", rgb + [1.0],
+                                      floats=None if outline is None else {"_OutlineWidth": outline})
     return MAT_DIR + "/" + name
 
 
@@ -901,8 +899,7 @@ def rainbow_fx():
 
 def models_row_scene():
     objects = [{"name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0.6, -10]},
-                "components": [{"$type": "Camera", "orthographic": True, "orthographicSize": 4.0, "clearFlags": 2,
-                                "backgroundColor": "#bfe3ff", "nearClipPlane": 0.3, "farClipPlane": 100}]}]
+                "components": [sg.camera(ortho=4.0, background="#bfe3ff", far=100)]}]
     # Six to a row is what a phone-wide frame holds; every model is also drawn as a shop icon.
     rows = [(list(GUYS)[:6], 2.5), (list(GIRLS)[:6], 0.8), (list(BAD_BOYS), -0.9)]
     for names, y in rows:
@@ -921,7 +918,7 @@ def models_row_scene():
     for i, name in enumerate(PINS):
         objects.append({"template": "Prefabs/Shop/Pin/" + name, "name": name,
                         "transform": {"position": [-1.8 + i * 0.72, -3.0, 0], "scale": [0.8, 0.8, 0.8]}})
-    write("Scenes/ModelsRow.scene.json", {"objects": objects})
+    sg.write_scene(ROOT, "ModelsRow", objects)
 
 
 def level_characters():

@@ -241,19 +241,14 @@ def level_scene(n, spec):
     cameras = [
         {"name": "Main Camera", "tag": "MainCamera",
          "transform": {"position": [0, 9.2, -5.0], "rotation": [60, 0, 0]},
-         "components": [{"$type": "Camera", "fieldOfView": 60, "clearFlags": 2, "backgroundColor": "#5C8C6B",
-                         "cullingMask": ALL_BUT_BRUSH, "nearClipPlane": 0.3, "farClipPlane": 60},
+         "components": [sg.camera(fov=60, background="#5C8C6B", mask=ALL_BUT_BRUSH, far=60),
                         {"$type": "CameraBrain", "defaultBlend": 1.5},
                         {"$type": "PhysicsRaycaster"}]},
         {"name": "Follow Camera", "transform": {"position": [0, 9.2, -5.0], "rotation": [60, 0, 0]},
          "components": [{"$type": "VirtualCamera", "$id": 112, "priority": 10, "fieldOfView": 60}]},
         {"name": "End Camera", "transform": {"position": [0, 10.6, -3.2], "rotation": [72, 0, 0]},
          "components": [{"$type": "VirtualCamera", "$id": 122, "priority": 10, "fieldOfView": 60}]},
-        {"name": "Canvas Camera", "transform": {"position": [0, 0, -10]},
-         "components": [{"$type": "Camera", "$id": 132, "orthographic": True, "orthographicSize": 2.5,
-                         "clearFlags": 2, "backgroundColor": [0, 0, 0, 0], "cullingMask": 1 << BRUSH_LAYER,
-                         "depth": -10, "nearClipPlane": 0.3, "farClipPlane": 20,
-                         "targetTexture": {"$asset": f"{ROOT}/Canvas"}}]}]
+        sg.canvas_camera(132, 2.5, BRUSH_LAYER, f"{ROOT}/Canvas")]
     floor = {"name": "Floor Plane", "transform": {"rotation": [90, 0, 0]}, "children": [
         mesh("Quad", "Ground", (0, 0, 0.03), (16, 16, 1), "Ground"),
         mesh("Quad", "Border", (0, 0, 0.02), (FLOOR + 0.3, FLOOR + 0.3, 1), "Border"),
@@ -299,16 +294,14 @@ def level_scene(n, spec):
     return {"objects": [game] + cameras + [room, floor] + objects + tools}
 
 
-write = sg.write
-
-
 def stencil_materials():
     """Each level's stencil shows its first painted region in that region's colour."""
     out = {}
     for n, spec in LEVELS.items():
         mask, colour = next((layer[0], layer[1]) for layer in spec["layers"] if not layer[2])
-        out[f"Materials/Stencil_{n}.mat"] = {"shader": "Custom/PaintMask", "colors": {"_PaintColor": hex_color(colour)},
-                                             "textures": {"_MaskTex": f"{MASKS}/{mask}"}, "floats": {"_Alpha": 1}}
+        m = sg.material("Custom/PaintMask", textures={"_MaskTex": f"{MASKS}/{mask}"}, floats={"_Alpha": 1})
+        out[f"Materials/Stencil_{n}.mat"] = {"shader": m.pop("shader"), "colors": {"_PaintColor": hex_color(colour)},
+                                             **m}
     return out
 
 
@@ -316,7 +309,7 @@ def main():
     repo = sg.repo_arg(sys.argv)
     sg.write_templates(repo, ROOT, {**templates(), **stencil_materials()})
     for n, spec in LEVELS.items():
-        write(sg.scene_path(repo, f"WalkPaint_{n}"), level_scene(n, spec))
+        sg.write_scene(repo, f"WalkPaint_{n}", level_scene(n, spec))
 
 
 if __name__ == "__main__":

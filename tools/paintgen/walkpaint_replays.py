@@ -18,7 +18,9 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-import walkpaint_levels as levels  # noqa: E402
+import walkpaint_levels as levels  # noqa: E402  (puts tools/common on the path)
+import maskshapes  # noqa: E402
+import scenegen as sg  # noqa: E402
 
 FLOOR = levels.FLOOR
 FPS = 60
@@ -47,28 +49,6 @@ def load_masks(repo):
     return out
 
 
-def inside_shape(s, x, y):
-    if "circle" in s:
-        cx, cy, r = s["circle"]
-        return (x - cx) ** 2 + (y - cy) ** 2 < r * r
-    if "ring" in s:
-        cx, cy, r0, r1 = s["ring"]
-        d = math.hypot(x - cx, y - cy)
-        return r0 <= d < r1
-    if "rect" in s:
-        x0, y0, x1, y1 = s["rect"]
-        return x0 <= x < x1 and y0 <= y < y1
-    if "stripe" in s:
-        ax, ay, bx, by, w = s["stripe"]
-        ex, ey = bx - ax, by - ay
-        len2 = ex * ex + ey * ey
-        t = ((x - ax) * ex + (y - ay) * ey) / len2 if len2 > 0 else 0
-        t = max(0.0, min(1.0, t))
-        dx, dy = x - (ax + ex * t), y - (ay + ey * t)
-        return dx * dx + dy * dy < (w / 2) ** 2
-    raise ValueError(f"unknown shape {s}")
-
-
 def region_points(shapes):
     """The region's grid points in floor units (x, z) around the centre."""
     pts = []
@@ -77,7 +57,7 @@ def region_points(shapes):
             u, v = (i + 0.5) / GRID, (j + 0.5) / GRID
             on = False
             for s in shapes:
-                hit = inside_shape(s, u, v)
+                hit = maskshapes.inside(s, u, v)
                 if s.get("op", "add") == "sub":
                     on = on and not hit
                 elif hit:
@@ -204,17 +184,15 @@ def solution(name, spec, masks):
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    repo = sg.repo_arg(sys.argv)
     masks = load_masks(repo)
-    out_dir = os.path.join(repo, "tests", "levels", "replays")
     for n, spec in levels.LEVELS.items():
         name = f"WalkPaint_{n}"
         lines, report = solution(name, spec, masks)
-        with open(os.path.join(out_dir, f"{name}.solution.replay"), "w") as f:
-            f.write("\n".join(lines) + "\n")
-        with open(os.path.join(out_dir, f"{name}.nothing.replay"), "w") as f:
-            f.write(f"# {name}: nobody touches the floor, so no region is ever painted\n"
-                    "ground\nexpect timeout\nlimit 20\n")
+        sg.write_replays(repo, name, {
+            "solution": lines,
+            "nothing": [f"# {name}: nobody touches the floor, so no region is ever painted", "ground",
+                        "expect timeout", "limit 20"]})
         print(name, ", ".join(report))
 
 

@@ -11,7 +11,6 @@ right. Once pulled, the hero's floor lies across `Pin 1`'s way, so pulling it
 first locks `Pin 1` for good. A level adds what waits below and what `Pin 1`
 lets go.
 """
-import json
 import os
 import sys
 
@@ -228,8 +227,7 @@ def scene(walls, characters, pins, items, ropes=False):
                {"id": 10, "name": "Characters", "transform": {"$id": 11}, "children": characters},
                {"id": 20, "name": "Pins", "transform": {"$id": 21}, "children": pins},
                {"name": "Items", "children": items}]
-    lines = [json.dumps(o) for o in objects]
-    return '{\n "objects": [\n  ' + ",\n\n  ".join(lines) + "\n ]\n}\n"
+    return sg.scene_text(objects)
 
 
 def move(name, what):
@@ -241,8 +239,7 @@ def move(name, what):
 
 
 def orders(moves, win, limit=12, egg=False):
-    return json.dumps({"moves": [move(n, t) for n, t in moves],
-                      "win": win, "limit": limit, "showEasterEgg": egg}, indent=1) + "\n"
+    return sg.json_text({"moves": [move(n, t) for n, t in moves], "win": win, "limit": limit, "showEasterEgg": egg})
 
 
 def replay(comment, expect, taps, limit=12):
@@ -743,15 +740,11 @@ def bottle_on_the_pin():
 
 def prop(name, pos, scale, material, primitive="Cube", rot=None, layer=None):
     """A prop; layer "Background" for a panel behind liquids (the main camera draws over them)."""
-    t = {"position": list(pos), "scale": list(scale)}
-    if rot is not None:
-        t["rotation"] = rot
-    o = {"name": name, "transform": t}
-    if layer:
-        o["layer"] = layer
-    return dict(o, **{
-            "components": [{"$type": "MeshFilter", "primitive": primitive},
-                           {"$type": "MeshRenderer", "materials": [{"$asset": P + "Pieces/Materials/" + material}]}]})
+    o = sg.primitive(primitive, P + "Pieces/Materials/" + material, name, pos, scale, rot)
+    if not layer:
+        return o
+    # The pin levels' scenes name a prop's layer before its components.
+    return {"name": name, "transform": o["transform"], "layer": layer, "components": o["components"]}
 
 
 def backdrop(name, pos, scale, texture="Shapes/panel", color=None):
@@ -1064,18 +1057,10 @@ def main(root):
         if only and name not in only:
             continue
         out = fn()
-        with open(os.path.join(root, "resources/Scenes", name + ".scene.json"), "w") as f:
-            f.write(out["scene"])
-        with open(os.path.join(root, "resources/Scenes", name + ".orders.json"), "w") as f:
-            f.write(out["orders"])
-        rdir = os.path.join(root, "tests/levels/replays")
-        for old in os.listdir(rdir):
-            if old.startswith(name + ".") and old.endswith(".replay"):
-                os.remove(os.path.join(rdir, old))
-        for kind, text in out["replays"].items():
-            with open(os.path.join(rdir, "%s.%s.replay" % (name, kind)), "w") as f:
-                f.write(text)
+        sg.write_scene(root, name, out["scene"])
+        sg.write_orders(root, name, out["orders"])
+        sg.write_replays(root, name, out["replays"], replace=True)
 
 
 if __name__ == "__main__":
-    main(sys.argv[1] if len(sys.argv) > 1 else ".")
+    main(sg.repo_arg(sys.argv))

@@ -14,7 +14,6 @@ solution script taps the mirrors that differ between the two. Run from the
 repository root:  python3 tools/reflectiongen/gen.py
 """
 import itertools
-import math
 import os
 import sys
 
@@ -148,35 +147,23 @@ def tap_point(p):
 
 def materials(root):
     mats = {
-        "Floor": {"shader": "Lit/Toon", "colors": {"_Color": [0.56, 0.74, 0.76, 1]}},
-        "Tile": {"shader": "Lit/Toon", "colors": {"_Color": [0.45, 0.62, 0.66, 1]}},
-        "Wall": {"shader": "Lit/Toon", "colors": {"_Color": [0.36, 0.42, 0.62, 1]}},
-        "Border": {"shader": "Lit/Toon", "colors": {"_Color": [0.45, 0.36, 0.52, 1]}},
-        "Glass": {"shader": "Lit/Simple", "colors": {"_Color": [0.72, 0.93, 1.0, 1]}},
-        "Frame": {"shader": "Lit/Simple", "colors": {"_Color": [0.95, 0.72, 0.2, 1]}},
-        "Stand": {"shader": "Lit/Simple", "colors": {"_Color": [0.3, 0.27, 0.36, 1]}},
-        "Emitter": {"shader": "Lit/Toon", "colors": {"_Color": [0.25, 0.25, 0.3, 1]}},
-        "Lens": {"shader": "Lit/Simple", "colors": {"_Color": [1.0, 0.2, 0.2, 1]}},
-        "Beam": {"shader": "Unlit/Transparent", "colors": {"_Color": [1, 1, 1, 1]}},
+        "Floor": sg.toon([0.56, 0.74, 0.76, 1]),
+        "Tile": sg.toon([0.45, 0.62, 0.66, 1]),
+        "Wall": sg.toon([0.36, 0.42, 0.62, 1]),
+        "Border": sg.toon([0.45, 0.36, 0.52, 1]),
+        "Glass": sg.material("Lit/Simple", [0.72, 0.93, 1.0, 1]),
+        "Frame": sg.material("Lit/Simple", [0.95, 0.72, 0.2, 1]),
+        "Stand": sg.material("Lit/Simple", [0.3, 0.27, 0.36, 1]),
+        "Emitter": sg.toon([0.25, 0.25, 0.3, 1]),
+        "Lens": sg.material("Lit/Simple", [1.0, 0.2, 0.2, 1]),
+        "Beam": sg.material("Unlit/Transparent", [1, 1, 1, 1]),
         "Spark": sg.spark_material(),
     }
-    d = os.path.join(root, "resources", MAT)
-    os.makedirs(d, exist_ok=True)
-    for name, m in mats.items():
-        write(os.path.join(d, name + ".mat.json"), m)
+    sg.write_templates(root, MAT, mats, ".mat.json")
 
 
 def cube(name, pos, scale, mat, layer=None, collider=False, rotation=None):
-    o = {"name": name, "transform": {"position": pos, "scale": scale},
-         "components": [{"$type": "MeshFilter", "primitive": "Cube"},
-                        {"$type": "MeshRenderer", "materials": [{"$asset": MAT + mat}]}]}
-    if rotation is not None:
-        o["transform"]["rotation"] = rotation
-    if collider:
-        o["components"].append({"$type": "BoxCollider", "size": [1, 1, 1]})
-    if layer is not None:
-        o["layer"] = layer
-    return o
+    return sg.primitive("Cube", MAT + mat, name, pos, scale, rotation, layer, collider)
 
 
 def templates(root):
@@ -264,9 +251,7 @@ def scene(name, cells, mirrors):
                                  "mainCamera": {"$ref": 32}}],
                  "children": [{"name": "MainCamera", "tag": "MainCamera",
                                "transform": {"position": camera_position(), "rotation": [CAM_PITCH, 0, 0]},
-                               "components": [{"$type": "Camera", "$id": 32, "fieldOfView": CAM_FOV,
-                                               "clearFlags": 2, "backgroundColor": "#3B2F55",
-                                               "nearClipPlane": 0.3, "farClipPlane": 100, "depth": 1},
+                               "components": [sg.camera(cid=32, fov=CAM_FOV, background="#3B2F55", far=100, depth=1),
                                               {"$type": "PhysicsRaycaster",
                                                "eventMask": (1 << GROUND) | (1 << OBSTACLE)}]}]})
     w, h = COLS * CELL, ROWS * CELL
@@ -321,7 +306,6 @@ def tutorial_hand(p):
 
 
 def replays(root, name, mirrors, start, solution, hits, girl):
-    d = os.path.join(root, "tests", "levels", "replays")
     taps = [i for i, (a, b) in enumerate(zip(start, solution)) if a != b]
     lines = ["# %s: each mirror that must turn is tapped once; the beam then meets %d mirror(s)"
              " on its way to the girl." % (name, hits), "ground", "expect won", "limit 10"]
@@ -331,10 +315,10 @@ def replays(root, name, mirrors, start, solution, hits, girl):
         lines.append("# Mirror %d" % (i + 1))
         lines.append("@%d tap %.3f %.3f" % (frame, x, z))
         frame += 40
-    write_text(os.path.join(d, name + ".solution.replay"), lines)
-    write_text(os.path.join(d, name + ".nothing.replay"),
-               ["# %s: nothing is tapped; the beam never reaches the girl (there is no way to lose)." % name,
-                "ground", "expect timeout", "limit 10"])
+    sg.write_replay(root, name, "solution", lines)
+    sg.write_replay(root, name, "nothing",
+                    ["# %s: nothing is tapped; the beam never reaches the girl (there is no way to lose)." % name,
+                     "ground", "expect timeout", "limit 10"])
     # Every mirror but the last one that must turn, and each of the others
     # twice: one quarter turn short of the solution, whatever else is done.
     wrong = ["# %s: the mirrors that must turn, but one, and the rest turned twice round; a tap on the"
@@ -348,17 +332,14 @@ def replays(root, name, mirrors, start, solution, hits, girl):
             x, z = tap_point(mirrors[i])
             wrong.append("@%d tap %.3f %.3f" % (frame, x, z))
             frame += 20
-    write_text(os.path.join(d, name + ".wrong.replay"), wrong)
+    sg.write_replay(root, name, "wrong", wrong)
 
 
 write = sg.write
 
 
-write_text = sg.write_text
-
-
 def main():
-    root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
+    root = sg.repo_arg(sys.argv)
     materials(root)
     templates(root)
     for name, rows in LEVELS.items():
@@ -373,7 +354,7 @@ def main():
         if name in TUTORIAL:
             first = next(i for i, (a, b) in enumerate(zip(start, solution)) if a != b)
             data["objects"].append(tutorial_hand(mirrors[first]))
-        write(os.path.join(root, "resources", "Scenes", name + ".scene.json"), data)
+        sg.write_scene(root, name, data)
         (girl,) = [p for p, ch in cells.items() if ch == "G"]
         replays(root, name, mirrors, start, solution, hits, girl)
 

@@ -7,7 +7,6 @@ corners run so that its edges face outwards) with a block and a collider. The
 seeker starts near the bottom; the heart wanders along its waypoints behind
 the walls. Run from the repository root:  python3 tools/ringboygen/gen.py
 """
-import json
 import math
 import os
 import sys
@@ -48,24 +47,8 @@ LEVELS = {
 }
 
 
-class Ids:
-    def __init__(self):
-        self.n = 1000
-
-    def __call__(self):
-        self.n += 1
-        return self.n
-
-
-def cube(name, pos, scale, mat, layer=None, collider=True, ids=None):
-    o = {"name": name, "transform": {"position": list(pos), "scale": list(scale)},
-         "components": [{"$type": "MeshFilter", "primitive": "Cube"},
-                        {"$type": "MeshRenderer", "materials": [{"$asset": MAT + mat}]}]}
-    if collider:
-        o["components"].append({"$type": "BoxCollider", "size": [1, 1, 1]})
-    if layer is not None:
-        o["layer"] = layer
-    return o
+def cube(name, pos, scale, mat, layer=None, collider=True):
+    return sg.primitive("Cube", MAT + mat, name, pos, scale, layer=layer, collider=collider)
 
 
 def wall(i, box):
@@ -138,9 +121,7 @@ def level(name, d):
                                  "mainCamera": {"$ref": 32}}],
                  "children": [{"name": "MainCamera", "tag": "MainCamera",
                                "transform": {"position": [CAMERA_X, height, -back], "rotation": [pitch, 0, 0]},
-                               "components": [{"$type": "Camera", "$id": 32, "fieldOfView": 40,
-                                               "clearFlags": 2, "backgroundColor": "#2E3A59",
-                                               "nearClipPlane": 0.3, "farClipPlane": 100, "depth": 1},
+                               "components": [sg.camera(cid=32, fov=40, background="#2E3A59", far=100, depth=1),
                                               {"$type": "PhysicsRaycaster", "eventMask": 1 << GROUND}]}]})
     # Floor and touch surface.
     objs.append(cube("Floor", [w / 2, -0.05, h / 2], [w, 0.1, h], "Floor", GROUND, collider=False))
@@ -256,26 +237,16 @@ def templates():
 
 
 def materials():
-    return {"Roof": {"shader": "Unlit/Transparent", "colors": {"_Color": [0.78, 0.42, 0.3, 1.0]}},
-            "Star": {"shader": "Lit/Toon", "colors": {"_Color": [1.0, 0.84, 0.2, 1.0]}},
-            "Spark": {"shader": "Particles/Additive", "textures": {"_MainTex": "Textures/Generated/Particles/spark"}}}
+    return {"Roof": sg.material("Unlit/Transparent", [0.78, 0.42, 0.3, 1.0]),
+            "Star": sg.toon([1.0, 0.84, 0.2, 1.0]), "Spark": sg.spark_material()}
 
 
 def main():
-    res = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
-    root = os.path.join(res, "Scenes")
-    for name, data in templates().items():
-        with open(os.path.join(res, PREFABS, name + ".prefab.json"), "w") as f:
-            json.dump(data, f, indent=1)
-            f.write("\n")
-    for name, data in materials().items():
-        with open(os.path.join(res, MAT, name + ".mat.json"), "w") as f:
-            json.dump(data, f, indent=1)
-            f.write("\n")
+    repo = sg.repo_arg(sys.argv)
+    sg.write_templates(repo, PREFABS, templates(), ".prefab.json")
+    sg.write_templates(repo, MAT, materials(), ".mat.json")
     for name, d in LEVELS.items():
-        with open(os.path.join(root, name + ".scene.json"), "w") as f:
-            json.dump(level(name, d), f, indent=1)
-            f.write("\n")
+        sg.write_scene(repo, name, level(name, d))
 
 
 if __name__ == "__main__":

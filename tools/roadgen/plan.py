@@ -12,7 +12,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(__file__))
-import roadgen as rg  # noqa: E402
+import roadgen as rg  # noqa: E402  (puts tools/common on the path)
+import scenegen as sg  # noqa: E402
 
 FPS = 60
 DT = 1.0 / FPS
@@ -219,7 +220,7 @@ def blind(spec):
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    repo = sg.repo_arg(sys.argv)
     levels = [int(a) for a in sys.argv[2:]] or list(rg.LEVELS)
     for n in levels:
         holds, end = plan(rg.LEVELS[n])
@@ -234,8 +235,7 @@ def main():
                 lines.append(f"@{press} drag Vehicle 0 0 600")
                 press += 602
             lines.append(f"@{press} drag Vehicle 0 0 {max(release - press - 1, 1)}")
-        with open(os.path.join(repo, "tests/levels/replays", f"ShipRoad_{n}.solution.replay"), "w") as f:
-            f.write("\n".join(lines) + "\n")
+        sg.write_replay(repo, f"ShipRoad_{n}", "solution", lines)
 
 
 if __name__ == "__main__":

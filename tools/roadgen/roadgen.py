@@ -367,8 +367,7 @@ def level_scene(num, spec):
     objects.append({"name": "Main Camera", "tag": "MainCamera",
                     "transform": {"position": [start[0], 7.5, start[1] - 3.2], "rotation": [58, 0, 0]},
                     "components": [
-                        {"$type": "Camera", "fieldOfView": 60, "clearFlags": 2, "backgroundColor": "#7CC1E8",
-                         "nearClipPlane": 0.3, "farClipPlane": 80},
+                        sg.camera(fov=60, background="#7CC1E8", far=80),
                         {"$type": "CameraBrain", "defaultBlend": 1.4},
                         {"$type": "PhysicsRaycaster", "eventMask": TOUCH_MASK}]})
     objects.append({"name": "Follow Camera",
@@ -435,10 +434,7 @@ def replays(num, spec):
     name = f"ShipRoad_{num}"
     idle = [f"# {name}: nobody touches the screen; the ship never leaves the start", "ground",
             "expect timeout", "limit 20"]
-    return {f"{name}.nothing.replay": "\n".join(idle) + "\n"}
-
-
-write_json = sg.write
+    return {"nothing": idle}
 
 
 def main():
@@ -446,12 +442,9 @@ def main():
     sg.write_templates(repo, ROOT, templates())
     for num, spec in LEVELS.items():
         name, scene, files = level_scene(num, spec)
-        write_json(sg.scene_path(repo, name), scene)
+        sg.write_scene(repo, name, scene)
         sg.write_templates(repo, ROOT, files)
-        for fname, text in replays(num, spec).items():
-            path = os.path.join(repo, "tests/levels/replays", fname)
-            with open(path, "w") as f:
-                f.write(text)
+        sg.write_replays(repo, name, replays(num, spec))
 
 
 if __name__ == "__main__":

@@ -228,8 +228,7 @@ def level_scene(n, diffs):
              "trailFXPrefab": {"$asset": f"{ROOT}/Trail"}}]},
         {"id": 10, "name": "Main Camera", "tag": "MainCamera", "transform": {"position": [0, 0, -10]},
          "components": [
-             {"$type": "Camera", "$id": 11, "orthographic": True, "orthographicSize": 4.8, "clearFlags": 2,
-              "backgroundColor": "#37474F", "nearClipPlane": 0.3, "farClipPlane": 20},
+             sg.camera(cid=11, ortho=4.8, background="#37474F", far=20),
              {"$type": "Physics2DRaycaster"},
              {"$type": "SpotTheDifferences.GameCamera", "$id": 12, "mainCamera": {"$ref": 11}}]},
         {"id": 30, "name": "Picture A", "transform": {"position": [PICTURE_A[0], PICTURE_A[1], 0],
@@ -270,16 +269,15 @@ write = sg.write
 
 
 def main():
-    repo = sys.argv[1] if len(sys.argv) > 1 else "."
+    repo = sg.repo_arg(sys.argv)
     images = marks()
     for n, make in enumerate(LEVELS, start=1):
         base, diffs = make()
         a, b = pictures(base, diffs)
         images.append({"path": f"{TEX}/L{n}_A", "width": W, "height": H, "background": "#FFFFFF", "shapes": a})
         images.append({"path": f"{TEX}/L{n}_B", "width": W, "height": H, "background": "#FFFFFF", "shapes": b})
-        write(os.path.join(repo, "resources", "Scenes", f"SpotTheDifferences_{n}.scene.json"), level_scene(n, diffs))
-    for name, data in templates().items():
-        write(os.path.join(repo, "resources", ROOT, name), data)
+        sg.write_scene(repo, f"SpotTheDifferences_{n}", level_scene(n, diffs))
+    sg.write_templates(repo, ROOT, templates(), "")
     write(os.path.join(repo, "tools", "spotgen", "spot.json"), {"images": images})
 
 

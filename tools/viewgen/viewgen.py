@@ -12,6 +12,8 @@ import os
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "common"))
+import scenegen as sg  # noqa: E402
 import shapes  # noqa: E402
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
@@ -32,16 +34,7 @@ LOADING_EVENT = "Data/LoadingEvent"  # raised while a sign-in or a rewarded vide
 PILL = {"$asset": COMMON + "/Pill"}
 
 
-class Ids:
-    def __init__(self):
-        self.next = 100
-
-    def __call__(self):
-        self.next += 1
-        return self.next
-
-
-ids = Ids()
+ids = sg.Ids(100)
 
 
 def rect(amin=(0.5, 0.5), amax=None, pivot=(0.5, 0.5), size=(0, 0), pos=(0, 0)):
@@ -54,14 +47,7 @@ def stretch(inset=0):
     return rect((0, 0), (1, 1), size=(-2 * inset, -2 * inset))
 
 
-def node(name, transform, components=(), children=(), oid=None, active=True):
-    n = {"name": name, "layer": "UI", "transform": transform, "components": list(components),
-         "children": list(children)}
-    if oid is not None:
-        n["id"] = oid
-    if not active:
-        n["active"] = False
-    return n
+node = sg.ui_node
 
 
 def text_comp(value, size, colour=INK, align=4, bold=False, cid=None, wrap=True, rich=False, best=False):
@@ -144,11 +130,8 @@ def view_root(name, view_component, children, fullscreen=False, pop_sound=True):
 
 
 def write(path, data):
-    full = os.path.join(ROOT, path)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    """Writes the resource `path`, its words as they are (not escaped)."""
+    sg.write(os.path.join(ROOT, path), data, ascii=False)
 
 
 # ---------------------------------------------------------------- shared animation and shapes
@@ -202,8 +185,8 @@ def common():
              "keys": [{"time": 0, "value": 0}, {"time": 0.2, "value": 1}, {"time": 2.0, "value": 1},
                       {"time": 2.4, "value": 0}]},
             {"path": "Pill", "property": "anchoredPosition",
-             "keys": [{"time": 0, "value": [0, 180], "interpolation": "EaseOutBack"},
-                      {"time": 0.3, "value": [0, 260]}]}]})
+             "keys": [{"time": 0, "value": [0, 880], "interpolation": "EaseOutBack"},
+                      {"time": 0.3, "value": [0, 960]}]}]})
     tex = os.path.join(ROOT, COMMON)
     os.makedirs(tex, exist_ok=True)
     shapes.panel(os.path.join(tex, "Round.png"), 64, 26)
@@ -482,7 +465,7 @@ def warning():
              "components": [{"$type": "Animator", "controller": {"$asset": COMMON + "/Toast"}},
                             {"$type": "CanvasGroup", "alpha": 0, "interactable": False, "blocksRaycasts": False},
                             {"$type": "Warning", "animator": {"$ref": 1}, "warning": {"$ref": text_id}}],
-             "children": [node("Pill", rect((0.5, 0), pivot=(0.5, 0), size=(900, 130), pos=(0, 260)),
+             "children": [node("Pill", rect((0.5, 0), pivot=(0.5, 0), size=(900, 130), pos=(0, 960)),
                                [{"$type": "Image", "sprite": PILL, "type": 1, "color": [0.1, 0.1, 0.12, 0.88],
                                  "raycastTarget": False}],
                                [node("Text", stretch(30), [text_comp("", 44, "#FFFFFF", 4, bold=True, best=True)],
@@ -571,8 +554,7 @@ def sign_in_chooser_view():
 
 # ---------------------------------------------------------------- cross-promotion tile
 
-tile_ids = Ids()
-tile_ids.next = 9000  # the tiles' own ids, apart from the views' running numbers
+tile_ids = sg.Ids(9000)  # the tiles' own ids, apart from the views' running numbers
 
 
 def write_tile_anims():
@@ -687,9 +669,7 @@ def shop_view_tile():
                                              oid=8000, vertical=True, active=False))
     view = next(c for c in shop["components"] if c["$type"] == "ShopView")
     view["crossPromoButton"] = {"$ref": promo_id}
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(shop, f, indent=1, ensure_ascii=False)
-        f.write("\n")
+    sg.write(path, shop, ascii=False)
 
 
 # ---------------------------------------------------------------- views no code opens
@@ -841,8 +821,7 @@ def result_view():
 def mediation_debugger():
     """The simulated ad service's own screen: its state, one row per ad unit with its state, and the two
     buttons that make a unit ready or make its loads fail. A root canvas of its own, above the ads."""
-    t = Ids()
-    t.next = 1
+    t = sg.Ids(1)
     screen, summary, rows, row, row_name, row_state, ready, ready_img, fail, fail_img, close_img = (
         t() for _ in range(11))
     small_button = lambda name, oid, img, x, colour, caption: node(

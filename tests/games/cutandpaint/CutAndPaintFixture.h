@@ -1,7 +1,7 @@
 #pragma once
 // A cut-and-paint level loaded in a fresh headless engine and begun as the
-// level loop begins it, and a finger on the board: it presses, drags and
-// releases at board points (x, z), seen through the level's camera.
+// level loop begins it, with the cutting kinds' finger on the board, which
+// cuts the piece out and then sprays it row by row.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,18 +16,14 @@ using State = CutAndPaint::Game::State;
 
 constexpr float kDt = 0.02f;
 
-class Level : public testing_support::SceneLevel<CutAndPaint::Game> {
+class Level : public testing_support::BoardLevel<CutAndPaint::Game> {
  public:
-  explicit Level(const std::string& scene) : SceneLevel(scene, kDt) {}
-
-  void Press(float x, float z) { Inject(platform::PointerSample::Kind::Down, x, z); }
-  void MoveTo(float x, float z) { Inject(platform::PointerSample::Kind::Move, x, z); }
-  void Release(float x = 0, float z = -3.6f) { Inject(platform::PointerSample::Kind::Up, x, z); }
+  explicit Level(const std::string& scene) : BoardLevel(scene, kDt) {}
 
   // Cuts every path with a held finger and waits for the first layer's spray.
   bool CutAndWaitForPaint() {
     StepUntil([&] { return game->state == State::UP; }, 200);
-    Press(0, -3.6f);
+    Press();
     StepUntil([&] { return game->state == State::END; }, 4000);
     Release();
     StepUntil([&] { return game->state == State::DRAW; }, 400);
@@ -50,11 +46,6 @@ class Level : public testing_support::SceneLevel<CutAndPaint::Game> {
       Step();
       right = !right;
     }
-  }
-
- private:
-  static void Inject(platform::PointerSample::Kind kind, float x, float z) {
-    testing_support::InjectPointerAt(kind, Vector3(x, 0, z));
   }
 };
 

@@ -1,6 +1,6 @@
 #pragma once
 // A shoe-cutting level loaded in a fresh headless engine and begun as the
-// level loop begins it, and a finger that presses on the board and holds.
+// level loop begins it, with the cutting kinds' finger on the board.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,13 +18,9 @@ constexpr float kDt = 0.02f;
 
 inline platform::EngineOptions Options() { return testing_support::HeadlessOptions(); }
 
-class Level : public testing_support::SceneLevel<DrawShoe::Game> {
+class Level : public testing_support::BoardLevel<DrawShoe::Game> {
  public:
-  explicit Level(const std::string& scene) : SceneLevel(scene, kDt) {}
-
-  // The finger on the board below the shoe, where a player holds it.
-  void Press() { testing_support::InjectPointerAt(platform::PointerSample::Kind::Down, Vector3(0, 0, -3.6f)); }
-  void Release() { testing_support::InjectPointerAt(platform::PointerSample::Kind::Up, Vector3(0, 0, -3.6f)); }
+  explicit Level(const std::string& scene) : BoardLevel(scene, kDt) {}
 
   DrawShoe::Pencil* pencil() const { return game ? game->pencil.get() : nullptr; }
   DrawShoe::DrawShape* shape(int i) const { return game ? game->shapes[static_cast<size_t>(i)].get() : nullptr; }

@@ -32,23 +32,25 @@ inline platform::EngineOptions Options(uint64_t seed) {
   return eo;
 }
 
-class Level {
+// The level's start with the random source seeded by `seed`; `beforeBegin` may
+// change the level's settings after its objects are created and before it begins.
+inline testing_support::LevelSetup<InkGame::Game> Setup(uint64_t seed,
+                                                        std::function<void(InkGame::Game&)> beforeBegin = {}) {
+  testing_support::LevelSetup<InkGame::Game> setup;
+  setup.beforeBegin = std::move(beforeBegin);
+  setup.options = Options(seed);
+  return setup;
+}
+
+class Level : public testing_support::SceneLevel<InkGame::Game> {
  public:
-  // `beforeBegin` may change the level's settings after its objects are
-  // created and before the level begins.
   explicit Level(const std::string& scene, const std::function<void(InkGame::Game&)>& beforeBegin = {},
                  uint64_t seed = 12345)
-      : engine_(Options(seed)) {
-    engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    Begin(beforeBegin);
+      : SceneLevel(scene, kDt, Setup(seed, beforeBegin)) {
+    Found();
   }
   // A level from a scene tree.
-  Level(const platform::Json& tree, const std::string& name) : engine_(Options(12345)) {
-    engine_->scenes().LoadFromJson(tree, name, name);
-    Begin({});
-  }
-
-  void Step(int frames = 1) { engine_.Step(frames, kDt); }
+  Level(const platform::Json& tree, const std::string& name) : SceneLevel(tree, name, kDt, Setup(12345)) { Found(); }
 
   // Steps until the opening fill has given every zone its colour.
   void Open() {
@@ -96,25 +98,18 @@ class Level {
     return out;
   }
 
-  InkGame::Game* game = nullptr;
   InkGame::DrawCanvas* canvas = nullptr;
   InkGame::Dropper* dropper = nullptr;
 
  private:
   static Vector2 Uv(int x, int y, int n) { return {(x + 0.5f) / n, (y + 0.5f) / n}; }
 
-  void Begin(const std::function<void(InkGame::Game&)>& beforeBegin) {
-    engine_.Step(1, kDt);
-    game = platform::FindObjectOfType<InkGame::Game>(true);
+  void Found() {
     ASSERT_NE(game, nullptr);
     canvas = game->drawCanvas.get();
     dropper = game->dropper.get();
     ASSERT_NE(canvas, nullptr);
-    if (beforeBegin) beforeBegin(*game);
-    game->BeginGame(false);
   }
-
-  testing_support::TestEngine engine_;
 };
 
 }  // namespace ink_test

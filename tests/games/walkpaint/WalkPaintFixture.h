@@ -24,16 +24,17 @@ using platform::Vector3;
 
 constexpr float kDt = 0.02f;
 
-class Level : public testing_support::SteppedEngine {
+// The level's start with the game's Easter-egg setting as given.
+inline testing_support::LevelSetup<WalkPaint::Game> Setup(bool showEasterEgg) {
+  testing_support::LevelSetup<WalkPaint::Game> setup;
+  setup.beforeLoad = [showEasterEgg] { GameApplication::Instance()->showEasterEgg = showEasterEgg; };
+  return setup;
+}
+
+class Level : public testing_support::SceneLevel<WalkPaint::Game> {
  public:
-  explicit Level(const std::string& scene, bool showEasterEgg = false) : SteppedEngine(kDt) {
-    GameApplication* app = GameApplication::Instance();
-    app->showEasterEgg = showEasterEgg;
-    engine_->scenes().LoadNow(scene, platform::LoadSceneMode::Single);
-    Step();
-    game = platform::FindObjectOfType<WalkPaint::Game>(true);
-    if (game) game->BeginGame(false);
-  }
+  explicit Level(const std::string& scene, bool showEasterEgg = false)
+      : SceneLevel(scene, kDt, Setup(showEasterEgg)) {}
 
   WalkPaint::Character* character() const { return game ? game->character.get() : nullptr; }
 
@@ -69,8 +70,6 @@ class Level : public testing_support::SteppedEngine {
     SteerToward(goal);
     return true;
   }
-
-  WalkPaint::Game* game = nullptr;
 
  private:
   static void Inject(platform::PointerSample::Kind kind, Vector3 screen) {
