@@ -36,6 +36,7 @@
 #include "platform/ui/Selectable.h"
 #include "platform/ui/Text.h"
 #include "shop/catalogue/ShopItemData.h"
+#include "shop/grid/ShopGridListener.h"
 #include "shop/home/HomeScene.h"
 #include "ui/views/UIView.h"
 
@@ -46,7 +47,7 @@ class CrossPromoButton;
 }
 class ShopCategoryPanel;
 
-class ShopView : public LumaFox::UIView, public ForceSkippableView {
+class ShopView : public LumaFox::UIView, public ForceSkippableView, public ShopGridListener {
  public:
   enum class Location : int32_t { START = 0, RESULT = 1, GAME = 2 };
   enum class State : int32_t {
@@ -224,13 +225,13 @@ class ShopView : public LumaFox::UIView, public ForceSkippableView {
   void UpdateFloatingIconPosition();
 
   // ---- told by the item grid
-  void NotifyBuyItem(const ShopItemPtr& item);
-  void NotifyBuyItemByEgg(const ShopItemPtr& item);
-  void NotifySwitchItem(const ShopItemPtr& item);
-  void NotifySelectItem(const ShopItemPtr& item);
-  void NotifyNotEnoughCash();
+  void NotifyBuyItem(const ShopItemPtr& item) override;
+  void NotifyBuyItemByEgg(const ShopItemPtr& item) override;
+  void NotifySwitchItem(const ShopItemPtr& item) override;
+  void NotifySelectItem(const ShopItemPtr& item) override;
+  void NotifyNotEnoughCash() override;
   // A rewarded video toward the item's unlock.
-  void GetVideoUnlockQuib(const ShopItemPtr& item);
+  void GetVideoUnlockQuib(const ShopItemPtr& item) override;
   void OnFinishGettingVideoUnlockQuib(bool success);
   // One more video watched for `videoData`, never above its cost.
   void EarnUnlockVideo();

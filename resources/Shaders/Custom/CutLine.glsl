@@ -10,13 +10,7 @@ uniform vec4 _MainTex_ST = vec4(1.0, 1.0, 0.0, 0.0);
 uniform vec4 _Color = vec4(0.2, 0.2, 0.2, 0.8);
 uniform vec4 _CutoffColor = vec4(1.0, 0.3, 0.2, 1.0);
 uniform float _Cutoff = 1.0;
-#ifdef VERTEX
-out vec2 v_UV;
-void main() {
-  v_UV = a_UV;
-  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
-}
-#endif
+#include "../Include/TexturedVertex.glslinc"
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {

@@ -17,13 +17,7 @@ uniform float _Cutoff = 0.35;      // coverage where the liquid begins
 uniform float _EdgeWidth = 0.2;    // coverage over which the lighter rim fades
 uniform float _EdgeLighten = 0.5;  // how far the rim goes towards white
 uniform float _Depth = 0.15;       // how much darker the deep inside is
-#ifdef VERTEX
-out vec2 v_UV;
-void main() {
-  v_UV = a_UV;
-  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
-}
-#endif
+#include "../Include/TexturedVertex.glslinc"
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {

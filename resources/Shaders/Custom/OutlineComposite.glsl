@@ -10,13 +10,7 @@ uniform sampler2D _MainTex;
 uniform vec4 _MainTex_TexelSize = vec4(1.0, 1.0, 1.0, 1.0);
 uniform vec4 _OutlineColor = vec4(1.0, 1.0, 1.0, 1.0);
 uniform float _OutlineWidth = 3.0;
-#ifdef VERTEX
-out vec2 v_UV;
-void main() {
-  v_UV = a_UV;
-  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
-}
-#endif
+#include "../Include/TexturedVertex.glslinc"
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {

@@ -9,13 +9,7 @@ uniform sampler2D _MainTex;
 uniform sampler2D _MaskTex;
 uniform vec4 _PaintColor = vec4(1.0);
 uniform float _Alpha = 1.0;
-#ifdef VERTEX
-out vec2 v_UV;
-void main() {
-  v_UV = a_UV;
-  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
-}
-#endif
+#include "../Include/TexturedVertex.glslinc"
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {

@@ -12,13 +12,7 @@ uniform vec4 _DashColor = vec4(0.96, 0.96, 0.9, 1.0);
 uniform vec4 _KerbColor = vec4(0.16, 0.17, 0.22, 1.0);
 uniform vec4 _CutoffColor = vec4(1.0, 0.55, 0.2, 1.0);
 uniform float _Cutoff = 75.0;
-#ifdef VERTEX
-out vec2 v_UV;
-void main() {
-  v_UV = a_UV;
-  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
-}
-#endif
+#include "../Include/TexturedVertex.glslinc"
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {

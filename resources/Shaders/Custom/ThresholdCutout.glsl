@@ -10,13 +10,7 @@ uniform sampler2D _MainTex;
 uniform vec4 _Color = vec4(1.0);
 uniform float _Cutoff = 0.35;
 uniform float _Rim = 0.08;
-#ifdef VERTEX
-out vec2 v_UV;
-void main() {
-  v_UV = a_UV;
-  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
-}
-#endif
+#include "../Include/TexturedVertex.glslinc"
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {

@@ -3,13 +3,7 @@
 // @zwrite off
 // @cull off
 uniform sampler2D _MainTex;
-#ifdef VERTEX
-out vec2 v_UV;
-void main() {
-  v_UV = a_UV;
-  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
-}
-#endif
+#include "../Include/TexturedVertex.glslinc"
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() { o_Color = texture(_MainTex, v_UV); }

@@ -6,13 +6,7 @@
 uniform sampler2D _MainTex;
 uniform vec4 _Tap01 = vec4(0.0);
 uniform vec4 _Tap23 = vec4(0.0);
-#ifdef VERTEX
-out vec2 v_UV;
-void main() {
-  v_UV = a_UV;
-  gl_Position = _MatrixMVP * vec4(a_Position, 1.0);
-}
-#endif
+#include "../Include/TexturedVertex.glslinc"
 #ifdef FRAGMENT
 in vec2 v_UV;
 void main() {

@@ -8,12 +8,12 @@
 
 #include "minigame/CharacterState.h"
 #include "minigame/GroundPoint.h"
+#include "minigame/WinCameraShot.h"
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/physics3d/Collider.h"
-#include "platform/util/Easing.h"
 #include "platform/util/Random.h"
 #include "shop/models/ShopCharacter.h"
 #include "shop/models/ShopModelLoader.h"
@@ -393,12 +393,9 @@ void Game::UpdateSlide(float dt) {
 
 void Game::UpdateWinCamera(float dt) {
   if (!isTriggerWinCamera || ticker >= WIN_TIMER) return;
-  ticker += dt;
-  const float q = platform::Easing::EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
-  if (platform::Transform* cam = cameraTransform.get()) {
-    cam->SetPosition(Vector3::Lerp(defaultCamPos, camDestPos, q));
-    if (car) cam->LookAt(car->transform());
-  }
+  platform::Transform* cam = cameraTransform.get();
+  const float q = ::BaseGame::StepWinCameraShot({cam, defaultCamPos, camDestPos}, ticker, dt);
+  if (cam && car) cam->LookAt(car->transform());
   if (q >= 1) SetWin();
 }
 

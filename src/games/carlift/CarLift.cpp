@@ -5,6 +5,7 @@
 
 #include "foundation/Logger.h"
 #include "minigame/CharacterState.h"
+#include "minigame/WinCameraShot.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Registry.h"
@@ -90,17 +91,13 @@ void Game::CheckTarget(Vector3 winPos) {
 void Game::UpdateGame(float dt) {
   ::BaseGame::Game<Game, GameItem>::UpdateGame(dt);
   if (!isTriggerWinCamera || ticker >= WIN_TIMER) return;
-  ticker += dt;
-  const float q = platform::Easing::EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
-  if (platform::Transform* rig = cameraTransform.get()) rig->SetPosition(Vector3::Lerp(defaultCamPos, camDestPos, q));
+  const ::BaseGame::WinCameraShot shot{cameraTransform.get(), defaultCamPos, camDestPos, &mainCamera, &defaultFoV, WinFoV};
+  const float q = ::BaseGame::StepWinCameraShot(shot, ticker, dt);
   Player* car = player.get();
-  if (car) car->speed = platform::Mathf::Lerp(car->speed, 0.5f, 0.2f);
-  for (size_t i = 0; i < mainCamera.size(); ++i) {
-    platform::Camera* cam = mainCamera[i].get();
-    if (!cam) continue;
-    const float from = i < defaultFoV.size() ? defaultFoV[i] : cam->fieldOfView;
-    cam->fieldOfView = platform::Mathf::Lerp(from, WinFoV, q);
-    if (car) cam->transform()->LookAt(car->transform());
+  if (car) {
+    car->speed = platform::Mathf::Lerp(car->speed, 0.5f, 0.2f);
+    for (const auto& c : mainCamera)
+      if (platform::Camera* cam = c.get()) cam->transform()->LookAt(car->transform());
   }
   if (q >= 1) SetWin();
 }

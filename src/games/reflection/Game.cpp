@@ -6,6 +6,7 @@
 #include "foundation/Logger.h"
 #include "games/reflection/LaserBeam.h"
 #include "minigame/CharacterState.h"
+#include "minigame/WinCameraShot.h"
 #include "minigame/helpers/EmojiHandler.h"
 #include "minigame/helpers/HumanAnimationCatcher.h"
 #include "platform/anim/Animator.h"
@@ -20,7 +21,6 @@
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
-#include "platform/util/Easing.h"
 #include "shop/models/CharacterPrefab.h"
 #include "shop/models/ShopCharacter.h"
 #include "shop/models/ShopModelLoader.h"
@@ -87,15 +87,13 @@ void Game::BeginGame(bool isRefresh) {
 void Game::UpdateGame(float dt) {
   Base::UpdateGame(dt);
   if (!isTriggerWinCamera || ticker >= WIN_TIMER) return;
-  ticker += dt;
-  const float q = platform::Easing::EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
+  const ::BaseGame::WinCameraShot shot{cameraTransform.get(), defaultCamPos, camDest, &mainCamera, &defaultFoV, WinFoV};
+  const float q = ::BaseGame::StepWinCameraShot(shot, ticker, dt);
+  // The rig also pitches to the win's angle.
   if (platform::Transform* rig = cameraTransform.get()) {
-    rig->SetPosition(Vector3::Lerp(defaultCamPos, camDest, q));
     const Vector3 to(WIN_PITCH, 0.0f, 0.0f);
     rig->SetLocalEulerAngles(defaultCamAngle + (to - defaultCamAngle) * q);
   }
-  for (size_t i = 0; i < mainCamera.size() && i < defaultFoV.size(); ++i)
-    if (platform::Camera* cam = mainCamera[i].get()) cam->fieldOfView = defaultFoV[i] + (WinFoV - defaultFoV[i]) * q;
   // The pair turns to face the camera.
   const platform::Quaternion facing = platform::Quaternion::Euler(0.0f, 180.0f, 0.0f);
   if (Player* p = player.get(); p && p->display) p->display->SetLocalRotation(facing);

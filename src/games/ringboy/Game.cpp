@@ -7,6 +7,7 @@
 #include "foundation/Logger.h"
 #include "foundation/MathUtils.h"
 #include "minigame/CharacterState.h"
+#include "minigame/WinCameraShot.h"
 #include "minigame/helpers/EmojiHandler.h"
 #include "minigame/helpers/HumanAnimationCatcher.h"
 #include "minigame/helpers/MovingObject.h"
@@ -25,7 +26,6 @@
 #include "platform/render/Material.h"
 #include "platform/render/ParticleSystem.h"
 #include "platform/render/Renderer.h"
-#include "platform/util/Easing.h"
 #include "shop/models/AssignModel.h"
 #include "shop/models/CharacterPrefab.h"
 #include "shop/models/ShopCharacter.h"
@@ -123,13 +123,8 @@ void Game::UpdateGame(float dt) {
     if (Enemy* e = enemy.get()) FadeRoofs(e->transform()->position());
   }
   if (isTriggerWinCamera && ticker < WIN_TIMER) {
-    ticker += dt;
-    const float q = platform::Easing::EaseOutQuad(0.0f, 1.0f, std::min(ticker * 2.0f, 1.0f));
-    if (platform::Transform* rig = cameraTransform.get()) rig->SetPosition(Vector3::Lerp(defaultCamPos, camDest, q));
-    for (size_t i = 0; i < mainCamera.size(); ++i)
-      if (platform::Camera* cam = mainCamera[i].get())
-        cam->fieldOfView = defaultFoV[i] + (WinFoV - defaultFoV[i]) * q;
-    if (q >= 1.0f) SetWin();
+    const ::BaseGame::WinCameraShot shot{cameraTransform.get(), defaultCamPos, camDest, &mainCamera, &defaultFoV, WinFoV};
+    if (::BaseGame::StepWinCameraShot(shot, ticker, dt) >= 1.0f) SetWin();
   }
 }
 

@@ -73,7 +73,11 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   random_ = std::make_unique<Random>(seed);
 
   resources_ = std::make_unique<ResourceCache>(res);
-  scenes_ = std::make_unique<SceneLoader>(*this);
+  SceneLoaderHooks sceneHooks;
+  sceneHooks.hierarchyChanged = [this] { HierarchyChanged(); };
+  sceneHooks.destroyPointDue = [this] { RunDestroyPoint(); };
+  sceneHooks.objectBuilt = [this](GameObject* go) { FollowMarkedParent(go); };
+  scenes_ = std::make_unique<SceneLoader>(*resources_, *settings_, std::move(sceneHooks));
 
   if (options_.createDefaultSystems) {
     for (auto& [name, factory] : EngineSystems::All()) {

@@ -6,7 +6,6 @@
 #include <set>
 #include <fstream>
 
-#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
@@ -19,6 +18,11 @@ namespace platform {
 namespace {
 
 const char* kSceneExt = ".scene.json";
+
+template <class Hook, class... Args>
+void Raise(const Hook& hook, Args... args) {
+  if (hook) hook(args...);
+}
 
 // "Level_2" before "Level_10".
 bool NaturalLess(const std::string& a, const std::string& b) {
@@ -372,7 +376,8 @@ Json WriteNode(const GameObject* go, const WriteContext& ctx) {
 
 // ---------------------------------------------------------------- loader
 
-SceneLoader::SceneLoader(Engine& engine) : engine_(engine) {
+SceneLoader::SceneLoader(const ResourceCache& resources, const ProjectSettings& settings, SceneLoaderHooks hooks)
+    : resources_(resources), settings_(settings), hooks_(std::move(hooks)) {
   persistent_ = NewScene("DontDestroyOnLoad", "");
   persistent_->isPersistent = true;
   persistent_->isLoaded = true;
@@ -396,7 +401,7 @@ Scene* SceneLoader::NewScene(const std::string& name, const std::string& path) {
 void SceneLoader::ScanBuildList() {
   buildList_.clear();
   files_.clear();
-  std::filesystem::path dir = engine_.resources().root() / "Scenes";
+  std::filesystem::path dir = resources_.root() / "Scenes";
   std::vector<std::string> names;
   std::error_code ec;
   if (std::filesystem::is_directory(dir, ec)) {
@@ -415,7 +420,7 @@ void SceneLoader::ScanBuildList() {
     }
   }
   std::sort(names.begin(), names.end(), NaturalLess);
-  for (auto& n : engine_.settings().sceneOrder)
+  for (auto& n : settings_.sceneOrder)
     if (files_.count(n)) buildList_.push_back(n);
   for (auto& n : names)
     if (std::find(buildList_.begin(), buildList_.end(), n) == buildList_.end()) buildList_.push_back(n);
@@ -438,7 +443,7 @@ Scene* SceneLoader::ActiveSceneOrDefault() {
   s->isLoaded = true;
   loaded_.push_back(s);
   active_ = s;
-  engine_.HierarchyChanged();
+  Raise(hooks_.hierarchyChanged);
   return s;
 }
 
@@ -459,7 +464,7 @@ void SceneLoader::MoveToScene(GameObject* root, Scene* scene) {
   if (Scene* old = root->scene()) std::erase(old->roots_, root);
   scene->roots_.push_back(root);
   root->SetSceneRecursive(scene);
-  engine_.HierarchyChanged();
+  Raise(hooks_.hierarchyChanged);
 }
 
 Scene* SceneLoader::LoadFromJson(const Json& tree, const std::string& name, const std::string& path) {
@@ -483,7 +488,7 @@ Scene* SceneLoader::LoadFromJson(const Json& tree, const std::string& name, cons
     Log::Error(ctx->file + ": a scene file needs an \"objects\" list");
   }
   ApplyReads(state);
-  engine_.HierarchyChanged();
+  Raise(hooks_.hierarchyChanged);
   for (GameObject* go : roots) SceneBuilder::Activate(go);
   return scene;
 }
@@ -559,11 +564,11 @@ void SceneLoader::UnloadNow(Scene* scene) {
   // Frees the objects at once, unless hooks are being walked (an unload asked
   // for from a hook): then they go at the next destroy point, and the scene
   // record with them.
-  engine_.RunDestroyPoint();
+  Raise(hooks_.destroyPointDue);
   scene->isLoaded = false;
   std::erase(loaded_, scene);
   if (active_ == scene) active_ = loaded_.empty() ? nullptr : loaded_.front();
-  engine_.HierarchyChanged();
+  Raise(hooks_.hierarchyChanged);
   unloaded_.push_back(scene);
   ReleaseUnloadedScenes();
 }
@@ -584,7 +589,7 @@ void SceneLoader::DestroyAll() {
     for (GameObject* go : s->roots_) Destroy(go);
   }
   for (GameObject* go : persistent_->roots_) Destroy(go);
-  engine_.RunDestroyPoint();
+  Raise(hooks_.destroyPointDue);
   loaded_.clear();
   active_ = nullptr;
   unloaded_.clear();
@@ -622,9 +627,9 @@ GameObject* SceneLoader::Instantiate(const Prefab* prefab, Transform* parent, co
   if (position) go->transform()->SetPosition(*position);
   if (rotation) go->transform()->SetRotation(*rotation);
   go->name += "(Clone)";
-  engine_.HierarchyChanged();
+  Raise(hooks_.hierarchyChanged);
   SceneBuilder::Activate(go);
-  engine_.FollowMarkedParent(go);
+  Raise(hooks_.objectBuilt, go);
   return go;
 }
 
@@ -653,9 +658,9 @@ GameObject* SceneLoader::Clone(GameObject* original, Transform* parent, const Ve
   if (position) go->transform()->SetPosition(*position);
   if (rotation) go->transform()->SetRotation(*rotation);
   go->name = original->name + "(Clone)";
-  engine_.HierarchyChanged();
+  Raise(hooks_.hierarchyChanged);
   SceneBuilder::Activate(go);
-  engine_.FollowMarkedParent(go);
+  Raise(hooks_.objectBuilt, go);
   return go;
 }
 
@@ -681,27 +686,7 @@ Json SceneLoader::WriteObject(const GameObject* root) const {
   return WriteNode(root, ctx);
 }
 
-// ---------------------------------------------------------------- public API
-
-GameObject* Instantiate(const Prefab* prefab, Transform* parent, bool worldPositionStays) {
-  Engine* e = Engine::Current();
-  return e ? e->scenes().Instantiate(prefab, parent, nullptr, nullptr, worldPositionStays) : nullptr;
-}
-
-GameObject* Instantiate(const Prefab* prefab, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-  Engine* e = Engine::Current();
-  return e ? e->scenes().Instantiate(prefab, parent, &position, &rotation, false) : nullptr;
-}
-
-GameObject* Instantiate(GameObject* original, Transform* parent, bool worldPositionStays) {
-  Engine* e = Engine::Current();
-  return e ? e->scenes().Clone(original, parent, nullptr, nullptr, worldPositionStays) : nullptr;
-}
-
-GameObject* Instantiate(GameObject* original, const Vector3& position, const Quaternion& rotation, Transform* parent) {
-  Engine* e = Engine::Current();
-  return e ? e->scenes().Clone(original, parent, &position, &rotation, false) : nullptr;
-}
+// ---------------------------------------------------------------- clones
 
 Component* MatchingComponent(GameObject* source, GameObject* clone, Component* original) {
   if (!source || !clone || !original) return nullptr;
@@ -722,43 +707,6 @@ Component* MatchingComponent(GameObject* source, GameObject* clone, Component* o
       return i < dst.size() ? dst[i].get() : nullptr;
     }
   return nullptr;
-}
-
-// ---------------------------------------------------------------- SceneManager
-
-std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
-  return Engine::Current()->scenes().RequestLoad(name, mode);
-}
-Scene* SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
-  return Engine::Current()->scenes().LoadNow(name, mode);
-}
-std::shared_ptr<SceneUnloadOperation> SceneManager::UnloadSceneAsync(Scene* scene) {
-  return Engine::Current()->scenes().RequestUnload(scene);
-}
-int SceneManager::sceneCount() { return static_cast<int>(Engine::Current()->scenes().loaded().size()); }
-Scene* SceneManager::GetSceneAt(int index) {
-  auto& l = Engine::Current()->scenes().loaded();
-  return index >= 0 && index < static_cast<int>(l.size()) ? l[index] : nullptr;
-}
-Scene* SceneManager::GetSceneByName(const std::string& name) {
-  for (Scene* s : Engine::Current()->scenes().loaded())
-    if (s->name == name) return s;
-  return nullptr;
-}
-Scene* SceneManager::GetActiveScene() { return Engine::Current()->scenes().Active(); }
-bool SceneManager::SetActiveScene(Scene* scene) { return Engine::Current()->scenes().SetActive(scene); }
-Scene* SceneManager::PersistentScene() { return Engine::Current()->scenes().Persistent(); }
-const std::vector<std::string>& SceneManager::BuildSceneList() { return Engine::Current()->scenes().buildList(); }
-bool SceneManager::HasScene(const std::string& name) { return Engine::Current()->scenes().SceneFile(name).has_value(); }
-int SceneManager::GetBuildIndex(const std::string& name) {
-  auto& l = BuildSceneList();
-  auto it = std::find(l.begin(), l.end(), name);
-  return it == l.end() ? -1 : static_cast<int>(it - l.begin());
-}
-std::shared_ptr<AsyncOperation> SceneManager::UnloadUnusedAssets() {
-  auto op = std::make_shared<AsyncOperation>();
-  op->Complete();
-  return op;
 }
 
 }  // namespace platform

@@ -15,16 +15,32 @@
 
 namespace platform {
 
-class Engine;
 class GameObject;
+class ResourceCache;
+struct ProjectSettings;
 class Transform;
 class Prefab;
 struct Vector3;
 struct Quaternion;
 
+// What the loader tells the engine that owns it. The loader stands below the
+// engine and never calls it: it raises these, and a hook left empty does nothing.
+struct SceneLoaderHooks {
+  // Objects came, went or changed scene: the order of hooks is out of date.
+  std::function<void()> hierarchyChanged;
+  // A scene's objects are all marked for destruction and may be freed now
+  // (the engine frees them at once unless it is walking hooks).
+  std::function<void()> destroyPointDue;
+  // A template or clone was built: one placed under a parent already marked
+  // for destruction goes the same way.
+  std::function<void(GameObject*)> objectBuilt;
+};
+
 class SceneLoader {
  public:
-  explicit SceneLoader(Engine& engine);
+  // Scene files are found under the resources' "Scenes" folder, those the
+  // settings list first in their order.
+  SceneLoader(const ResourceCache& resources, const ProjectSettings& settings, SceneLoaderHooks hooks);
   ~SceneLoader();
 
   void ScanBuildList();
@@ -68,7 +84,9 @@ class SceneLoader {
  private:
   void UnloadNow(Scene* scene);
   Scene* NewScene(const std::string& name, const std::string& path);
-  Engine& engine_;
+  const ResourceCache& resources_;
+  const ProjectSettings& settings_;
+  SceneLoaderHooks hooks_;
   std::vector<std::string> buildList_;
   std::unordered_map<std::string, std::filesystem::path> files_;
   std::vector<Scene*> loaded_;

@@ -23,27 +23,30 @@ namespace {
 // Queries along an unbounded ray look this far.
 constexpr float kFarDistance = 100000.0f;
 
-// Gathers the collision objects whose broadphase boxes a ray or sweep meets.
-struct RayCandidates : btCollisionWorld::RayResultCallback {
+// The actor behind a broadphase proxy joins the candidates; the exact tests
+// against each come afterwards.
+void AddCandidate(std::vector<PhysicsActor*>* out, const btBroadphaseProxy* proxy) {
+  if (auto* a = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject))) out->push_back(a);
+}
+
+// Gathers the collision objects whose broadphase boxes a ray or sweep meets,
+// and lets Bullet test none of them itself.
+template <class Callback, class LocalResult>
+struct CastCandidates : Callback {
   std::vector<PhysicsActor*>* out = nullptr;
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (auto* a = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject))) out->push_back(a);
+    AddCandidate(out, proxy);
     return false;
   }
-  btScalar addSingleResult(btCollisionWorld::LocalRayResult&, bool) override { return 1; }
+  btScalar addSingleResult(LocalResult&, bool) override { return 1; }
 };
-struct SweepCandidates : btCollisionWorld::ConvexResultCallback {
-  std::vector<PhysicsActor*>* out = nullptr;
-  bool needsCollision(btBroadphaseProxy* proxy) const override {
-    if (auto* a = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject))) out->push_back(a);
-    return false;
-  }
-  btScalar addSingleResult(btCollisionWorld::LocalConvexResult&, bool) override { return 1; }
-};
+using RayCandidates = CastCandidates<btCollisionWorld::RayResultCallback, btCollisionWorld::LocalRayResult>;
+using SweepCandidates = CastCandidates<btCollisionWorld::ConvexResultCallback, btCollisionWorld::LocalConvexResult>;
+
 struct AabbCandidates : btBroadphaseAabbCallback {
   std::vector<PhysicsActor*>* out = nullptr;
   bool process(const btBroadphaseProxy* proxy) override {
-    if (auto* a = ActorOf(static_cast<btCollisionObject*>(proxy->m_clientObject))) out->push_back(a);
+    AddCandidate(out, proxy);
     return true;
   }
 };

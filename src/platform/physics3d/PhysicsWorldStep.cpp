@@ -29,6 +29,37 @@ int Depth(const Transform* t) {
 
 bool Alive(const Ref<Collider>& c) { return c && !c->IsDestroyPending(); }
 
+// The three events of one family of pairs.
+struct PairKinds {
+  QueuedContact::Kind enter, stay, exit;
+};
+constexpr PairKinds kCollisionKinds{QueuedContact::Kind::CollisionEnter, QueuedContact::Kind::CollisionStay,
+                                    QueuedContact::Kind::CollisionExit};
+constexpr PairKinds kTriggerKinds{QueuedContact::Kind::TriggerEnter, QueuedContact::Kind::TriggerStay,
+                                  QueuedContact::Kind::TriggerExit};
+
+// The events of one step's pairs against the last step's: enter for a pair
+// that is new, stay for one that was there, exit for one that is gone while
+// both its colliders live. `fill` adds what the family carries beyond the
+// four references (`touching` is false for an exit).
+template <class PairMap, class Fill>
+void QueuePairChanges(const PairMap& now, const PairMap& before, const PairKinds& kinds,
+                      std::vector<QueuedContact>& queue, Fill fill) {
+  auto queueOne = [&](QueuedContact::Kind kind, const auto& p, bool touching) {
+    QueuedContact ev;
+    ev.kind = kind;
+    ev.a = p.a;
+    ev.b = p.b;
+    ev.bodyA = p.bodyA;
+    ev.bodyB = p.bodyB;
+    fill(ev, p, touching);
+    queue.push_back(std::move(ev));
+  };
+  for (const auto& [key, p] : now) queueOne(before.count(key) ? kinds.stay : kinds.enter, p, true);
+  for (const auto& [key, p] : before)
+    if (!now.count(key) && Alive(p.a) && Alive(p.b)) queueOne(kinds.exit, p, false);
+}
+
 }  // namespace
 
 // ------------------------------------------------------------------ stepping
@@ -170,29 +201,14 @@ void PhysicsWorld::GatherContacts() {
       p.impulseOnA += towardFirst * cp.getAppliedImpulse();
     }
   }
-  for (auto& [key, p] : now) {
-    QueuedContact ev;
-    ev.kind = contacts_.count(key) ? QueuedContact::Kind::CollisionStay : QueuedContact::Kind::CollisionEnter;
-    ev.a = p.a;
-    ev.b = p.b;
-    ev.bodyA = p.bodyA;
-    ev.bodyB = p.bodyB;
-    ev.points = p.points;
-    ev.relativeVelocity = VelocityBefore(p.bodyB.get()) - VelocityBefore(p.bodyA.get());
-    ev.impulseOnA = p.impulseOnA;
-    queue_.push_back(std::move(ev));
-  }
-  for (auto& [key, p] : contacts_) {
-    if (now.count(key) || !Alive(p.a) || !Alive(p.b)) continue;
-    QueuedContact ev;
-    ev.kind = QueuedContact::Kind::CollisionExit;
-    ev.a = p.a;
-    ev.b = p.b;
-    ev.bodyA = p.bodyA;
-    ev.bodyB = p.bodyB;
-    ev.relativeVelocity = VelocityBefore(p.bodyB.get()) - VelocityBefore(p.bodyA.get());
-    queue_.push_back(std::move(ev));
-  }
+  QueuePairChanges(now, contacts_, kCollisionKinds, queue_,
+                   [&](QueuedContact& ev, const ContactPair& p, bool touching) {
+                     if (touching) {
+                       ev.points = p.points;
+                       ev.impulseOnA = p.impulseOnA;
+                     }
+                     ev.relativeVelocity = VelocityBefore(p.bodyB.get()) - VelocityBefore(p.bodyA.get());
+                   });
   contacts_ = std::move(now);
 }
 
@@ -256,25 +272,8 @@ void PhysicsWorld::GatherTriggers() {
       p.bodyB = p.b->state_->attached;
     }
   }
-  for (auto& [key, p] : now) {
-    QueuedContact ev;
-    ev.kind = triggers_.count(key) ? QueuedContact::Kind::TriggerStay : QueuedContact::Kind::TriggerEnter;
-    ev.a = p.a;
-    ev.b = p.b;
-    ev.bodyA = p.bodyA;
-    ev.bodyB = p.bodyB;
-    queue_.push_back(std::move(ev));
-  }
-  for (auto& [key, p] : triggers_) {
-    if (now.count(key) || !Alive(p.a) || !Alive(p.b)) continue;
-    QueuedContact ev;
-    ev.kind = QueuedContact::Kind::TriggerExit;
-    ev.a = p.a;
-    ev.b = p.b;
-    ev.bodyA = p.bodyA;
-    ev.bodyB = p.bodyB;
-    queue_.push_back(std::move(ev));
-  }
+  QueuePairChanges(now, triggers_, kTriggerKinds, queue_,
+                   [](QueuedContact&, const TriggerPair&, bool) {});
   triggers_ = std::move(now);
 }
 

@@ -128,6 +128,40 @@ bool ApplyDirective(PassState& p, const std::string& key, std::istringstream& ar
   return false;
 }
 
+bool ExpandIncludesInto(const std::string& text, const std::filesystem::path& folder, int depth, std::string& out,
+                        std::string* error) {
+  constexpr int kMaxDepth = 8;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, 8, "#include") != 0) {
+      out += line;
+      out += '\n';
+      continue;
+    }
+    const size_t open = line.find('"', start + 8);
+    const size_t close = open == std::string::npos ? open : line.find('"', open + 1);
+    if (close == std::string::npos) {
+      if (error) *error = "an include without a quoted file: " + line;
+      return false;
+    }
+    const std::string name = line.substr(open + 1, close - open - 1);
+    if (depth >= kMaxDepth) {
+      if (error) *error = "includes nested deeper than " + std::to_string(kMaxDepth) + " at \"" + name + "\"";
+      return false;
+    }
+    const std::filesystem::path file = folder / name;
+    const auto included = ReadFileText(file);
+    if (!included) {
+      if (error) *error = "cannot include \"" + name + "\"";
+      return false;
+    }
+    if (!ExpandIncludesInto(*included, file.parent_path(), depth + 1, out, error)) return false;
+  }
+  return true;
+}
+
 PropertyTable* Globals() {
   RenderSystem* rs = RenderSystem::Get();
   return rs ? &rs->globals() : nullptr;
@@ -141,8 +175,12 @@ const int kRegisterShaderLoader = [] {
         auto shader = std::make_unique<Shader>();
         std::string name = path;
         if (name.rfind("Shaders/", 0) == 0) name = name.substr(8);
-        std::string error;
-        if (!shader->Parse(name, *text, &error)) {
+        std::string error, source;
+        if (!ExpandShaderIncludes(*text, file.parent_path(), source, &error)) {
+          Log::Error(file.string() + ": " + error);
+          return nullptr;
+        }
+        if (!shader->Parse(name, source, &error)) {
           Log::Error(file.string() + ": " + error);
           return nullptr;
         }
@@ -153,6 +191,12 @@ const int kRegisterShaderLoader = [] {
 }();
 
 }  // namespace
+
+bool ExpandShaderIncludes(const std::string& text, const std::filesystem::path& folder, std::string& out,
+                          std::string* error) {
+  out.clear();
+  return ExpandIncludesInto(text, folder, 0, out, error);
+}
 
 static auto kShaderType = Register<Shader>("Shader");
 

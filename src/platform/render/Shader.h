@@ -32,10 +32,15 @@
 //                           first where the passes are opaque and test and write
 //                           depth, else the shells' do
 //   #ifdef VERTEX ... #endif  #ifdef FRAGMENT ... #endif
+//   #include "../Include/FullScreen.glslinc"   a line that stands for the whole
+//                           of that file (found from the including file's folder,
+//                           includes in it expanded too): the stages several
+//                           shaders share are written once
 //   #ifdef MAIN_TEXTURE_UNSET  a shader whose text names it is also compiled with it
 //                           defined, for the draws without a _MainTex (where the
 //                           sampler reads plain white): it may then skip the read
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -45,6 +50,12 @@
 namespace platform {
 
 class Texture;
+
+// `text` with each `#include "file"` line replaced by that file's text (found
+// from `folder`, its own includes expanded from its folder); false with the
+// reason when a file is missing or the includes go round (or deeper than 8).
+bool ExpandShaderIncludes(const std::string& text, const std::filesystem::path& folder, std::string& out,
+                          std::string* error);
 
 enum class BlendFactor { Zero, One, SrcColor, OneMinusSrcColor, SrcAlpha, OneMinusSrcAlpha, DstColor, OneMinusDstColor, DstAlpha, OneMinusDstAlpha };
 enum class CullMode { Off, Front, Back };

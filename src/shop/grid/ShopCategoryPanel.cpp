@@ -6,7 +6,6 @@
 #include "app/GameApplication.h"
 #include "platform/core/Registry.h"
 #include "platform/ui/Layout.h"
-#include "shop/ShopView.h"
 #include "shop/grid/ShopItemButton.h"
 #include "ui/sound/HapticFeedback.h"
 #include "ui/sound/SoundSystem.h"
@@ -198,17 +197,17 @@ void ShopCategoryPanel::RefreshAfterPurchase() {
 }
 
 void ShopCategoryPanel::NotifyBuyItem(const ShopItemPtr& item) {
-  if (ShopView* view = shopView.get()) view->NotifyBuyItem(item);
+  if (ShopGridListener* view = Listener()) view->NotifyBuyItem(item);
   RefreshAfterPurchase();
 }
 
 void ShopCategoryPanel::NotifyBuyItemByEgg(const ShopItemPtr& item) {
-  if (ShopView* view = shopView.get()) view->NotifyBuyItemByEgg(item);
+  if (ShopGridListener* view = Listener()) view->NotifyBuyItemByEgg(item);
   RefreshAfterPurchase();
 }
 
 void ShopCategoryPanel::NotifySwitchItem(const ShopItemPtr& item) {
-  if (ShopView* view = shopView.get()) view->NotifySwitchItem(item);
+  if (ShopGridListener* view = Listener()) view->NotifySwitchItem(item);
   GameApplication* app = GameApplication::Instance();
   RefreshWhere([&](const ShopItemButton& tile) {
     const ShopItemPtr& tileItem = tile.GetData();
@@ -231,9 +230,15 @@ void ShopCategoryPanel::NotifyEarnUnlockVideo() {
 }
 
 void ShopCategoryPanel::NotifyNotEnoughCash() {
-  if (ShopView* view = shopView.get()) view->SelectTab(ShopView::CASH_TAB);
+  if (ShopGridListener* view = Listener()) view->NotifyNotEnoughCash();
 }
 
 void ShopCategoryPanel::NotifySelectItem(const ShopItemPtr& item) {
-  if (ShopView* view = shopView.get()) view->NotifySelectItem(item);
+  if (ShopGridListener* view = Listener()) view->NotifySelectItem(item);
 }
+
+void ShopCategoryPanel::GetVideoUnlockQuib(const ShopItemPtr& item) {
+  if (ShopGridListener* view = Listener()) view->GetVideoUnlockQuib(item);
+}
+
+ShopGridListener* ShopCategoryPanel::Listener() const { return dynamic_cast<ShopGridListener*>(shopView.get()); }

@@ -14,14 +14,15 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "shop/catalogue/ShopItemData.h"
+#include "shop/grid/ShopGridListener.h"
 
 class ShopItemButton;
-class ShopView;
 
 class ShopCategoryPanel : public platform::MonoBehaviour {
  public:
   // ---- set on the template
-  platform::Ref<ShopView> shopView;
+  // The view that shows the grid and hears its notifications (a ShopGridListener).
+  platform::Ref<platform::MonoBehaviour> shopView;
   platform::Ref<platform::Prefab> itemPrefab;
   // The grid's parent, with a grid layout (cell width, spacing, padding).
   platform::Ref<platform::RectTransform> itemRoot;
@@ -75,6 +76,10 @@ class ShopCategoryPanel : public platform::MonoBehaviour {
   void NotifyEarnUnlockVideo();
   void NotifyNotEnoughCash();
   void NotifySelectItem(const ShopItemPtr& item);
+  // A tile asks for a rewarded video toward its item's unlock.
+  void GetVideoUnlockQuib(const ShopItemPtr& item);
+  // The view listening to the grid; none when `shopView` is unset or is not one.
+  ShopGridListener* Listener() const;
 
   void Fields(platform::FieldVisitor& v) override;
 

@@ -8,7 +8,6 @@
 #include "online/ads/MaxMediation.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
-#include "shop/ShopView.h"
 #include "shop/grid/ShopCategoryPanel.h"
 #include "ui/sound/HapticFeedback.h"
 #include "ui/sound/SoundSystem.h"
@@ -41,7 +40,6 @@ void ShopItemButton::Fields(platform::FieldVisitor& v) {
 void ShopItemButton::Init(ShopCategoryPanel* owner, const ShopItemPtr& item) {
   panel = platform::Ref<ShopCategoryPanel>(owner);
   data = item;
-  shopView = platform::Ref<ShopView>(owner ? owner->shopView.get() : nullptr);
   // An icon not rendered yet keeps the template's placeholder.
   if (icon && item)
     if (platform::Texture2D* texture = GameApplication::GetResourceTexture(item->iconPath)) icon->SetTexture(texture);
@@ -165,9 +163,9 @@ void ShopItemButton::SelectItem() {
       }
       break;
     case Status::VIDEO_UNLOCKED:
-      if (ShopView* view = shopView.get()) {
+      if (ShopCategoryPanel* owner = panel.get(); owner && owner->Listener()) {
         PlayCue(LumaFox::ExSoundIDs::UI_ACCEPT, LumaFox::UIFeedbackType::Selection);
-        view->GetVideoUnlockQuib(data);
+        owner->GetVideoUnlockQuib(data);
       }
       break;
     case Status::EGG:

@@ -17,7 +17,6 @@
 #include "ui/widgets/ProgressText.h"
 
 class ShopCategoryPanel;
-class ShopView;
 
 class ShopItemButton : public platform::MonoBehaviour {
  public:
@@ -90,7 +89,6 @@ class ShopItemButton : public platform::MonoBehaviour {
   void CompletePurchase(bool byEgg);
 
   platform::Ref<ShopCategoryPanel> panel;
-  platform::Ref<ShopView> shopView;
   ShopItemPtr data;
   int rewardedToken = 0;
   bool subscribed = false;
