@@ -7,6 +7,7 @@
 #include "app/GameApplication.h"
 #include "online/ads/MaxMediation.h"
 #include "online/backend/TrackingManager.h"
+#include "platform/core/Log.h"
 #include "platform/core/Registry.h"
 #include "platform/core/Time.h"
 #include "platform/math/Mathf.h"
@@ -164,6 +165,7 @@ void GiftView::HandOverGift() {
   app->SaveShopItemData(giftItemData, true);
   ShopView::lastGift = giftItemData->name;
   app->SetGiftProgress(0);
+  platform::Log::Info("Gift view: " + giftItemData->name + " won");
   // A decoration won over the reward screen stands in the room at once, in
   // its place, where the shop then turns.
   if (giftItemData->category && giftItemData->category->name == "item")

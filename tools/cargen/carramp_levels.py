@@ -179,8 +179,10 @@ def ramp(z0, length, angle, width=7.0):
 
 
 # The run camera: position, rotation, field of view and offset behind the car.
-# The low one keeps the ramp below the start-of-level bubble; the steering
-# levels 4 and 5 were tuned with the high one.
+# The low one keeps the ramp below the start-of-level bubble; every level uses
+# it. Seen from that low, a finger that moves sideways while the car still
+# climbs steers it hard once it flies, so the pads of 4 and 5 are reached by a
+# small drag at the start, held through the flight.
 HIGH_RUN_CAMERA = ([0, 5, -10], [18, 0, 0], 60, [0, 4.5, -10])
 LOW_RUN_CAMERA = ([0, 1.4, -12], [6, 0, 0], 70, [0, 1.3, -12])
 
@@ -303,12 +305,12 @@ LEVELS = {
     3: {"rampStart": 12, "rampLength": 14, "rampAngle": 24, "crates": [(0, 70, 30, 6)],
         "mounds": [(150, 3, 24), (215, 4, 30)], "energy": [(-5, 110)], "cash": [(-11.5, 200, 3)], "starHeight": 3.0,
         "lowCamera": True},
-    # 4: the pads lie to the right: steer in flight to reach them.
+    # 4: the pads lie to the right: a small drag to the right, held through the flight, reaches them.
     4: {"rampStart": 14, "rampLength": 18, "rampAngle": 20, "energy": [(6.6, 130)], "cash": [(11.8, 232, 3)],
-        "starHeight": 3.0},
-    # 5: the big ramp, two energy pads to chain while steering left, the pad with the star far out.
+        "starHeight": 3.0, "lowCamera": True},
+    # 5: the big ramp, two energy pads to chain while steering left (a small drag held), the star far out.
     5: {"rampStart": 16, "rampLength": 20, "rampAngle": 22, "energy": [(-9.3, 155), (-15.2, 236)],
-        "cash": [(-21.2, 345, 5)], "starHeight": 3.0, "maxRestTime": 12},
+        "cash": [(-21.2, 345, 5)], "starHeight": 3.0, "maxRestTime": 12, "lowCamera": True},
 }
 
 

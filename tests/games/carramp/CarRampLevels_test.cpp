@@ -24,7 +24,7 @@ struct LevelCase {
 
 const LevelCase kLevels[] = {
     {"CarRamp_1", 0, false, true}, {"CarRamp_2", 0, true, true}, {"CarRamp_3", -40, true, true},
-    {"CarRamp_4", 60, true, false}, {"CarRamp_5", -70, true, false},
+    {"CarRamp_4", 46, true, true}, {"CarRamp_5", -56, true, true},
 };
 
 struct Flight {

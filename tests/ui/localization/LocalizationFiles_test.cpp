@@ -90,6 +90,25 @@ TEST(LocalizationFiles, EveryIdInUseIsTranslatedInEveryLanguage) {
   }
 }
 
+// Every start-of-level prompt, of a kind or of one level ("START_" and the
+// level), tells the player what the finger does: it names a tap, a drag, a
+// hold or a swipe.
+TEST(LocalizationFiles, EveryStartPromptNamesTheGesture) {
+  const LocalizationTable::Contents table = Table("EN");
+  std::set<std::string> prompts;
+  for (const std::string& id : BuiltIds())
+    if (id != "UI_LEVEL" && id.rfind("ENDING_PHRASE_", 0) != 0) prompts.insert(id);
+  for (const auto& [id, text] : table)
+    if (id.rfind("START_", 0) == 0) prompts.insert(id);
+  ASSERT_GT(prompts.size(), 13u);
+  static const std::regex gesture(R"(\b(tap|drag|hold|swipe)\b)", std::regex::icase);
+  for (const std::string& id : prompts) {
+    auto it = table.find(id);
+    ASSERT_TRUE(it != table.end()) << id;
+    EXPECT_TRUE(std::regex_search(it->second, gesture)) << id << ": \"" << it->second << "\" names no gesture";
+  }
+}
+
 // The placeholders of a text: "{0}", "{1}"...
 std::multiset<std::string> Placeholders(const std::string& text) {
   static const std::regex placeholder(R"(\{\d+[^}]*\})");
