@@ -2,10 +2,12 @@
 // A test driver for headless runs (--autoplay): without a window nobody taps,
 // so the game would stop at the first screen that waits for the player. This
 // stands in for the player then: as soon as a screen's button is shown and
-// active (after `tapDelay` seconds, none by default) it answers the age gate, takes the reward screen's reward and closes the rating and update
-// prompts, each by a tap at the middle of the button a player presses (so
-// what covers the button takes the tap, and a missing or hidden button stops
-// the run with an error and exit code kExitStuck), and it plays each level with its recorded solution
+// active (after `tapDelay` seconds, none by default) it answers the age
+// gate, takes the reward screen's reward and closes the rating and update
+// prompts, each by a tap at the middle of the button a player presses, once a
+// finger there would land on it (not on a fade or a screen drawn over it); a
+// missing or hidden button stops the run with an error and exit code
+// kExitStuck. It plays each level with its recorded solution
 // ("Replays/<Level>.solution.replay" in the resources). On the first try of
 // every fourth level of the run that has a script of wrong moves (one that
 // expects the level lost, "Replays/<Level>.<name>.replay"), from the second
