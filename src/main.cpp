@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   }
   HeadlessAutoPlay::enabled = opt.autoplay;
   HeadlessAutoPlay::levelShots = opt.levelShots;
+  HeadlessAutoPlay::stopAtLevel = opt.stopAtLevel;
 
   // --until: a sink notes the line; the loop ends at the end of that frame.
   std::atomic<bool> untilSeen = false;
@@ -129,6 +130,10 @@ int main(int argc, char** argv) {
   const auto& list = engine.scenes().buildList();
   if (!opt.level.empty() && !engine.scenes().SceneFile(opt.level)) {
     std::cerr << "lumafox-game: no scene named " << opt.level << "\n";
+    return CommandLine::kExitNoScene;
+  }
+  if (!opt.stopAtLevel.empty() && !engine.scenes().SceneFile(opt.stopAtLevel)) {
+    std::cerr << "lumafox-game: no scene named " << opt.stopAtLevel << " (--stop-at-level)\n";
     return CommandLine::kExitNoScene;
   }
   std::string first = opt.scene.empty() ? (list.empty() ? std::string() : list.front()) : opt.scene;

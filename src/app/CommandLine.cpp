@@ -58,7 +58,8 @@ ParseResult Parse(const std::vector<std::string>& args) {
       ++i;
       o.seed = static_cast<uint64_t>(d);
     } else if (a == "--data-dir" || a == "--scene" || a == "--level" || a == "--log-file" || a == "--resources" ||
-               a == "--screenshot" || a == "--until" || a == "--view" || a == "--level-shots") {
+               a == "--screenshot" || a == "--until" || a == "--view" || a == "--level-shots" ||
+               a == "--stop-at-level") {
       if (!hasNext || args[i + 1].empty()) return fail(a + " needs a value");
       const std::string& v = args[++i];
       if (a == "--data-dir") o.dataDir = v;
@@ -70,6 +71,7 @@ ParseResult Parse(const std::vector<std::string>& args) {
       if (a == "--until") o.until = v;
       if (a == "--view") o.view = v;
       if (a == "--level-shots") o.levelShots = v;
+      if (a == "--stop-at-level") o.stopAtLevel = v;
     } else {
       return fail("unknown argument " + a);
     }
@@ -77,6 +79,9 @@ ParseResult Parse(const std::vector<std::string>& args) {
   if (!o.scene.empty() && !o.level.empty()) return fail("--scene and --level cannot be combined");
   if (o.screenshotFrame && o.screenshot.empty()) return fail("--screenshot-frame needs --screenshot");
   if (!o.levelShots.empty() && !o.autoplay) return fail("--level-shots needs --autoplay");
+  if (!o.stopAtLevel.empty() && !o.autoplay) return fail("--stop-at-level needs --autoplay");
+  if (!o.stopAtLevel.empty() && o.stopAtLevel == o.level)
+    return fail("--stop-at-level needs a level after --level's, not the same one");
   if (!o.view.empty() && !o.scene.empty()) return fail("--view needs the whole game, not --scene");
   return r;
 }
@@ -103,6 +108,11 @@ void PrintUsage(std::ostream& out) {
          "                        reward screen and closes prompts (headless only); the\n"
          "                        first try of every fourth level with recorded wrong\n"
          "                        moves plays those, is lost, and the retry wins\n"
+         "  --stop-at-level NAME  with --autoplay, end the run (exit 0) once the level\n"
+         "                        NAME, begun after the reward screen of the level\n"
+         "                        before it, shows (after its picture, with\n"
+         "                        --level-shots): a stretch of the list, with --level\n"
+         "                        for its first level\n"
          "  --seed N              seed the random source (picks of colours, icons,\n"
          "                        phrases) with N; headless runs use 1 unless told, a\n"
          "                        window the clock\n"

@@ -39,6 +39,7 @@ struct Options {
   std::string screenshot;
   std::optional<long> screenshotFrame;
   std::string levelShots;         // with --autoplay: a picture of every level begun, written here
+  std::string stopAtLevel;        // with --autoplay: end the run once this level shows after a reward screen
   std::string until;              // end the run once a log line holds this text
   std::string view;               // a view ("UI/Views/...") pushed once start-up has finished
   std::optional<double> timeout;  // wall-clock seconds before the run gives up

@@ -14,6 +14,7 @@
 
 #include "platform/core/Application.h"
 #include "platform/core/Registry.h"
+#include "platform/events/EventSystem.h"
 #include "platform/input/Input.h"
 #include "platform/render/Graphics.h"
 #include "platform/render/Screen.h"
@@ -70,10 +71,25 @@ bool ScreenPointOf(platform::GameObject* go, platform::Vector2& out) {
          out.y < platform::Screen::height();
 }
 
+// Whether a finger at `point` lands on the button (its own graphic or one of
+// its children): nothing drawn over it, such as a fade or a screen on its way
+// out, would take the tap.
+bool LandsOn(platform::Button* button, platform::Vector2 point) {
+  platform::EventSystem* events = platform::EventSystem::current();
+  if (!events) return true;
+  platform::PointerEventData data;
+  data.pointerId = -1;
+  data.position = point;
+  std::vector<platform::RaycastResult> hits;
+  events->RaycastAll(data, hits);
+  return !hits.empty() && hits.front().gameObject &&
+         hits.front().gameObject->transform()->IsChildOf(button->gameObject()->transform());
+}
+
 // A tap where a player's finger would press the button: a press and a
 // release at the middle of its rectangle, through the same pointer input a
-// finger uses (whatever lies over the button there takes the tap). False,
-// without a tap, while the button is shown but not yet interactable. A
+// finger uses. False, without a tap, while the button is shown but not yet
+// interactable, or while something drawn over it would take the tap. A
 // button that is missing or hidden, or that lies off the screen, stops the
 // run with an error naming it: a player would be stuck there too.
 bool Touch(platform::Button* button, const std::string& what) {
@@ -90,7 +106,7 @@ bool Touch(platform::Button* button, const std::string& what) {
     platform::Application::Quit(HeadlessAutoPlay::kExitStuck);
     return false;
   }
-  if (!button->interactable()) return false;
+  if (!button->interactable() || !LandsOn(button, point)) return false;
   platform::Input::InjectPointer({-1, platform::PointerSample::Kind::Down, point});
   platform::Input::InjectPointer({-1, platform::PointerSample::Kind::Up, point});
   Report("tapped the " + what + " at (" + std::to_string(static_cast<int>(point.x)) + ", " +
@@ -136,21 +152,28 @@ bool HeadlessAutoPlay::TapReward(ShopView* shop) {
   // A gift just won opens the shop's panel on it over the reward screen; the
   // player looks, closes the panel, and the reward's buttons are back.
   if (shop->IsPanelShown()) {
+    if (!Touch(ButtonCalling(shop, "SelectTab", -1), "shop's close-panel button")) return false;
     Report("the panel over the reward screen closed");
-    return Touch(ButtonCalling(shop, "SelectTab", -1), "shop's close-panel button");
+    return true;
   }
-  // Every third reward through the rewarded video, when one is offered.
-  ++rewardScreens;
-  if (rewardScreens % 3 == 0 && Shown(shop->doubleCashButton)) {
+  // Each reward screen counts once, however many frames its button takes to
+  // become active.
+  if (rewardScreen.get() != shop) {
+    rewardScreen = shop;
+    ++rewardScreens;
+  }
+  if (TakesRewardThroughVideo(rewardScreens) && Shown(shop->doubleCashButton)) {
+    if (!Touch(shop->doubleCashButton, "reward screen's double-cash button")) return false;
     Report("the reward through the video");
-    return Touch(shop->doubleCashButton, "reward screen's double-cash button");
+    return true;
   }
-  Report("the reward as it is");
   // Without a video the take-the-cash button shows; with one, the continue
   // button pays the same plain reward.
-  if (Shown(shop->getCashButton) && shop->getCashButton->gameObject() != shop->continueButton.get())
-    return Touch(shop->getCashButton, "reward screen's take-the-cash button");
-  return Touch(shop->continueButton, "reward screen's continue button");
+  const bool tapped = Shown(shop->getCashButton) && shop->getCashButton->gameObject() != shop->continueButton.get()
+                          ? Touch(shop->getCashButton, "reward screen's take-the-cash button")
+                          : Touch(shop->continueButton, "reward screen's continue button");
+  if (tapped) Report("the reward as it is");
+  return tapped;
 }
 
 bool HeadlessAutoPlay::Tap(LumaFox::UIView* view) {
@@ -348,6 +371,7 @@ void HeadlessAutoPlay::Update() {
   if (VisitShop(platform::Time::unscaledDeltaTime())) return;
   if (AtListEnd(platform::Time::unscaledDeltaTime())) return;
   PlayLevel();
+  if (AtStopLevel()) return;
   LumaFox::UIManager* manager = LumaFox::UIManager::Instance();
   if (!manager || !manager->IsReady()) return;
   LumaFox::UIView* top = nullptr;
@@ -368,8 +392,10 @@ void HeadlessAutoPlay::Update() {
   }
   waitedFor += platform::Time::unscaledDeltaTime();
   if (waitedFor < tapDelay) return;
-  Tap(top);
-  waiting = nullptr;
+  // A button shown but not yet active is tried again the next frame; after a
+  // tap the same screen gets its next tap only once it has had time to answer
+  // (a reward screen that is leaving still shows its buttons for a while).
+  if (Tap(top)) waitedFor = tapDelay - kRetapSeconds;
 }
 
 bool HeadlessAutoPlay::AtListEnd(float dt) {
@@ -385,6 +411,18 @@ bool HeadlessAutoPlay::AtListEnd(float dt) {
   if (listEndTimer < kListEndSeconds) return false;
   Report("the whole list is played; the reward screen of its last level says more levels are coming");
   listEndTimer = -1.0f;
+  platform::Application::Quit(0);
+  return true;
+}
+
+bool HeadlessAutoPlay::AtStopLevel() {
+  if (stopAtLevel.empty()) return false;
+  if (stopped) return true;
+  // The level begun after a reward screen (not the run's first), once it
+  // shows and has had its picture.
+  if (!playing || !levelShot || rewardScreens < 1 || lastLevel != stopAtLevel) return false;
+  Report("the run ends at " + stopAtLevel + ", begun after the reward screen of the level before it");
+  stopped = true;
   platform::Application::Quit(0);
   return true;
 }
@@ -419,7 +457,7 @@ bool HeadlessAutoPlay::VisitShop(float dt) {
     return false;
   }
   if (!manager || !manager->IsReady() || (!shop && visitStep < 4)) return true;
-  if (visitTimer < tapDelay * 2.0f) return true;
+  if (visitTimer < std::max(kVisitStepSeconds, tapDelay)) return true;
   visitTimer = 0.0f;
   switch (visitStep) {
     case 1:

@@ -1,11 +1,13 @@
 #pragma once
 // A test driver for headless runs (--autoplay): without a window nobody taps,
 // so the game would stop at the first screen that waits for the player. This
-// stands in for the player then: after `tapDelay` seconds it answers the age
+// stands in for the player then: as soon as a screen's button is shown and
+// active (after `tapDelay` seconds, none by default) it answers the age
 // gate, takes the reward screen's reward and closes the rating and update
-// prompts, each by a tap at the middle of the button a player presses (so
-// what covers the button takes the tap, and a missing or hidden button stops
-// the run with an error and exit code kExitStuck), and it plays each level with its recorded solution
+// prompts, each by a tap at the middle of the button a player presses, once a
+// finger there would land on it (not on a fade or a screen drawn over it); a
+// missing or hidden button stops the run with an error and exit code
+// kExitStuck. It plays each level with its recorded solution
 // ("Replays/<Level>.solution.replay" in the resources). On the first try of
 // every fourth level of the run that has a script of wrong moves (one that
 // expects the level lost, "Replays/<Level>.<name>.replay"), from the second
@@ -20,7 +22,8 @@
 // taps nothing while a full-screen ad plays (a player watches it), closes the
 // shop's panel that a won gift opens over the reward screen before taking the
 // reward, and ends the run (exit 0) at the reward screen of the list's last
-// level.
+// level, or, with `stopAtLevel`, once that level, reached through the reward
+// screen of the level before it, shows (and has had its picture).
 #include <memory>
 #include <string>
 
@@ -31,7 +34,7 @@
 
 class HeadlessAutoPlay : public platform::MonoBehaviour {
  public:
-  float tapDelay = 0.5f;
+  float tapDelay = 0.0f;
   // Set from the command line (--autoplay); nothing is played without it.
   inline static bool enabled = false;
   // The exit code of a run stopped because a screen lacks the button a
@@ -49,6 +52,15 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   inline static std::string levelShots;
   static constexpr long kShotFrame = 30;
   static constexpr long kWonShotFrames = 40;
+  // A level that ends the run (exit 0) once it is begun after a reward screen
+  // and shows (--stop-at-level); none when empty. A stretch of the list is
+  // played so: from its first level (--level) up to the level after its last.
+  inline static std::string stopAtLevel;
+  // The pause before each step of the shop visit: the shop's panel and tabs
+  // slide in before their buttons can be found.
+  static constexpr float kVisitStepSeconds = 1.0f;
+  // After a tap, the time a screen has to answer before it gets another.
+  static constexpr float kRetapSeconds = 0.5f;
 
   void Update() override;
   void Fields(platform::FieldVisitor& v) override;
@@ -63,6 +75,10 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   // Whether the n-th level of a run (from 1) with wrong moves plays them first.
   // The second, sixth, tenth and so on.
   static bool PlaysWrongMoves(int nthWithWrongMoves) { return nthWithWrongMoves % 4 == 2; }
+  // Whether the n-th reward screen of a run (from 1) is taken through the
+  // rewarded video (when one is offered): the third, the twelfth, the
+  // twenty-first and so on.
+  static bool TakesRewardThroughVideo(int nthReward) { return nthReward % 9 == 3; }
 
  private:
   // Taps the view's waiting button; false when the view waits for nothing.
@@ -82,11 +98,16 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   // that more levels are coming and lets the game go on, ends the run (exit
   // 0); true from then on.
   bool AtListEnd(float dt);
+  // With `stopAtLevel`: ends the run (exit 0) once that level, begun after a
+  // reward screen, has had its picture; true from then on.
+  bool AtStopLevel();
   static constexpr float kListEndSeconds = 0.25f;
   float listEndTimer = 0.0f;  // -1 once the run is ended
+  bool stopped = false;      // the run ended at `stopAtLevel`
   // The one visit to the shop from a level; true while it is under way.
   bool VisitShop(float dt);
-  int rewardScreens = 0;
+  int rewardScreens = 0;  // reward screens met, each counted once
+  platform::Ref<LumaFox::UIView> rewardScreen;  // the reward screen counted last
   int levelsBegun = 0;
   int visitStep = 0;  // 0: not yet, 1..4: under way, 5: done
   int visitTab = 0;   // the shop tab looked at for something affordable

@@ -50,6 +50,8 @@ TEST(CommandLineOptions, EachOptionLandsInItsField) {
       {"--level PullThePin_1 --view UI/Views/SettingView",
        [](const Options& o) { return o.view == "UI/Views/SettingView" && o.level == "PullThePin_1"; }},
       {"--seed 42", [](const Options& o) { return o.seed == 42u; }},
+      {"--autoplay --level RingBoy_5 --stop-at-level PullThePin_16",
+       [](const Options& o) { return o.level == "RingBoy_5" && o.stopAtLevel == "PullThePin_16"; }},
   };
   for (const Case& c : cases) {
     CommandLine::ParseResult r = Parse(Split(c.args));
@@ -77,6 +79,9 @@ TEST(CommandLineOptions, BadArgumentsAreRefusedWithTheirReason) {
       {"--seed 0", "--seed needs a whole number from 1"},
       {"--seed 2.5", "--seed needs a whole number from 1"},
       {"--seed -3", "--seed needs a whole number from 1"},
+      {"--stop-at-level", "--stop-at-level needs a value"},
+      {"--stop-at-level Amaze_1", "--stop-at-level needs --autoplay"},
+      {"--autoplay --level Amaze_1 --stop-at-level Amaze_1", "--stop-at-level needs a level after --level's, not the same one"},
       {"--bogus", "unknown argument --bogus"},
   };
   for (const auto& [args, reason] : cases) EXPECT_EQ(Parse(Split(args)).error, reason) << args;
@@ -87,7 +92,8 @@ TEST(CommandLineOptions, HelpNamesEveryOption) {
   CommandLine::PrintUsage(out);
   for (const char* option : {"--headless", "--autoplay", "--frames N", "--seconds S", "--fixed-dt [DT]", "--level NAME",
                              "--scene NAME", "--until TEXT", "--timeout S", "--data-dir DIR", "--resources DIR",
-                             "--log-file PATH", "--screenshot PATH", "--screenshot-frame N", "--view PATH", "--seed N", "--help"})
+                             "--log-file PATH", "--screenshot PATH", "--screenshot-frame N", "--view PATH", "--seed N", "--stop-at-level NAME",
+                             "--help"})
     EXPECT_NE(out.str().find(option), std::string::npos) << option;
   EXPECT_NE(out.str().find("deterministic"), std::string::npos) << "headless runs are deterministic";
 }

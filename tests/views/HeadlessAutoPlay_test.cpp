@@ -3,7 +3,8 @@
 // recorded solution, so the run wins level 1 and goes on to level 2; without it
 // nothing is answered or played, and the run stays at the age gate over level 1.
 // Every fourth level of a run that has wrong moves, from the second, is lost by
-// them first, then won on the retry.
+// them first, then won on the retry. With --stop-at-level a run plays a stretch
+// of the list and ends at the level after it.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -103,6 +104,31 @@ TEST_F(HeadlessAutoPlayRun, TheSecondLevelWithWrongMovesIsLostFirstThenWonOnTheR
       << "the level is lost once\n" << out;
   EXPECT_EQ(out.find("Completed Level PullThePin_3", won + 1), std::string::npos) << out;
   EXPECT_TRUE(Has(out, "autoplay: the shop from the home button")) << out;
+  EXPECT_FALSE(Has(out, "ERROR: AddressSanitizer")) << out;
+}
+
+// A stretch of the list: from PullThePin_1 the run wins it, takes its reward
+// with one tap on the reward screen (the driver taps once a finger would land
+// on the button, and never again while the screen leaves), and ends by itself
+// once PullThePin_2, reached through that reward screen, shows: not won.
+TEST_F(HeadlessAutoPlayRun, AStretchEndsOnceTheLevelAfterItShowsAndEachRewardScreenIsTappedOnce) {
+  auto [status, out] = Run({"--autoplay", "--level", "PullThePin_1", "--stop-at-level", "PullThePin_2", "--timeout",
+                            std::to_string(static_cast<int>(GameProcess::kWallSeconds))});
+  ASSERT_EQ(status, 0) << out;
+  const size_t won = out.find("Completed Level PullThePin_1");
+  const size_t tap = out.find("autoplay: tapped the reward screen's");
+  const size_t next = out.find("Start Level PULLTHEPIN_2");
+  const size_t end = out.find("autoplay: the run ends at PullThePin_2,");
+  ASSERT_NE(won, std::string::npos) << out;
+  ASSERT_NE(tap, std::string::npos) << out;
+  ASSERT_NE(next, std::string::npos) << out;
+  ASSERT_NE(end, std::string::npos) << "the driver ends the run\n" << out;
+  EXPECT_LT(won, tap);
+  EXPECT_LT(tap, next);
+  EXPECT_LT(next, end);
+  EXPECT_EQ(out.find("autoplay: tapped the reward screen's", tap + 1), std::string::npos) << "one tap\n" << out;
+  EXPECT_FALSE(Has(out, "Completed Level PullThePin_2")) << out;
+  EXPECT_FALSE(Has(out, "autoplay: stuck")) << out;
   EXPECT_FALSE(Has(out, "ERROR: AddressSanitizer")) << out;
 }
 
