@@ -46,12 +46,30 @@ const std::vector<std::string> kKinds{"PullThePin", "Amaze",   "SpotTheDifferenc
 
 std::string KindOf(const std::string& level) { return level.substr(0, level.rfind('_')); }
 
+// The folders the runs of this program made; they go when every test has
+// passed, and stay behind a failure for a look at the pictures and logs.
+std::vector<fs::path>& MadeFolders() {
+  static std::vector<fs::path> folders;
+  return folders;
+}
+
+class RemoveFoldersAfterAPass : public testing::Environment {
+ public:
+  void TearDown() override {
+    if (!testing::UnitTest::GetInstance()->Passed()) return;
+    std::error_code ec;
+    for (const fs::path& dir : MadeFolders()) fs::remove_all(dir, ec);
+  }
+};
+const auto* const kRemoveFolders = testing::AddGlobalTestEnvironment(new RemoveFoldersAfterAPass);
+
 fs::path FreshFolder(const std::string& name) {
   static int counter = 0;
   fs::path dir = fs::temp_directory_path() /
                  ("lumafox-flow-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" + name);
   fs::remove_all(dir);
   fs::create_directories(dir);
+  MadeFolders().push_back(dir);
   return dir;
 }
 
