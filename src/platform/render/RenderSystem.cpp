@@ -127,6 +127,14 @@ void KeepUsedVertices(std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, std
   for (uint32_t& i : idx) i = place[i];
 }
 
+// Whether a matrix's upper 3x3 is all zeros: every point goes to the same place.
+bool CollapsesToPoint(const Matrix4x4& m) {
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r)
+      if (m.m[c * 4 + r] != 0.0f) return false;
+  return true;
+}
+
 // The upper 3x3 of a matrix applied to a direction.
 Vector3 Linear(const Matrix4x4& m, Vector3 v) { return m.MultiplyVector(v); }
 
@@ -141,6 +149,21 @@ bool DepthDecides(const Shader& s) {
       return false;
   }
   return true;
+}
+
+// Whether every pass only adds to the colours behind it: a share that does
+// not depend on them, added, and no depth written. Such draws may run in any
+// order among themselves (sums in whole steps of the target come out the same).
+bool AddsOnly(const Shader& s) {
+  auto readsTarget = [](BlendFactor f) {
+    return f == BlendFactor::DstColor || f == BlendFactor::OneMinusDstColor || f == BlendFactor::DstAlpha ||
+           f == BlendFactor::OneMinusDstAlpha;
+  };
+  for (int p = 0; p < s.passCount(); ++p) {
+    const PassState& st = s.pass(p);
+    if (st.zwrite || (st.colorWrite && (!st.blend || st.dst != BlendFactor::One || readsTarget(st.src)))) return false;
+  }
+  return s.passCount() > 0;
 }
 
 bool MeshJoinable(const RenderItem& it) {
@@ -343,6 +366,10 @@ const Mesh* PrimitiveDetail::Pick(const Mesh* mesh, float radiusPixels) const {
 void RenderQueueBuilder::AddMesh(Renderer* r, const Material* m, const Mesh* mesh, int subMesh,
                                  const Matrix4x4& model, const char* tag) {
   if (!m || !mesh) return;
+  // A mesh scaled to nothing (an object hidden at zero scale until it pops up)
+  // covers no pixel under a shader that says where its vertices go: every
+  // vertex lands on one point, and normals through the matrix are none.
+  if (m->shader() && m->shader()->batchable() && CollapsesToPoint(model)) return;
   if (detail && pixelsPerUnit > 0.0f) {
     // The round part's radius (0.5 in the primitive's own units) under the
     // largest scale of the matrix, in pixels at the object's depth.
@@ -1096,7 +1123,8 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     const bool depthDecides = shader && DepthDecides(*shader);
     const bool multiPass = shader && shader->passCount() > 1 && !depthDecides;
     const void* texKey = itemPlaces_[i].page ? itemPlaces_[i].page : it.mainTexture;
-    batcher_.Add(i, itemKeys_[i], texKey, static_cast<int>(it.topology), joinable, multiPass, box, depthDecides);
+    const bool adds = shader && AddsOnly(*shader);
+    batcher_.Add(i, itemKeys_[i], texKey, static_cast<int>(it.topology), joinable, multiPass, box, depthDecides, adds);
   }
 
   const int mainTex = Shader::PropertyToID("_MainTex");

@@ -148,6 +148,31 @@ TEST(DrawBatcher, EachDrawOfAGroupStandsInTheWayOnItsOwn) {
   }
 }
 
+TEST(DrawBatcher, DrawsThatOnlyAddPassEachOtherWhereverTheyLie) {
+  // Draw 0 of state 0, draw 1 of state 1 over it, then draw 2 of state 0 over
+  // both: it joins draw 0 only when both it and draw 1 only add to what is behind.
+  static const int states[2] = {};
+  struct Case {
+    const char* what;
+    bool firstAdds, middleAdds, lastAdds;
+    size_t group;  // where the last draw goes
+  };
+  const Case cases[] = {
+      {"all add", true, true, true, 0},
+      {"the one between blends otherwise", true, false, true, 2},
+      {"the last one blends otherwise", true, true, false, 2},
+      {"the group it would join blends otherwise (the one between still adds)", false, true, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawBatcher b;
+    b.Reset();
+    b.Add(0, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 2, 1), false, c.firstAdds);
+    b.Add(1, &states[1], nullptr, 0, true, false, CoverBox::Of(1, 0, 3, 1), false, c.middleAdds);
+    EXPECT_EQ(b.Add(2, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 3, 1), false, c.lastAdds), c.group);
+  }
+}
+
 TEST(DrawBatcher, AGroupOfVeryManyDrawsStandsInTheWayByItsWholeBox) {
   // State 0, then a group of state 1 (draws 2 apart), then state 0 in a gap
   // between two of them: it passes a group of 64 draws, not one of 65.
@@ -313,6 +338,50 @@ TEST(Batching, ParticleSystemsOfOneMaterialShareADrawUnlessSomethingBetweenCover
     if (d.tag == "Particles") calls.emplace_back(d.material, d.indexCount);
   const std::vector<std::pair<std::string, size_t>> expected = {{"smoke", 60}, {"other", 30}, {"smoke", 30}};
   EXPECT_EQ(calls, expected) << "the two apart share a draw; the one under another material stays after it";
+}
+
+TEST(Batching, AdditiveParticlesOfTwoMaterialsOverEachOtherTakeADrawEach) {
+  struct Case {
+    const char* shader;
+    size_t draws;
+  };
+  // Four systems at one place, the two materials taking turns.
+  const Case cases[] = {{"Particles/Additive", 2}, {"Unlit/Transparent", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shader);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true);
+    Material* violet = Material::Create(Shader::Find(c.shader));
+    Material* blue = Material::Create(Shader::Find(c.shader));
+    violet->name = "violet";
+    blue->name = "blue";
+    for (int i = 0; i < 4; ++i) MakeSmoke(i % 2 ? blue : violet, {0.1f * i, 0, 0}, i);
+    t.Step();
+    StartRecording();
+    t.Step();
+    std::vector<std::string> calls;
+    for (auto& d : Draws())
+      if (d.tag == "Particles") calls.push_back(d.material);
+    EXPECT_EQ(calls.size(), c.draws);
+    if (c.draws == 2) EXPECT_EQ(calls, (std::vector<std::string>{"violet", "blue"})) << "in the order of their first";
+  }
+}
+
+TEST(Batching, AMeshScaledToNothingIsNotDrawn) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* toon = Material::Create(Shader::Find("Lit/Toon"));
+  Material* other = Material::Create(Shader::Find("Lit/Simple"));
+  MakeMesh(toon, {-2, 0, 0}, {0, 0, 0});
+  MakeMesh(other, {0, 0, 0}, {0, 0, 0});
+  // Flat, not nothing: a quad scaled to nothing in depth still shows its face.
+  MakeMesh(other, {2, 0, 0}, {1, 1, 0}, PrimitiveType::Quad);
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].shader, "Lit/Simple");
+  EXPECT_EQ(draws[0].vertexCount, 4u) << "the flat quad alone";
 }
 
 TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
