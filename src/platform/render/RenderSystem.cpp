@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Json.h"
@@ -722,10 +723,58 @@ void RenderSystem::CollectOverlay(std::vector<UIDrawCommand>& out) {
   }
 }
 
+namespace {
+
+// The position of the last overlay command that paints every pixel of a
+// screen of `w` x `h` opaque (what comes before it never shows), or none.
+std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, float w, float h) {
+  for (size_t i = list.size(); i-- > 0;) {
+    const UIDrawCommand& cmd = list[i];
+    // Plain white under the default material: the colours are the vertices' own.
+    if (cmd.texture.get() || cmd.material.get() || cmd.scissor || cmd.vertices.size() != 4 || cmd.indices.size() != 6)
+      continue;
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool opaque = true;
+    for (const UIVertex& v : cmd.vertices) {
+      opaque = opaque && v.color.a == 255;
+      x0 = std::min(x0, v.position.x);
+      y0 = std::min(y0, v.position.y);
+      x1 = std::max(x1, v.position.x);
+      y1 = std::max(y1, v.position.y);
+    }
+    if (!opaque || x0 > 0 || y0 > 0 || x1 < w || y1 < h) continue;
+    // A rectangle: each vertex at its own corner, and two triangles over it
+    // (three distinct corners each, sharing one side).
+    int corners = 0;
+    for (const UIVertex& v : cmd.vertices) {
+      const bool atX = v.position.x == x0 || v.position.x == x1, atY = v.position.y == y0 || v.position.y == y1;
+      if (!atX || !atY) break;
+      corners |= 1 << ((v.position.x == x1 ? 1 : 0) + (v.position.y == y1 ? 2 : 0));
+    }
+    if (corners != 15) continue;
+    auto distinct = [&](size_t t) {
+      const uint32_t a = cmd.indices[t], b = cmd.indices[t + 1], c = cmd.indices[t + 2];
+      return a < 4 && b < 4 && c < 4 && a != b && b != c && a != c;
+    };
+    if (!distinct(0) || !distinct(3)) continue;
+    // The corner each triangle leaves out: together they must be two opposite corners.
+    auto missing = [&](size_t t) { return 6 - cmd.indices[t] - cmd.indices[t + 1] - cmd.indices[t + 2]; };
+    const UIVertex& m0 = cmd.vertices[missing(0)];
+    const UIVertex& m1 = cmd.vertices[missing(3)];
+    if (m0.position.x == m1.position.x || m0.position.y == m1.position.y) continue;
+    return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Draws the overlay commands gathered for this frame, from the last one that
+// covers the whole screen on.
 void RenderSystem::DrawOverlay() {
-  overlayScratch_.clear();
-  CollectOverlay(overlayScratch_);
-  if (overlayScratch_.empty()) return;
+  const size_t first =
+      OverlayCover(overlayScratch_, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)).value_or(0);
+  if (overlayScratch_.size() <= first) return;
   SetActiveTarget(nullptr);
   device_->SetViewport({0, 0, screenWidth_, screenHeight_});
   Matrix4x4 proj = Matrix4x4::Ortho(0, static_cast<float>(screenWidth_), 0, static_cast<float>(screenHeight_), -1, 1);
@@ -742,7 +791,7 @@ void RenderSystem::DrawOverlay() {
   std::vector<Resolved> resolved(overlayScratch_.size());
   std::vector<const UIDrawCommand*> clips;  // one per distinct clip; the variant is its position + 1
   batcher_.Reset();
-  for (uint32_t i = 0; i < overlayScratch_.size(); ++i) {
+  for (uint32_t i = static_cast<uint32_t>(first); i < overlayScratch_.size(); ++i) {
     const UIDrawCommand& cmd = overlayScratch_[i];
     if (cmd.vertices.empty() || cmd.indices.empty()) continue;
     // A command's texture wins over its material's; with neither, white.
@@ -859,7 +908,22 @@ void RenderSystem::RenderFrame() {
   // With no camera drawing to the screen it shows black.
   if (!screenCamera) device_->Clear(true, true, Color::black());
   const std::vector<Camera*> cameras = SortedCameras();
-  const std::vector<bool> hidden = HiddenCameras(cameras);
+  std::vector<bool> hidden = HiddenCameras(cameras);
+  // An overlay that paints the whole screen opaque (a full-screen ad, say)
+  // hides every screen camera under it, and the overlay drawn before it.
+  overlayScratch_.clear();
+  CollectOverlay(overlayScratch_);
+  const std::optional<size_t> cover =
+      OverlayCover(overlayScratch_, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
+  if (cover) {
+    std::vector<Component*> effects;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+      Camera* cam = cameras[i];
+      if (!cam || !cam->gameObject() || cam->targetTexture.get()) continue;
+      EffectsOf(cam, effects);
+      if (effects.empty()) hidden[i] = true;
+    }
+  }
   for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(cameras[i], hidden[i]);
   SetActiveTarget(nullptr);
   DrawOverlay();

@@ -598,6 +598,48 @@ TEST(Batching, OverlayCommandsShareADrawWhereNothingBetweenCoversThem) {
   RenderSystem::RemoveOverlayProvider(token);
 }
 
+TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
+  struct Case {
+    const char* what;
+    float size;
+    uint8_t alpha;
+    bool textured;
+    bool hides;
+  };
+  const Case cases[] = {
+      {"plain, opaque, over everything", 5000, 255, false, true},
+      {"see-through", 5000, 254, false, false},
+      {"not over everything", 100, 255, false, false},
+      {"textured (its pixels may be see-through)", 5000, 255, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true);
+    MakeMesh(Material::Create(Shader::Find("Lit/Simple")), {0, 0, 0});
+    Texture2D* panel = Texture2D::Create(2, 2);
+    panel->name = "panel";
+    UIDrawCommand cover = render_test::OverlayQuad(-10, -10, c.textured ? panel : nullptr, c.size);
+    for (UIVertex& v : cover.vertices) v.color = Color32(20, 26, 46, c.alpha);
+    const std::vector<UIDrawCommand> list = {render_test::OverlayQuad(0, 0, panel, 40), cover,
+                                             render_test::OverlayQuad(50, 50, panel, 40)};
+    int token = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
+      out.insert(out.end(), list.begin(), list.end());
+    });
+    StartRecording();
+    t.Step();
+    int meshes = 0;
+    size_t overlayIndices = 0;
+    for (auto& d : Draws()) {
+      if (d.tag == "Mesh") ++meshes;
+      if (d.tag == "Overlay") overlayIndices += d.indexCount;
+    }
+    EXPECT_EQ(meshes, c.hides ? 0 : 1) << "the camera's box";
+    EXPECT_EQ(overlayIndices, c.hides ? 12u : 18u) << "the panel under the cover, the cover and the panel over it";
+    RenderSystem::RemoveOverlayProvider(token);
+  }
+}
+
 }  // namespace
 
 TEST(Batching, OnlyAShellPassAndASurfacePassOtherwiseAlikeFuse) {
