@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 #include <optional>
+#include <span>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Json.h"
@@ -727,15 +728,18 @@ namespace {
 
 // The position of the last overlay command that paints every pixel of a
 // screen of `w` x `h` opaque (what comes before it never shows), or none.
-std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, float w, float h) {
+std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, const Texture* white, float w, float h) {
   for (size_t i = list.size(); i-- > 0;) {
     const UIDrawCommand& cmd = list[i];
     // Plain white under the default material: the colours are the vertices' own.
-    if (cmd.texture.get() || cmd.material.get() || cmd.scissor || cmd.vertices.size() != 4 || cmd.indices.size() != 6)
+    // The command's first quad is looked at (what follows it draws over it).
+    if ((cmd.texture.get() && cmd.texture.get() != white) || cmd.material.get() || cmd.scissor ||
+        cmd.vertices.size() < 4 || cmd.indices.size() < 6)
       continue;
+    const UIVertex* quad = cmd.vertices.data();
     float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
     bool opaque = true;
-    for (const UIVertex& v : cmd.vertices) {
+    for (const UIVertex& v : std::span(quad, 4)) {
       opaque = opaque && v.color.a == 255;
       x0 = std::min(x0, v.position.x);
       y0 = std::min(y0, v.position.y);
@@ -746,7 +750,7 @@ std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, float
     // A rectangle: each vertex at its own corner, and two triangles over it
     // (three distinct corners each, sharing one side).
     int corners = 0;
-    for (const UIVertex& v : cmd.vertices) {
+    for (const UIVertex& v : std::span(quad, 4)) {
       const bool atX = v.position.x == x0 || v.position.x == x1, atY = v.position.y == y0 || v.position.y == y1;
       if (!atX || !atY) break;
       corners |= 1 << ((v.position.x == x1 ? 1 : 0) + (v.position.y == y1 ? 2 : 0));
@@ -759,8 +763,8 @@ std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, float
     if (!distinct(0) || !distinct(3)) continue;
     // The corner each triangle leaves out: together they must be two opposite corners.
     auto missing = [&](size_t t) { return 6 - cmd.indices[t] - cmd.indices[t + 1] - cmd.indices[t + 2]; };
-    const UIVertex& m0 = cmd.vertices[missing(0)];
-    const UIVertex& m1 = cmd.vertices[missing(3)];
+    const UIVertex& m0 = quad[missing(0)];
+    const UIVertex& m1 = quad[missing(3)];
     if (m0.position.x == m1.position.x || m0.position.y == m1.position.y) continue;
     return i;
   }
@@ -773,7 +777,7 @@ std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, float
 // covers the whole screen on.
 void RenderSystem::DrawOverlay() {
   const size_t first =
-      OverlayCover(overlayScratch_, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)).value_or(0);
+      OverlayCover(overlayScratch_, PlainTexture(0), static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)).value_or(0);
   if (overlayScratch_.size() <= first) return;
   SetActiveTarget(nullptr);
   device_->SetViewport({0, 0, screenWidth_, screenHeight_});
@@ -914,7 +918,7 @@ void RenderSystem::RenderFrame() {
   overlayScratch_.clear();
   CollectOverlay(overlayScratch_);
   const std::optional<size_t> cover =
-      OverlayCover(overlayScratch_, static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
+      OverlayCover(overlayScratch_, PlainTexture(0), static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
   if (cover) {
     std::vector<Component*> effects;
     for (size_t i = 0; i < cameras.size(); ++i) {

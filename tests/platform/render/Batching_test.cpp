@@ -603,14 +603,15 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
     const char* what;
     float size;
     uint8_t alpha;
-    bool textured;
+    int texture;  // 0 none, 1 the plain white one, 2 another
     bool hides;
   };
   const Case cases[] = {
-      {"plain, opaque, over everything", 5000, 255, false, true},
-      {"see-through", 5000, 254, false, false},
-      {"not over everything", 100, 255, false, false},
-      {"textured (its pixels may be see-through)", 5000, 255, true, false},
+      {"plain, opaque, over everything", 5000, 255, 0, true},
+      {"the plain white texture, opaque, over everything", 5000, 255, 1, true},
+      {"see-through", 5000, 254, 0, false},
+      {"not over everything", 100, 255, 0, false},
+      {"another texture (its pixels may be see-through)", 5000, 255, 2, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -619,8 +620,13 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
     MakeMesh(Material::Create(Shader::Find("Lit/Simple")), {0, 0, 0});
     Texture2D* panel = Texture2D::Create(2, 2);
     panel->name = "panel";
-    UIDrawCommand cover = render_test::OverlayQuad(-10, -10, c.textured ? panel : nullptr, c.size);
+    Texture* textures[3] = {nullptr, Texture2D::whiteTexture(), panel};
+    UIDrawCommand cover = render_test::OverlayQuad(-10, -10, textures[c.texture], c.size);
     for (UIVertex& v : cover.vertices) v.color = Color32(20, 26, 46, c.alpha);
+    // A card on the cover, in the same command: drawn after the cover's quad.
+    UIDrawCommand card = render_test::OverlayQuad(100, 100, nullptr, 50);
+    for (uint32_t q : card.indices) cover.indices.push_back(q + 4);
+    cover.vertices.insert(cover.vertices.end(), card.vertices.begin(), card.vertices.end());
     const std::vector<UIDrawCommand> list = {render_test::OverlayQuad(0, 0, panel, 40), cover,
                                              render_test::OverlayQuad(50, 50, panel, 40)};
     int token = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
@@ -635,7 +641,7 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
       if (d.tag == "Overlay") overlayIndices += d.indexCount;
     }
     EXPECT_EQ(meshes, c.hides ? 0 : 1) << "the camera's box";
-    EXPECT_EQ(overlayIndices, c.hides ? 12u : 18u) << "the panel under the cover, the cover and the panel over it";
+    EXPECT_EQ(overlayIndices, c.hides ? 18u : 24u) << "the panel under the cover, the cover with its card and the panel over it";
     RenderSystem::RemoveOverlayProvider(token);
   }
 }
