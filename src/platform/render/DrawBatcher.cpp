@@ -82,8 +82,11 @@ void CoverBox::Grow(const CoverBox& o) {
 
 void DrawBatcher::Reset() { batches_.clear(); }
 
-bool DrawBatcher::Blocks(size_t j, const CoverBox& box, bool depthDecides) const {
+bool DrawBatcher::Blocks(size_t j, const CoverBox& box, bool depthDecides, bool adds) const {
   const Batch& b = batches_[j];
+  // Sums of colours come out the same in either order (each draw's share
+  // does not depend on what is behind it, and the target's steps are whole).
+  if (adds && b.adds) return false;
   const bool byDepth = depthDecides && b.depthDecides;
   auto stands = [&](const CoverBox& c) { return c.Overlaps(box) && !(byDepth && c.DepthApart(box)); };
   if (!stands(b.box)) return false;
@@ -95,7 +98,7 @@ bool DrawBatcher::Blocks(size_t j, const CoverBox& box, bool depthDecides) const
 }
 
 size_t DrawBatcher::Add(uint32_t index, const void* material, const void* texture, int variant, bool joinable,
-                        bool multiPass, const CoverBox& box, bool depthDecides) {
+                        bool multiPass, const CoverBox& box, bool depthDecides, bool adds) {
   if (joinable) {
     const size_t stop = batches_.size() > kLookback ? batches_.size() - kLookback : 0;
     for (size_t j = batches_.size(); j-- > stop;) {
@@ -116,7 +119,7 @@ size_t DrawBatcher::Add(uint32_t index, const void* material, const void* textur
           return j;
         }
       }
-      if (Blocks(j, box, depthDecides)) break;
+      if (Blocks(j, box, depthDecides, adds)) break;
     }
   }
   const size_t j = batches_.size();
@@ -127,6 +130,7 @@ size_t DrawBatcher::Add(uint32_t index, const void* material, const void* textur
   b.joinable = joinable;
   b.multiPass = multiPass;
   b.depthDecides = depthDecides;
+  b.adds = adds;
   b.box = box;
   b.count = 1;
   batches_.push_back(b);

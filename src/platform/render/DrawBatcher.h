@@ -8,7 +8,9 @@
 // none of its members' pixels, as its passes run one after the other over
 // all of them. Where the depth test alone decides (opaque passes that test and
 // write depth), draws whose depth ranges lie apart do not stand in each
-// other's way either: the nearer one shows whichever comes first.
+// other's way either: the nearer one shows whichever comes first. Draws that
+// only add to what is behind them (additive blending, no depth writes) give
+// the same sums in any order, so they pass each other wherever they lie.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -73,6 +75,7 @@ class DrawBatcher {
     bool joinable = false;
     bool multiPass = false;
     bool depthDecides = false;
+    bool adds = false;
     CoverBox box;
     uint32_t count = 0;
   };
@@ -81,9 +84,11 @@ class DrawBatcher {
   // Adds draw `index`; a draw that is not joinable always gets a group of its
   // own (and still lets others pass where it covers nothing of theirs).
   // `depthDecides`: every pass is opaque and tests and writes depth.
+  // `adds`: every pass adds to the colours behind without reading them and
+  // writes no depth (see AddsOnly).
   // Returns the group's position.
   size_t Add(uint32_t index, const void* material, const void* texture, int variant, bool joinable, bool multiPass,
-             const CoverBox& box, bool depthDecides = false);
+             const CoverBox& box, bool depthDecides = false, bool adds = false);
 
   const std::vector<Batch>& batches() const { return batches_; }
   // Draw indices of a group, in drawing order.
@@ -91,7 +96,7 @@ class DrawBatcher {
 
  private:
   // Whether group `j` covers some pixel of `box` where the order decides what shows.
-  bool Blocks(size_t j, const CoverBox& box, bool depthDecides) const;
+  bool Blocks(size_t j, const CoverBox& box, bool depthDecides, bool adds) const;
 
   std::vector<Batch> batches_;
   // Per group; kept across frames for their storage.

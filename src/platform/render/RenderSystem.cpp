@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
+#include <span>
 
 #include "platform/core/GameObject.h"
 #include "platform/core/Json.h"
@@ -127,6 +129,14 @@ void KeepUsedVertices(std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, std
   for (uint32_t& i : idx) i = place[i];
 }
 
+// Whether a matrix's upper 3x3 is all zeros: every point goes to the same place.
+bool CollapsesToPoint(const Matrix4x4& m) {
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r)
+      if (m.m[c * 4 + r] != 0.0f) return false;
+  return true;
+}
+
 // The upper 3x3 of a matrix applied to a direction.
 Vector3 Linear(const Matrix4x4& m, Vector3 v) { return m.MultiplyVector(v); }
 
@@ -141,6 +151,21 @@ bool DepthDecides(const Shader& s) {
       return false;
   }
   return true;
+}
+
+// Whether every pass only adds to the colours behind it: a share that does
+// not depend on them, added, and no depth written. Such draws may run in any
+// order among themselves (sums in whole steps of the target come out the same).
+bool AddsOnly(const Shader& s) {
+  auto readsTarget = [](BlendFactor f) {
+    return f == BlendFactor::DstColor || f == BlendFactor::OneMinusDstColor || f == BlendFactor::DstAlpha ||
+           f == BlendFactor::OneMinusDstAlpha;
+  };
+  for (int p = 0; p < s.passCount(); ++p) {
+    const PassState& st = s.pass(p);
+    if (st.zwrite || (st.colorWrite && (!st.blend || st.dst != BlendFactor::One || readsTarget(st.src)))) return false;
+  }
+  return s.passCount() > 0;
 }
 
 bool MeshJoinable(const RenderItem& it) {
@@ -343,6 +368,10 @@ const Mesh* PrimitiveDetail::Pick(const Mesh* mesh, float radiusPixels) const {
 void RenderQueueBuilder::AddMesh(Renderer* r, const Material* m, const Mesh* mesh, int subMesh,
                                  const Matrix4x4& model, const char* tag) {
   if (!m || !mesh) return;
+  // A mesh scaled to nothing (an object hidden at zero scale until it pops up)
+  // covers no pixel under a shader that says where its vertices go: every
+  // vertex lands on one point, and normals through the matrix are none.
+  if (m->shader() && m->shader()->batchable() && CollapsesToPoint(model)) return;
   if (detail && pixelsPerUnit > 0.0f) {
     // The round part's radius (0.5 in the primitive's own units) under the
     // largest scale of the matrix, in pixels at the object's depth.
@@ -695,10 +724,61 @@ void RenderSystem::CollectOverlay(std::vector<UIDrawCommand>& out) {
   }
 }
 
+namespace {
+
+// The position of the last overlay command that paints every pixel of a
+// screen of `w` x `h` opaque (what comes before it never shows), or none.
+std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, const Texture* white, float w, float h) {
+  for (size_t i = list.size(); i-- > 0;) {
+    const UIDrawCommand& cmd = list[i];
+    // Plain white under the default material: the colours are the vertices' own.
+    // The command's first quad is looked at (what follows it draws over it).
+    if ((cmd.texture.get() && cmd.texture.get() != white) || cmd.material.get() || cmd.scissor ||
+        cmd.vertices.size() < 4 || cmd.indices.size() < 6)
+      continue;
+    const UIVertex* quad = cmd.vertices.data();
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    bool opaque = true;
+    for (const UIVertex& v : std::span(quad, 4)) {
+      opaque = opaque && v.color.a == 255;
+      x0 = std::min(x0, v.position.x);
+      y0 = std::min(y0, v.position.y);
+      x1 = std::max(x1, v.position.x);
+      y1 = std::max(y1, v.position.y);
+    }
+    if (!opaque || x0 > 0 || y0 > 0 || x1 < w || y1 < h) continue;
+    // A rectangle: each vertex at its own corner, and two triangles over it
+    // (three distinct corners each, sharing one side).
+    int corners = 0;
+    for (const UIVertex& v : std::span(quad, 4)) {
+      const bool atX = v.position.x == x0 || v.position.x == x1, atY = v.position.y == y0 || v.position.y == y1;
+      if (!atX || !atY) break;
+      corners |= 1 << ((v.position.x == x1 ? 1 : 0) + (v.position.y == y1 ? 2 : 0));
+    }
+    if (corners != 15) continue;
+    auto distinct = [&](size_t t) {
+      const uint32_t a = cmd.indices[t], b = cmd.indices[t + 1], c = cmd.indices[t + 2];
+      return a < 4 && b < 4 && c < 4 && a != b && b != c && a != c;
+    };
+    if (!distinct(0) || !distinct(3)) continue;
+    // The corner each triangle leaves out: together they must be two opposite corners.
+    auto missing = [&](size_t t) { return 6 - cmd.indices[t] - cmd.indices[t + 1] - cmd.indices[t + 2]; };
+    const UIVertex& m0 = quad[missing(0)];
+    const UIVertex& m1 = quad[missing(3)];
+    if (m0.position.x == m1.position.x || m0.position.y == m1.position.y) continue;
+    return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+// Draws the overlay commands gathered for this frame, from the last one that
+// covers the whole screen on.
 void RenderSystem::DrawOverlay() {
-  overlayScratch_.clear();
-  CollectOverlay(overlayScratch_);
-  if (overlayScratch_.empty()) return;
+  const size_t first =
+      OverlayCover(overlayScratch_, PlainTexture(0), static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)).value_or(0);
+  if (overlayScratch_.size() <= first) return;
   SetActiveTarget(nullptr);
   device_->SetViewport({0, 0, screenWidth_, screenHeight_});
   Matrix4x4 proj = Matrix4x4::Ortho(0, static_cast<float>(screenWidth_), 0, static_cast<float>(screenHeight_), -1, 1);
@@ -715,7 +795,7 @@ void RenderSystem::DrawOverlay() {
   std::vector<Resolved> resolved(overlayScratch_.size());
   std::vector<const UIDrawCommand*> clips;  // one per distinct clip; the variant is its position + 1
   batcher_.Reset();
-  for (uint32_t i = 0; i < overlayScratch_.size(); ++i) {
+  for (uint32_t i = static_cast<uint32_t>(first); i < overlayScratch_.size(); ++i) {
     const UIDrawCommand& cmd = overlayScratch_[i];
     if (cmd.vertices.empty() || cmd.indices.empty()) continue;
     // A command's texture wins over its material's; with neither, white.
@@ -832,7 +912,22 @@ void RenderSystem::RenderFrame() {
   // With no camera drawing to the screen it shows black.
   if (!screenCamera) device_->Clear(true, true, Color::black());
   const std::vector<Camera*> cameras = SortedCameras();
-  const std::vector<bool> hidden = HiddenCameras(cameras);
+  std::vector<bool> hidden = HiddenCameras(cameras);
+  // An overlay that paints the whole screen opaque (a full-screen ad, say)
+  // hides every screen camera under it, and the overlay drawn before it.
+  overlayScratch_.clear();
+  CollectOverlay(overlayScratch_);
+  const std::optional<size_t> cover =
+      OverlayCover(overlayScratch_, PlainTexture(0), static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
+  if (cover) {
+    std::vector<Component*> effects;
+    for (size_t i = 0; i < cameras.size(); ++i) {
+      Camera* cam = cameras[i];
+      if (!cam || !cam->gameObject() || cam->targetTexture.get()) continue;
+      EffectsOf(cam, effects);
+      if (effects.empty()) hidden[i] = true;
+    }
+  }
   for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(cameras[i], hidden[i]);
   SetActiveTarget(nullptr);
   DrawOverlay();
@@ -1096,7 +1191,8 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     const bool depthDecides = shader && DepthDecides(*shader);
     const bool multiPass = shader && shader->passCount() > 1 && !depthDecides;
     const void* texKey = itemPlaces_[i].page ? itemPlaces_[i].page : it.mainTexture;
-    batcher_.Add(i, itemKeys_[i], texKey, static_cast<int>(it.topology), joinable, multiPass, box, depthDecides);
+    const bool adds = shader && AddsOnly(*shader);
+    batcher_.Add(i, itemKeys_[i], texKey, static_cast<int>(it.topology), joinable, multiPass, box, depthDecides, adds);
   }
 
   const int mainTex = Shader::PropertyToID("_MainTex");

@@ -148,6 +148,31 @@ TEST(DrawBatcher, EachDrawOfAGroupStandsInTheWayOnItsOwn) {
   }
 }
 
+TEST(DrawBatcher, DrawsThatOnlyAddPassEachOtherWhereverTheyLie) {
+  // Draw 0 of state 0, draw 1 of state 1 over it, then draw 2 of state 0 over
+  // both: it joins draw 0 only when both it and draw 1 only add to what is behind.
+  static const int states[2] = {};
+  struct Case {
+    const char* what;
+    bool firstAdds, middleAdds, lastAdds;
+    size_t group;  // where the last draw goes
+  };
+  const Case cases[] = {
+      {"all add", true, true, true, 0},
+      {"the one between blends otherwise", true, false, true, 2},
+      {"the last one blends otherwise", true, true, false, 2},
+      {"the group it would join blends otherwise (the one between still adds)", false, true, false, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    DrawBatcher b;
+    b.Reset();
+    b.Add(0, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 2, 1), false, c.firstAdds);
+    b.Add(1, &states[1], nullptr, 0, true, false, CoverBox::Of(1, 0, 3, 1), false, c.middleAdds);
+    EXPECT_EQ(b.Add(2, &states[0], nullptr, 0, true, false, CoverBox::Of(0, 0, 3, 1), false, c.lastAdds), c.group);
+  }
+}
+
 TEST(DrawBatcher, AGroupOfVeryManyDrawsStandsInTheWayByItsWholeBox) {
   // State 0, then a group of state 1 (draws 2 apart), then state 0 in a gap
   // between two of them: it passes a group of 64 draws, not one of 65.
@@ -313,6 +338,50 @@ TEST(Batching, ParticleSystemsOfOneMaterialShareADrawUnlessSomethingBetweenCover
     if (d.tag == "Particles") calls.emplace_back(d.material, d.indexCount);
   const std::vector<std::pair<std::string, size_t>> expected = {{"smoke", 60}, {"other", 30}, {"smoke", 30}};
   EXPECT_EQ(calls, expected) << "the two apart share a draw; the one under another material stays after it";
+}
+
+TEST(Batching, AdditiveParticlesOfTwoMaterialsOverEachOtherTakeADrawEach) {
+  struct Case {
+    const char* shader;
+    size_t draws;
+  };
+  // Four systems at one place, the two materials taking turns.
+  const Case cases[] = {{"Particles/Additive", 2}, {"Unlit/Transparent", 4}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shader);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true);
+    Material* violet = Material::Create(Shader::Find(c.shader));
+    Material* blue = Material::Create(Shader::Find(c.shader));
+    violet->name = "violet";
+    blue->name = "blue";
+    for (int i = 0; i < 4; ++i) MakeSmoke(i % 2 ? blue : violet, {0.1f * i, 0, 0}, i);
+    t.Step();
+    StartRecording();
+    t.Step();
+    std::vector<std::string> calls;
+    for (auto& d : Draws())
+      if (d.tag == "Particles") calls.push_back(d.material);
+    EXPECT_EQ(calls.size(), c.draws);
+    if (c.draws == 2) EXPECT_EQ(calls, (std::vector<std::string>{"violet", "blue"})) << "in the order of their first";
+  }
+}
+
+TEST(Batching, AMeshScaledToNothingIsNotDrawn) {
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* toon = Material::Create(Shader::Find("Lit/Toon"));
+  Material* other = Material::Create(Shader::Find("Lit/Simple"));
+  MakeMesh(toon, {-2, 0, 0}, {0, 0, 0});
+  MakeMesh(other, {0, 0, 0}, {0, 0, 0});
+  // Flat, not nothing: a quad scaled to nothing in depth still shows its face.
+  MakeMesh(other, {2, 0, 0}, {1, 1, 0}, PrimitiveType::Quad);
+  StartRecording();
+  t.Step();
+  auto draws = Draws();
+  ASSERT_EQ(draws.size(), 1u);
+  EXPECT_EQ(draws[0].shader, "Lit/Simple");
+  EXPECT_EQ(draws[0].vertexCount, 4u) << "the flat quad alone";
 }
 
 TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
@@ -527,6 +596,54 @@ TEST(Batching, OverlayCommandsShareADrawWhereNothingBetweenCoversThem) {
   EXPECT_EQ(draws[3].mainTexture, "panel");
   EXPECT_EQ(draws[3].indexCount, 6u) << "the badge stays over the label";
   RenderSystem::RemoveOverlayProvider(token);
+}
+
+TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
+  struct Case {
+    const char* what;
+    float size;
+    uint8_t alpha;
+    int texture;  // 0 none, 1 the plain white one, 2 another
+    bool hides;
+  };
+  const Case cases[] = {
+      {"plain, opaque, over everything", 5000, 255, 0, true},
+      {"the plain white texture, opaque, over everything", 5000, 255, 1, true},
+      {"see-through", 5000, 254, 0, false},
+      {"not over everything", 100, 255, 0, false},
+      {"another texture (its pixels may be see-through)", 5000, 255, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true);
+    MakeMesh(Material::Create(Shader::Find("Lit/Simple")), {0, 0, 0});
+    Texture2D* panel = Texture2D::Create(2, 2);
+    panel->name = "panel";
+    Texture* textures[3] = {nullptr, Texture2D::whiteTexture(), panel};
+    UIDrawCommand cover = render_test::OverlayQuad(-10, -10, textures[c.texture], c.size);
+    for (UIVertex& v : cover.vertices) v.color = Color32(20, 26, 46, c.alpha);
+    // A card on the cover, in the same command: drawn after the cover's quad.
+    UIDrawCommand card = render_test::OverlayQuad(100, 100, nullptr, 50);
+    for (uint32_t q : card.indices) cover.indices.push_back(q + 4);
+    cover.vertices.insert(cover.vertices.end(), card.vertices.begin(), card.vertices.end());
+    const std::vector<UIDrawCommand> list = {render_test::OverlayQuad(0, 0, panel, 40), cover,
+                                             render_test::OverlayQuad(50, 50, panel, 40)};
+    int token = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
+      out.insert(out.end(), list.begin(), list.end());
+    });
+    StartRecording();
+    t.Step();
+    int meshes = 0;
+    size_t overlayIndices = 0;
+    for (auto& d : Draws()) {
+      if (d.tag == "Mesh") ++meshes;
+      if (d.tag == "Overlay") overlayIndices += d.indexCount;
+    }
+    EXPECT_EQ(meshes, c.hides ? 0 : 1) << "the camera's box";
+    EXPECT_EQ(overlayIndices, c.hides ? 18u : 24u) << "the panel under the cover, the cover with its card and the panel over it";
+    RenderSystem::RemoveOverlayProvider(token);
+  }
 }
 
 }  // namespace
