@@ -593,23 +593,42 @@ def low_floor_frame(hero_y):
 
 
 @level("PullThePin_24")
-def soldier_behind_the_gate():
-    # The hero's floor, pulled, lies across the gate's way; the gate, raised,
-    # lies across the floor's.
-    walls = low_floor_frame(0.0)
-    chars = [guy((-3.0, 0.0, 0)), girl((-1.2, -4.9, 0)), soldier("Soldier", (1.0, -4.9, 0))]
-    pins = [pin("Gate", (0.0, -3.15, 0), 0, 1.2, 4.0),
-            pin("Floor", (-1.6, 0.0, 0), -90, 1.8, 2.4)]
+def soldier_behind_the_slow_gate():
+    # The gate stands between the hero and the soldier and rises slowly; the
+    # barrier below it stands in a slot of the floor, its way up blocked by the
+    # gate's foot. Tapped while the gate rises, the barrier's tap waits for the
+    # gate's arrival and it comes up at once, in the very frame the soldier looks
+    # round and sees the hero, so it stands in his way whatever the pace of the
+    # taps. The gate alone lets him catch the hero before the girl gets there.
+    floor, slot = -2.4, 0.3
+    walls = outer_walls() + [floor_span("Hall floor left", -4.15, slot - 0.2, floor),
+                             floor_span("Hall floor right", slot + 0.2, 4.15, floor)]
+    chars = [guy((-0.6, floor, 0)), girl((-3.7, floor, 0), direction=(1, 0)),
+             soldier("Soldier", (1.6, floor, 0))]
+    # The barrier's head lies flush with the floor; raised, its bar stands 1.5
+    # over it. The gate's foot stops 0.2 over the floor, inside the barrier's
+    # way; the gate rises 2.4 in 4.6 s, longer than the slowest second tap.
+    # The barrier's knob lies in the gate's touch area, so it sits nearer the
+    # camera; the gate's knob stands 3.7 above it, outside the barrier's.
+    pins = [pin("Gate", (slot, floor + 3.2, 0), 0, 3.0, 2.4, move_timer=4.6),
+            pin("Barrier", (slot, floor - 0.5, -0.2), 0, 1.4, 1.5)]
+    props = crate("Crate", 3.75, floor) + crate("Crate", 3.7, floor + 0.7, size=0.55) + barrel("Barrel", 2.8, floor)
+    props += [prop("Earth", (0, -3.9, 1.0), (8.3, 3.0, 0.4), "RockDark", layer="Background")]
+    moves = [("gate", "Gate"), ("barrier", "Barrier")]
     return {
-        "scene": scene(walls, chars, pins, [ceiling_lamp(1.5), crates(3.3, -4.9)]),
-        "orders": orders([("floor", "Floor"), ("gate", "Gate")], [["floor", "gate"]]),
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, [ceiling_lamp(-2.2)]),
+        "orders": orders(moves, [["gate", "barrier"]]),
         "replays": {
-            "solution": replay("The hero's floor first: he drops beside the girl, who runs to him. The\n"
-                               "floor now lies across the gate's way, so the soldier stays behind it.",
-                               "won", [(30, "Floor"), (90, "Gate")]),
-            "wrong": replay("The gate first: the soldier sees the girl, catches her and punches her.\n"
-                            "The raised gate lies across the hero's floor, which stays put.",
-                            "lost", [(30, "Gate"), (90, "Floor")]),
+            "solution": replay("The gate first, then the barrier while the gate still rises: the tap\n"
+                               "waits for the gate's arrival, and the barrier comes up out of the floor\n"
+                               "as the soldier sees the hero. He runs into it; the girl runs to the hero.",
+                               "won", [(30, "Gate"), (90, "Barrier")]),
+            "wrong": replay("The barrier first: the gate's foot stands in its way and it only clanks.\n"
+                            "The gate rises, the soldier sees the hero and catches him.",
+                            "lost", [(30, "Barrier"), (90, "Gate")]),
+            "gate-alone": replay("The gate alone: the soldier sees the hero as it arrives and catches him\n"
+                                 "before the girl gets there.",
+                                 "lost", [(30, "Gate")]),
         }}
 
 
