@@ -1017,22 +1017,42 @@ def gun_hall_pins(floor_travel=2.4):
 
 
 @level("PullThePin_29")
-def fire_gun_behind_the_gate():
-    # The gun's line runs 0.65 over the floor, through the gate's bar, whose tail
-    # stops 0.5 above the floor.
-    walls = gun_hall(0.0)
-    chars = [guy((3.0, 0.0, 0), direction=(-1, 0)), girl((1.2, -4.9, 0), direction=(1, 0))]
-    items = [obj("Traps/FireGun", "Fire gun", (-3.85, -4.28, 0), scale=(1.2, 1.2, 1.2))]
+def girl_walks_to_the_roof_gun():
+    # A fire gun on the roof looks straight down at x = 0. The girl walks by
+    # herself, slowly, in her cell behind the gate; raised, the gate lets her
+    # walk on towards the gun's line, which she reaches 6.8 s later. The hero
+    # walks too, held in place on his floor between two stops; dropped, he lands
+    # in her way, they see each other and meet short of the line. Dropped while
+    # she is still shut in, he sees nobody and walks into the line himself; his
+    # floor, pulled, lies across the gate's way.
+    floor, high = -4.4, -0.3
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Wall_2", "Stop left", (-1.8, high + 1.3, 0)),
+                             block("Wall_2", "Stop right", (-0.6, high + 1.3, 0))]
+    chars = [guy((-1.2, high, 0), speed=1.0, direction=(1, 0)),
+             girl((-3.75, floor, 0), speed=0.5, direction=(1, 0))]
+    # Raised, the gate's head stops 0.69 under the hero's floor, inside the
+    # floor's way only once the floor is out. The floor's knob lies in the
+    # gate's touch area, so it sits nearer the camera.
+    pins = [pin("Gate", (-3.2, floor + 1.7, 0), 0, 1.6, 1.71),
+            pin("Floor", (-2.6, high, -0.2), 90, 1.8, 1.4)]
+    items = [obj("Traps/FireGun", "Fire gun", (0.0, 4.55, 0), rot=[0, 0, -90], scale=(1.2, 1.2, 1.2))]
+    props = crate("Crate", 3.75, floor) + barrel("Barrel", 2.8, floor)
+    props += [prop("Earth", (0, -4.9, 1.0), (8.3, 1.0, 0.4), "RockDark", layer="Background")]
     return {
-        "scene": scene(walls + gun_hall_dressing(), chars, gun_hall_pins(), items),
-        "orders": orders([("floor", "Floor"), ("gate", "Gate")], [["floor", "gate"]]),
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]]),
         "replays": {
-            "solution": replay("The hero's floor first: he drops beside the girl, who runs to him. The\n"
-                               "floor now lies across the gate's way, so the fire gun stays behind it.",
-                               "won", [(30, "Floor"), (90, "Gate")]),
-            "wrong": replay("The gate first: the fire gun sees the girl along the floor and burns\n"
-                            "her. The raised gate lies across the hero's floor, which stays put.",
-                            "lost", [(30, "Gate"), (90, "Floor")]),
+            "solution": replay("The gate first: the girl walks out slowly towards the fire gun's line.\n"
+                               "Then the hero's floor: he lands in her way, they see each other and\n"
+                               "meet short of the line.",
+                               "won", [(30, "Gate"), (90, "Floor")]),
+            "wrong": replay("The floor first: the hero lands with the girl still shut in, sees\n"
+                            "nobody and walks into the gun's line. The floor now lies across the\n"
+                            "gate's way.",
+                            "lost", [(30, "Floor"), (90, "Gate")]),
+            "gate-alone": replay("The gate alone: the girl walks on into the fire gun's line.",
+                                 "lost", [(30, "Gate")]),
         }}
 
 
