@@ -734,26 +734,29 @@ def sandwich_gun():
 
 
 @level("PullThePin_26")
-def bottle_on_the_pin():
-    # The hanging pin's tip is at the height of the scientist's hand, over his
-    # line of sight: he sees the girl under it, and his bottle bursts on it within
-    # half a unit of himself. Each pin, pulled, lies across the other's way.
+def shield_before_the_bottle():
+    # The shield hangs high over the scientist's line and is pulled down until
+    # its tip stands at his hand's height, over his eyes' line: he still sees
+    # the girl across the room, but his one bottle bursts on the tip. The hero's
+    # floor, pulled, ends across the shield's way, so the shield must come first.
     walls = [w for w in frame_walls(chute=False) if w["name"] != "Hero ledge"]
-    chars = [guy((-0.5, 0.0, 0)), girl((1.0, -4.9, 0)), scientist("Scientist", (-3.5, -4.9, 0))]
-    pins = [pin("Hanging pin", (-2.4, -3.38, 0), 0, 0.6, 3.2),
-            pin("Floor", (-1.5, 0.0, 0), 90, 2.0, 1.6)]
+    chars = [guy((-0.15, 0.0, 0)), girl((3.3, -4.9, 0)), scientist("Scientist", (-3.5, -4.9, 0))]
+    # The floor's knob lies in the shield's touch area, so it sits nearer the
+    # camera; the shield's knob stands above the floor's touch area.
+    pins = [pin("Shield", (-2.4, 1.7, 0), 180, 2.7, 5.7),
+            pin("Floor", (-1.6, 0.0, -0.2), 90, 1.8, 1.6)]
     return {
         "scene": scene(walls, chars, pins, [ceiling_lamp(1.5), lab_table(-3.4, -4.9)]),
-        "orders": orders([("floor", "Floor"), ("hanging", "Hanging pin")], [["floor", "hanging"]]),
+        "orders": orders([("shield", "Shield"), ("floor", "Floor")], [["shield", "floor"]]),
         "replays": {
-            "solution": replay("The hero's floor first: the scientist sees the girl and throws, but his\n"
-                               "bottle bursts on the hanging pin in front of him and turns him into a\n"
-                               "duck. The hero drops beside the girl. The floor now lies across the\n"
-                               "hanging pin's way.",
-                               "won", [(30, "Floor"), (90, "Hanging pin")]),
-            "wrong": replay("The hanging pin first: the scientist's bottle flies on to the girl and\n"
-                            "turns her into a duck. The raised pin lies across the hero's floor.",
-                            "lost", [(30, "Hanging pin"), (90, "Floor")]),
+            "solution": replay("The shield first: it comes down in front of the scientist, who sees the\n"
+                               "girl and throws; his bottle bursts on the shield's tip. Then the hero's\n"
+                               "floor: he drops, and the girl runs to him past the spent scientist.",
+                               "won", [(30, "Shield"), (90, "Floor")]),
+            "wrong": replay("The floor first: the scientist throws, and his bottle turns the hero, just\n"
+                            "landed in its way, into a duck. The pulled floor lies across the\n"
+                            "shield's way.",
+                            "lost", [(30, "Floor"), (90, "Shield")]),
         }}
 
 
@@ -982,12 +985,13 @@ def gate_bridge_cave():
                             "lost", [(30, "Bridge"), (90, "Gate"), (150, "Cave")], limit=16),
         }}
 
-# --------------------------------------- levels 29 and 30: the gun behind the gate
+# --------------------------------------- level 30: the gun behind the gate
 #
-# Level 24 turned round: the hero stands on his floor pin at the right, the girl
-# waits on the floor below, and a gun on the left wall looks along the floor
-# through the bar of a gate at x = 0. Pulled, the floor lies across the gate's
-# way; raised, the gate lies across the floor's.
+# The hero stands on his floor pin at the right, the girl waits on the floor
+# below, and a gun on the left wall looks along the floor through the bar of a
+# gate at x = 0. Pulled, the floor lies across the gate's way; raised, the gate
+# lies across the floor's. (Level 29, written among these helpers, has a
+# layout of its own.)
 
 
 def gun_hall(hero_y):
@@ -1058,7 +1062,7 @@ def girl_walks_to_the_roof_gun():
 
 @level("PullThePin_30")
 def bolt_gate_and_freeze_gun():
-    # Level 29 with a freeze gun and a bolt: a pin pulled down at x = -1.35 stands
+    # The gun hall with a freeze gun and a bolt: a pin pulled down at x = -1.35 stands
     # across the end of the floor's way, so the floor only clanks until the bolt
     # is out; the gate, raised at any time, shows the gun the girl.
     walls = gun_hall(0.0)
