@@ -606,12 +606,13 @@ def soldier_behind_the_slow_gate():
     chars = [guy((-0.6, floor, 0)), girl((-3.7, floor, 0), direction=(1, 0)),
              soldier("Soldier", (1.6, floor, 0))]
     # The barrier's head lies flush with the floor; raised, its bar stands 1.5
-    # over it. The gate's foot stops 0.2 over the floor, inside the barrier's
-    # way; the gate rises 2.4 in 4.6 s, longer than the slowest second tap.
-    # The barrier's knob lies in the gate's touch area, so it sits nearer the
-    # camera; the gate's knob stands 3.7 above it, outside the barrier's.
-    pins = [pin("Gate", (slot, floor + 3.2, 0), 0, 3.0, 2.4, move_timer=4.6),
-            pin("Barrier", (slot, floor - 0.5, -0.2), 0, 1.4, 1.5)]
+    # over it. The gate's foot stops 0.9 over the floor, inside the barrier's
+    # way and just above the barrier's knob for the gate's touch area (nothing
+    # looks round before the gate arrives, so the gap under it shows nothing);
+    # the gate rises 2.4 in 4.6 s, longer than the slowest second tap. Its knob
+    # stands 4.4 above the barrier's, outside the barrier's touch area.
+    pins = [pin("Gate", (slot, floor + 3.9, 0), 0, 3.0, 2.4, move_timer=4.6),
+            pin("Barrier", (slot, floor - 0.5, 0), 0, 1.4, 1.5)]
     props = crate("Crate", 3.75, floor) + crate("Crate", 3.7, floor + 0.7, size=0.55) + barrel("Barrel", 2.8, floor)
     props += [prop("Earth", (0, -3.9, 1.0), (8.3, 3.0, 0.4), "RockDark", layer="Background")]
     moves = [("gate", "Gate"), ("barrier", "Barrier")]
@@ -741,10 +742,10 @@ def shield_before_the_bottle():
     # floor, pulled, ends across the shield's way, so the shield must come first.
     walls = [w for w in frame_walls(chute=False) if w["name"] != "Hero ledge"]
     chars = [guy((-0.15, 0.0, 0)), girl((3.3, -4.9, 0)), scientist("Scientist", (-3.5, -4.9, 0))]
-    # The floor's knob lies in the shield's touch area, so it sits nearer the
-    # camera; the shield's knob stands above the floor's touch area.
-    pins = [pin("Shield", (-2.4, 1.7, 0), 180, 2.7, 5.7),
-            pin("Floor", (-1.6, 0.0, -0.2), 90, 1.8, 1.6)]
+    # A short floor, so that its knob stands right of the shield's touch area;
+    # the shield's knob stands above the floor's.
+    pins = [pin("Shield", (-2.7, 1.7, 0), 180, 2.6, 5.7),
+            pin("Floor", (-1.0, 0.0, 0), 90, 1.2, 2.0)]
     return {
         "scene": scene(walls, chars, pins, [ceiling_lamp(1.5), lab_table(-3.4, -4.9)]),
         "orders": orders([("shield", "Shield"), ("floor", "Floor")], [["shield", "floor"]]),
@@ -1022,7 +1023,7 @@ def gun_hall_pins(floor_travel=2.4):
 
 @level("PullThePin_29")
 def girl_walks_to_the_roof_gun():
-    # A fire gun on the roof looks straight down at x = 0. The girl walks by
+    # A fire gun on the roof looks straight down at x = 0.7. The girl walks by
     # herself, slowly, in her cell behind the gate; raised, the gate lets her
     # walk on towards the gun's line, which she reaches 6.8 s later. The hero
     # walks too, held in place on his floor between two stops; dropped, he lands
@@ -1036,27 +1037,27 @@ def girl_walks_to_the_roof_gun():
     chars = [guy((-1.2, high, 0), speed=1.0, direction=(1, 0)),
              girl((-3.75, floor, 0), speed=0.5, direction=(1, 0))]
     # Raised, the gate's head stops 0.69 under the hero's floor, inside the
-    # floor's way only once the floor is out. The floor's knob lies in the
-    # gate's touch area, so it sits nearer the camera.
+    # floor's way only once the floor is out. The floor's knob stands right of
+    # the gate's touch area, and its bar's tail short of the gun's line.
     pins = [pin("Gate", (-3.2, floor + 1.7, 0), 0, 1.6, 1.71),
-            pin("Floor", (-2.6, high, -0.2), 90, 1.8, 1.4)]
-    items = [obj("Traps/FireGun", "Fire gun", (0.0, 4.55, 0), rot=[0, 0, -90], scale=(1.2, 1.2, 1.2))]
+            pin("Floor", (-1.55, high, 0), 90, 1.8, 2.2)]
+    items = [obj("Traps/FireGun", "Fire gun", (0.7, 4.55, 0), rot=[0, 0, -90], scale=(1.2, 1.2, 1.2))]
     props = crate("Crate", 3.75, floor) + barrel("Barrel", 2.8, floor)
     props += [prop("Earth", (0, -4.9, 1.0), (8.3, 1.0, 0.4), "RockDark", layer="Background")]
     return {
         "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
-        "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]]),
+        "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]], limit=16),
         "replays": {
             "solution": replay("The gate first: the girl walks out slowly towards the fire gun's line.\n"
                                "Then the hero's floor: he lands in her way, they see each other and\n"
                                "meet short of the line.",
-                               "won", [(30, "Gate"), (90, "Floor")]),
+                               "won", [(30, "Gate"), (90, "Floor")], limit=16),
             "wrong": replay("The floor first: the hero lands with the girl still shut in, sees\n"
                             "nobody and walks into the gun's line. The floor now lies across the\n"
                             "gate's way.",
-                            "lost", [(30, "Floor"), (90, "Gate")]),
+                            "lost", [(30, "Floor"), (90, "Gate")], limit=16),
             "gate-alone": replay("The gate alone: the girl walks on into the fire gun's line.",
-                                 "lost", [(30, "Gate")]),
+                                 "lost", [(30, "Gate")], limit=16),
         }}
 
 
