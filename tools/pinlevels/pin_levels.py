@@ -1025,7 +1025,7 @@ def gun_hall_pins(floor_travel=2.4):
 def girl_walks_to_the_roof_gun():
     # A fire gun on the roof looks straight down at x = 0.7. The girl walks by
     # herself, slowly, in her cell behind the gate; raised, the gate lets her
-    # walk on towards the gun's line, which she reaches 6.8 s later. The hero
+    # walk on towards the gun's line, which she reaches some 9 s later. The hero
     # walks too, held in place on his floor between two stops; dropped, he lands
     # in her way, they see each other and meet short of the line. Dropped while
     # she is still shut in, he sees nobody and walks into the line himself; his
