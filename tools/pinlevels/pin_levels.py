@@ -590,23 +590,43 @@ def low_floor_frame(hero_y):
 
 
 @level("PullThePin_24")
-def soldier_behind_the_gate():
-    # The hero's floor, pulled, lies across the gate's way; the gate, raised,
-    # lies across the floor's.
-    walls = low_floor_frame(0.0)
-    chars = [guy((-3.0, 0.0, 0)), girl((-1.2, -4.9, 0)), soldier("Soldier", (1.0, -4.9, 0))]
-    pins = [pin("Gate", (0.0, -3.15, 0), 0, 1.2, 4.0),
-            pin("Floor", (-1.6, 0.0, 0), -90, 1.8, 2.4)]
+def soldier_behind_the_slow_gate():
+    # The gate stands between the hero and the soldier and rises slowly; the
+    # barrier below it stands in a slot of the floor, its way up blocked by the
+    # gate's foot. Tapped while the gate rises, the barrier's tap waits for the
+    # gate's arrival and it comes up at once, in the very frame the soldier looks
+    # round and sees the hero, so it stands in his way whatever the pace of the
+    # taps. The gate alone lets him catch the hero before the girl gets there.
+    floor, slot = -2.4, 0.3
+    walls = outer_walls() + [floor_span("Hall floor left", -4.15, slot - 0.2, floor),
+                             floor_span("Hall floor right", slot + 0.2, 4.15, floor)]
+    chars = [guy((-0.6, floor, 0)), girl((-3.7, floor, 0), direction=(1, 0)),
+             soldier("Soldier", (1.6, floor, 0))]
+    # The barrier's head lies flush with the floor; raised, its bar stands 1.5
+    # over it. The gate's foot stops 0.9 over the floor, inside the barrier's
+    # way and just above the barrier's knob for the gate's touch area (nothing
+    # looks round before the gate arrives, so the gap under it shows nothing);
+    # the gate rises 2.4 in 4.6 s, longer than the slowest second tap. Its knob
+    # stands 4.4 above the barrier's, outside the barrier's touch area.
+    pins = [pin("Gate", (slot, floor + 3.9, 0), 0, 3.0, 2.4, move_timer=4.6),
+            pin("Barrier", (slot, floor - 0.5, 0), 0, 1.4, 1.5)]
+    props = crate("Crate", 3.75, floor) + crate("Crate", 3.7, floor + 0.7, size=0.55) + barrel("Barrel", 2.8, floor)
+    props += [prop("Earth", (0, -3.9, 1.0), (8.3, 3.0, 0.4), "RockDark", layer="Background")]
+    moves = [("gate", "Gate"), ("barrier", "Barrier")]
     return {
-        "scene": scene(walls, chars, pins, [ceiling_lamp(1.5), crates(3.3, -4.9)]),
-        "orders": orders([("floor", "Floor"), ("gate", "Gate")], [["floor", "gate"]]),
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, [ceiling_lamp(-2.2)]),
+        "orders": orders(moves, [["gate", "barrier"]]),
         "replays": {
-            "solution": replay("The hero's floor first: he drops beside the girl, who runs to him. The\n"
-                               "floor now lies across the gate's way, so the soldier stays behind it.",
-                               "won", [(30, "Floor"), (90, "Gate")]),
-            "wrong": replay("The gate first: the soldier sees the girl, catches her and punches her.\n"
-                            "The raised gate lies across the hero's floor, which stays put.",
-                            "lost", [(30, "Gate"), (90, "Floor")]),
+            "solution": replay("The gate first, then the barrier while the gate still rises: the tap\n"
+                               "waits for the gate's arrival, and the barrier comes up out of the floor\n"
+                               "as the soldier sees the hero. He runs into it; the girl runs to the hero.",
+                               "won", [(30, "Gate"), (90, "Barrier")]),
+            "wrong": replay("The barrier first: the gate's foot stands in its way and it only clanks.\n"
+                            "The gate rises, the soldier sees the hero and catches him.",
+                            "lost", [(30, "Barrier"), (90, "Gate")]),
+            "gate-alone": replay("The gate alone: the soldier sees the hero as it arrives and catches him\n"
+                                 "before the girl gets there.",
+                                 "lost", [(30, "Gate")]),
         }}
 
 
@@ -712,26 +732,29 @@ def sandwich_gun():
 
 
 @level("PullThePin_26")
-def bottle_on_the_pin():
-    # The hanging pin's tip is at the height of the scientist's hand, over his
-    # line of sight: he sees the girl under it, and his bottle bursts on it within
-    # half a unit of himself. Each pin, pulled, lies across the other's way.
+def shield_before_the_bottle():
+    # The shield hangs high over the scientist's line and is pulled down until
+    # its tip stands at his hand's height, over his eyes' line: he still sees
+    # the girl across the room, but his one bottle bursts on the tip. The hero's
+    # floor, pulled, ends across the shield's way, so the shield must come first.
     walls = [w for w in frame_walls(chute=False) if w["name"] != "Hero ledge"]
-    chars = [guy((-0.5, 0.0, 0)), girl((1.0, -4.9, 0)), scientist("Scientist", (-3.5, -4.9, 0))]
-    pins = [pin("Hanging pin", (-2.4, -3.38, 0), 0, 0.6, 3.2),
-            pin("Floor", (-1.5, 0.0, 0), 90, 2.0, 1.6)]
+    chars = [guy((-0.15, 0.0, 0)), girl((3.3, -4.9, 0)), scientist("Scientist", (-3.5, -4.9, 0))]
+    # A short floor, so that its knob stands right of the shield's touch area;
+    # the shield's knob stands above the floor's.
+    pins = [pin("Shield", (-2.7, 1.7, 0), 180, 2.6, 5.7),
+            pin("Floor", (-1.0, 0.0, 0), 90, 1.2, 2.0)]
     return {
         "scene": scene(walls, chars, pins, [ceiling_lamp(1.5), lab_table(-3.4, -4.9)]),
-        "orders": orders([("floor", "Floor"), ("hanging", "Hanging pin")], [["floor", "hanging"]]),
+        "orders": orders([("shield", "Shield"), ("floor", "Floor")], [["shield", "floor"]]),
         "replays": {
-            "solution": replay("The hero's floor first: the scientist sees the girl and throws, but his\n"
-                               "bottle bursts on the hanging pin in front of him and turns him into a\n"
-                               "duck. The hero drops beside the girl. The floor now lies across the\n"
-                               "hanging pin's way.",
-                               "won", [(30, "Floor"), (90, "Hanging pin")]),
-            "wrong": replay("The hanging pin first: the scientist's bottle flies on to the girl and\n"
-                            "turns her into a duck. The raised pin lies across the hero's floor.",
-                            "lost", [(30, "Hanging pin"), (90, "Floor")]),
+            "solution": replay("The shield first: it comes down in front of the scientist, who sees the\n"
+                               "girl and throws; his bottle bursts on the shield's tip. Then the hero's\n"
+                               "floor: he drops, and the girl runs to him past the spent scientist.",
+                               "won", [(30, "Shield"), (90, "Floor")]),
+            "wrong": replay("The floor first: the scientist throws, and his bottle turns the hero, just\n"
+                            "landed in its way, into a duck. The pulled floor lies across the\n"
+                            "shield's way.",
+                            "lost", [(30, "Floor"), (90, "Shield")]),
         }}
 
 
@@ -970,12 +993,13 @@ def cave_lifts_the_soldier():
                             "lost", [(30, "Ledge"), (90, "Cave")]),
         }}
 
-# --------------------------------------- levels 29 and 30: the gun behind the gate
+# --------------------------------------- level 30: the gun behind the gate
 #
-# Level 24 turned round: the hero stands on his floor pin at the right, the girl
-# waits on the floor below, and a gun on the left wall looks along the floor
-# through the bar of a gate at x = 0. Pulled, the floor lies across the gate's
-# way; raised, the gate lies across the floor's.
+# The hero stands on his floor pin at the right, the girl waits on the floor
+# below, and a gun on the left wall looks along the floor through the bar of a
+# gate at x = 0. Pulled, the floor lies across the gate's way; raised, the gate
+# lies across the floor's. (Level 29, written among these helpers, has a
+# layout of its own.)
 
 
 def gun_hall(hero_y):
@@ -1005,28 +1029,48 @@ def gun_hall_pins(floor_travel=2.4):
 
 
 @level("PullThePin_29")
-def fire_gun_behind_the_gate():
-    # The gun's line runs 0.65 over the floor, through the gate's bar, whose tail
-    # stops 0.5 above the floor.
-    walls = gun_hall(0.0)
-    chars = [guy((3.0, 0.0, 0), direction=(-1, 0)), girl((1.2, -4.9, 0), direction=(1, 0))]
-    items = [obj("Traps/FireGun", "Fire gun", (-3.85, -4.28, 0), scale=(1.2, 1.2, 1.2))]
+def girl_walks_to_the_roof_gun():
+    # A fire gun on the roof looks straight down at x = 0.7. The girl walks by
+    # herself, slowly, in her cell behind the gate; raised, the gate lets her
+    # walk on towards the gun's line, which she reaches some 9 s later. The hero
+    # walks too, held in place on his floor between two stops; dropped, he lands
+    # in her way, they see each other and meet short of the line. Dropped while
+    # she is still shut in, he sees nobody and walks into the line himself; his
+    # floor, pulled, lies across the gate's way.
+    floor, high = -4.4, -0.3
+    walls = outer_walls() + [floor_span("Hall floor", -4.15, 4.15, floor),
+                             block("Wall_2", "Stop left", (-1.8, high + 1.3, 0)),
+                             block("Wall_2", "Stop right", (-0.6, high + 1.3, 0))]
+    chars = [guy((-1.2, high, 0), speed=1.0, direction=(1, 0)),
+             girl((-3.75, floor, 0), speed=0.5, direction=(1, 0))]
+    # Raised, the gate's head stops 0.69 under the hero's floor, inside the
+    # floor's way only once the floor is out. The floor's knob stands right of
+    # the gate's touch area, and its bar's tail short of the gun's line.
+    pins = [pin("Gate", (-3.2, floor + 1.7, 0), 0, 1.6, 1.71),
+            pin("Floor", (-1.55, high, 0), 90, 1.8, 2.2)]
+    items = [obj("Traps/FireGun", "Fire gun", (0.7, 4.55, 0), rot=[0, 0, -90], scale=(1.2, 1.2, 1.2))]
+    props = crate("Crate", 3.75, floor) + barrel("Barrel", 2.8, floor)
+    props += [prop("Earth", (0, -4.9, 1.0), (8.3, 1.0, 0.4), "RockDark", layer="Background")]
     return {
-        "scene": scene(walls + gun_hall_dressing(), chars, gun_hall_pins(), items),
-        "orders": orders([("floor", "Floor"), ("gate", "Gate")], [["floor", "gate"]]),
+        "scene": scene(walls + hall_dressing(floor, props), chars, pins, items),
+        "orders": orders([("gate", "Gate"), ("floor", "Floor")], [["gate", "floor"]], limit=16),
         "replays": {
-            "solution": replay("The hero's floor first: he drops beside the girl, who runs to him. The\n"
-                               "floor now lies across the gate's way, so the fire gun stays behind it.",
-                               "won", [(30, "Floor"), (90, "Gate")]),
-            "wrong": replay("The gate first: the fire gun sees the girl along the floor and burns\n"
-                            "her. The raised gate lies across the hero's floor, which stays put.",
-                            "lost", [(30, "Gate"), (90, "Floor")]),
+            "solution": replay("The gate first: the girl walks out slowly towards the fire gun's line.\n"
+                               "Then the hero's floor: he lands in her way, they see each other and\n"
+                               "meet short of the line.",
+                               "won", [(30, "Gate"), (90, "Floor")], limit=16),
+            "wrong": replay("The floor first: the hero lands with the girl still shut in, sees\n"
+                            "nobody and walks into the gun's line. The floor now lies across the\n"
+                            "gate's way.",
+                            "lost", [(30, "Floor"), (90, "Gate")], limit=16),
+            "gate-alone": replay("The gate alone: the girl walks on into the fire gun's line.",
+                                 "lost", [(30, "Gate")], limit=16),
         }}
 
 
 @level("PullThePin_30")
 def bolt_gate_and_freeze_gun():
-    # Level 29 with a freeze gun and a bolt: a pin pulled down at x = -1.35 stands
+    # The gun hall with a freeze gun and a bolt: a pin pulled down at x = -1.35 stands
     # across the end of the floor's way, so the floor only clanks until the bolt
     # is out; the gate, raised at any time, shows the gun the girl.
     walls = gun_hall(0.0)
