@@ -261,7 +261,9 @@ void Engine::DestroyPointNow() {
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         components.push_back(c);
       } else {
-        // Plain objects (scenes, resources) are owned elsewhere; their handles die now.
+        // Plain objects (scenes, resources) are owned elsewhere; their handles
+        // die now, and the subsystems let go of them (a texture's atlas place).
+        for (auto& sys : systems_) sys->OnObjectDestroyed(o);
         objects_.Invalidate(o->slot_, o);
       }
     }

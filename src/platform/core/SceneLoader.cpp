@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 #include <set>
+#include <unordered_set>
 #include <fstream>
 
 #include "platform/core/Engine.h"
@@ -11,6 +12,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Registry.h"
+#include "platform/core/ResourceOwners.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneIO.h"
 
@@ -471,6 +473,9 @@ Scene* SceneLoader::LoadFromJson(const Json& tree, const std::string& name, cons
   state.scene = scene;
   ReadContext* ctx = state.NewContext(path.empty() ? name : path, false);
   std::vector<GameObject*> roots;
+  // What the file brings in is owned by this scene (its objects' hooks, run
+  // below, load for the engine's lifetime).
+  std::optional<ResourceOwnerScope> owner(std::in_place, engine_.resources(), scene);
   if (!JsonDepthWithin(tree)) {
     Log::Error(ctx->file + ": the file nests deeper than " + std::to_string(kMaxContentJsonDepth) +
                " levels; nothing of it is loaded");
@@ -483,6 +488,7 @@ Scene* SceneLoader::LoadFromJson(const Json& tree, const std::string& name, cons
     Log::Error(ctx->file + ": a scene file needs an \"objects\" list");
   }
   ApplyReads(state);
+  owner.reset();
   engine_.HierarchyChanged();
   for (GameObject* go : roots) SceneBuilder::Activate(go);
   return scene;
@@ -568,10 +574,83 @@ void SceneLoader::UnloadNow(Scene* scene) {
   ReleaseUnloadedScenes();
 }
 
+namespace {
+
+// Calls `found` with every cached resource that serialised reference fields
+// point at, following references into objects that are neither scene objects
+// nor cached resources (materials made at run time, say).
+class ResourceRefCollector final : public FieldVisitor {
+ public:
+  ResourceRefCollector(const ResourceCache& cache, std::function<void(Object*)> found)
+      : cache_(cache), found_(std::move(found)) {}
+
+  void Visit(const char*, bool&) override {}
+  void Visit(const char*, int32_t&) override {}
+  void Visit(const char*, int64_t&) override {}
+  void Visit(const char*, uint64_t&) override {}
+  void Visit(const char*, float&) override {}
+  void Visit(const char*, double&) override {}
+  void Visit(const char*, std::string&) override {}
+  void Visit(const char*, Vector2&) override {}
+  void Visit(const char*, Vector3&) override {}
+  void Visit(const char*, Vector4&) override {}
+  void Visit(const char*, Vector2Int&) override {}
+  void Visit(const char*, Vector3Int&) override {}
+  void Visit(const char*, Quaternion&) override {}
+  void Visit(const char*, Color&) override {}
+  void Visit(const char*, Rect&) override {}
+  void Visit(const char*, Json&) override {}
+  void Visit(const char*, EventBinding&) override {}
+  void VisitRef(const char*, RefBase& ref, const RefType&) override {
+    Object* o = ref.GetObject();
+    if (!o) return;
+    if (IsCachedResource(cache_, o)) {
+      found_(o);
+    } else if (!dynamic_cast<GameObject*>(o) && !dynamic_cast<Component*>(o) && !dynamic_cast<Scene*>(o) &&
+               followed_.insert(o).second) {
+      o->Fields(*this);
+    }
+  }
+  void VisitList(const char*, ListAccess& list) override {
+    for (size_t i = 0; i < list.Size(); ++i) list.VisitElement(i, *this);
+  }
+  void VisitStruct(const char*, Serializable& value) override { value.Fields(*this); }
+
+ private:
+  const ResourceCache& cache_;
+  std::function<void(Object*)> found_;
+  std::unordered_set<const Object*> followed_;
+};
+
+// Resources about to lose their last owner that a live object's fields still
+// refer to get that object's scene as an owner.
+void KeepResourcesStillUsed(Engine& engine, const std::vector<Object*>& candidates) {
+  std::unordered_set<const Object*> wanted(candidates.begin(), candidates.end());
+  ResourceCache& cache = engine.resources();
+  const Scene* holder = nullptr;
+  ResourceRefCollector collector(cache, [&](Object* o) {
+    if (wanted.count(o)) AddResourceOwner(cache, o, holder);
+  });
+  engine.ForEachComponent(
+      [&](Component* c) {
+        holder = c->gameObject() ? c->gameObject()->scene() : nullptr;
+        c->Fields(collector);
+      },
+      false);
+}
+
+}  // namespace
+
 void SceneLoader::ReleaseUnloadedScenes() {
+  FreeReleasedResources(engine_);
   if (unloaded_.empty()) return;
   std::erase_if(unloaded_, [&](Scene* scene) {
     if (!scene->roots_.empty()) return false;
+    // What only this scene held goes with it, unless a live object still
+    // refers to it (a reference copied into an object of another scene).
+    ReleaseSceneResources(engine_, scene, [&](const std::vector<Object*>& candidates) {
+      KeepResourcesStillUsed(engine_, candidates);
+    });
     auto it = std::find_if(owned_.begin(), owned_.end(), [&](auto& p) { return p.get() == scene; });
     if (it != owned_.end()) owned_.erase(it);
     return true;
@@ -609,9 +688,14 @@ GameObject* SceneLoader::Instantiate(const Prefab* prefab, Transform* parent, co
                " levels; not instantiated");
     return nullptr;
   }
-  GameObject* go = BuildNode(*prefab->tree, *ctx, state, parent, "(root)");
-  if (!go) return nullptr;
-  ApplyReads(state);
+  GameObject* go = nullptr;
+  {
+    // What the template brings in is owned by the scene the copy lands in.
+    ResourceOwnerScope owner(engine_.resources(), parent ? parent->gameObject()->scene() : state.scene);
+    go = BuildNode(*prefab->tree, *ctx, state, parent, "(root)");
+    if (!go) return nullptr;
+    ApplyReads(state);
+  }
   if (parent && worldPositionStays) {
     // The template's pose counts as a world pose.
     Vector3 p = go->transform()->localPosition();
@@ -643,9 +727,13 @@ GameObject* SceneLoader::Clone(GameObject* original, Transform* parent, const Ve
   state.keepAlive.push_back(tree);
   state.scene = parent ? nullptr : ActiveSceneOrDefault();
   ReadContext* ctx = state.NewContext(original->name, true);
-  GameObject* go = BuildNode(*tree, *ctx, state, parent, "(root)");
-  if (!go) return nullptr;
-  ApplyReads(state);
+  GameObject* go = nullptr;
+  {
+    ResourceOwnerScope owner(engine_.resources(), parent ? parent->gameObject()->scene() : state.scene);
+    go = BuildNode(*tree, *ctx, state, parent, "(root)");
+    if (!go) return nullptr;
+    ApplyReads(state);
+  }
   if (!parent || worldPositionStays) {
     go->transform()->SetPosition(original->transform()->position());
     go->transform()->SetRotation(original->transform()->rotation());
