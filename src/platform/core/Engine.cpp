@@ -577,8 +577,11 @@ void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool ac
 
 // ---------------------------------------------------------------- frame
 
-// How many calls ahead the walk fetches the component it will call.
-constexpr size_t kWalkPrefetch = 8;
+// How many calls ahead the walk fetches the component it will call: far
+// enough ahead that both of its lines have arrived from the outer caches when
+// its turn comes (a call takes a few nanoseconds; 16 calls cover the latency
+// of the last-level cache of a busy machine, 8 did not).
+constexpr size_t kWalkPrefetch = 16;
 
 template <void (Component::*Hook)()>
 void Engine::WalkHookList(int list) {
