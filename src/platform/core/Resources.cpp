@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <malloc.h>
 #include <unordered_set>
 #include <sstream>
 
@@ -258,7 +259,11 @@ void FreeReleasedResources(Engine& engine) {
     return o->handleSlot() == ObjectTable::kNoSlot ||
            engine.objects().Resolve(o->handleSlot(), o->handleGeneration()) != o.get();
   });
-  gReleasedCount -= before - st.released.size();
+  const size_t freed = before - st.released.size();
+  gReleasedCount -= freed;
+  // The allocator keeps what was freed for its own later use; a level's
+  // pictures and sounds are given back to the system.
+  if (freed > 0) ::malloc_trim(0);
 }
 
 // ---------------------------------------------------------------- the cache
