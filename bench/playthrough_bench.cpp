@@ -114,7 +114,8 @@ void BM_Playthrough(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     for (long frame = 0; frame < kRunBound; ++frame) {
       const auto t0 = Clock::now();
-      if (gDumpMost) run.render->device().ClearRecorded();
+      // Only this frame's draws are kept: a whole list of them would take gigabytes and hide the game's memory.
+      run.render->device().ClearRecorded();
       run.Step();
       if (gGpu) device.Finish();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
