@@ -111,14 +111,17 @@ void BM_Playthrough(benchmark::State& state) {
     std::vector<std::pair<std::string, double>> levelStarts;  // level, resident MB at its start
     const BaseGame::BaseGame* lastGame = nullptr;
     int framesInLevel = 0, levelsBounded = 0, framesAfterLast = 0;
+    bool rewardedLast = false;  // the last level of the list is won and paid
     using Clock = std::chrono::steady_clock;
     for (long frame = 0; frame < kRunBound; ++frame) {
       const auto t0 = Clock::now();
-      if (gDumpMost) run.render->device().ClearRecorded();
+      // Only this frame's draws are kept: a whole list of them would take gigabytes and hide the game's memory.
+      run.render->device().ClearRecorded();
       run.Step();
       if (gGpu) device.Finish();
       const double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-      KindFrames& k = kinds[ScreenKind(run)];
+      const std::string screen = ScreenKind(run);
+      KindFrames& k = kinds[screen];
       k.ms.push_back(ms);
       if (gDumpMost && device.drawCallsThisFrame() > k.maxDraws) k.mostDrawn = DrawLines(run.render->device());
       k.maxDraws = std::max(k.maxDraws, device.drawCallsThisFrame());
@@ -127,6 +130,8 @@ void BM_Playthrough(benchmark::State& state) {
       // one after the last asked for.
       if (game && game != lastGame) {
         const std::string name = run.app->Levels().GetLevelName();
+        // Past the end of the list the game plays its last level again: the run is over.
+        if (rewardedLast) break;
         if (levelStarts.empty() || levelStarts.back().first != name) {
           if (levelStarts.size() == list.size()) break;
           levelStarts.emplace_back(name, ResidentMb());
@@ -134,6 +139,7 @@ void BM_Playthrough(benchmark::State& state) {
         }
       }
       lastGame = game;
+      if (levelStarts.size() == list.size() && screen == "reward screen") rewardedLast = true;
       // After the last level of the whole list: its reward screen, then the end.
       framesAfterLast = levelStarts.size() == list.size() && !game ? framesAfterLast + 1 : 0;
       if (framesAfterLast > kAfterLast) break;

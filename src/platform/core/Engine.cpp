@@ -7,6 +7,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
+#include "platform/core/ResourceOwners.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Scene.h"
 #include "platform/core/SceneLoader.h"
@@ -77,6 +78,8 @@ Engine::Engine(EngineOptions options) : options_(std::move(options)) {
   sceneHooks.hierarchyChanged = [this] { HierarchyChanged(); };
   sceneHooks.destroyPointDue = [this] { RunDestroyPoint(); };
   sceneHooks.objectBuilt = [this](GameObject* go) { FollowMarkedParent(go); };
+  sceneHooks.freeReleasedResources = [this] { FreeReleasedResources(*this); };
+  sceneHooks.sceneResourcesGo = [this](const Scene* scene) { ReleaseSceneResourcesNotInUse(*this, scene); };
   scenes_ = std::make_unique<SceneLoader>(*resources_, *settings_, std::move(sceneHooks));
 
   if (options_.createDefaultSystems) {
@@ -265,7 +268,9 @@ void Engine::DestroyPointNow() {
       } else if (auto* c = dynamic_cast<Component*>(o)) {
         components.push_back(c);
       } else {
-        // Plain objects (scenes, resources) are owned elsewhere; their handles die now.
+        // Plain objects (scenes, resources) are owned elsewhere; their handles
+        // die now, and the subsystems let go of them (a texture's atlas place).
+        for (auto& sys : systems_) sys->OnObjectDestroyed(o);
         objects_.Invalidate(o->slot_, o);
       }
     }
@@ -579,8 +584,11 @@ void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool ac
 
 // ---------------------------------------------------------------- frame
 
-// How many calls ahead the walk fetches the component it will call.
-constexpr size_t kWalkPrefetch = 8;
+// How many calls ahead the walk fetches the component it will call: far
+// enough ahead that both of its lines have arrived from the outer caches when
+// its turn comes (a call takes a few nanoseconds; 16 calls cover the latency
+// of the last-level cache of a busy machine, 8 did not).
+constexpr size_t kWalkPrefetch = 16;
 
 template <void (Component::*Hook)()>
 void Engine::WalkHookList(int list) {

@@ -10,6 +10,7 @@
 #include "platform/core/Log.h"
 #include "platform/core/ProjectSettings.h"
 #include "platform/core/Registry.h"
+#include "platform/core/ResourceOwners.h"
 #include "platform/core/Resources.h"
 #include "platform/core/SceneIO.h"
 
@@ -376,7 +377,7 @@ Json WriteNode(const GameObject* go, const WriteContext& ctx) {
 
 // ---------------------------------------------------------------- loader
 
-SceneLoader::SceneLoader(const ResourceCache& resources, const ProjectSettings& settings, SceneLoaderHooks hooks)
+SceneLoader::SceneLoader(ResourceCache& resources, const ProjectSettings& settings, SceneLoaderHooks hooks)
     : resources_(resources), settings_(settings), hooks_(std::move(hooks)) {
   persistent_ = NewScene("DontDestroyOnLoad", "");
   persistent_->isPersistent = true;
@@ -476,6 +477,9 @@ Scene* SceneLoader::LoadFromJson(const Json& tree, const std::string& name, cons
   state.scene = scene;
   ReadContext* ctx = state.NewContext(path.empty() ? name : path, false);
   std::vector<GameObject*> roots;
+  // What the file brings in is owned by this scene (its objects' hooks, run
+  // below, load for the engine's lifetime).
+  std::optional<ResourceOwnerScope> owner(std::in_place, resources_, scene);
   if (!JsonDepthWithin(tree)) {
     Log::Error(ctx->file + ": the file nests deeper than " + std::to_string(kMaxContentJsonDepth) +
                " levels; nothing of it is loaded");
@@ -488,6 +492,7 @@ Scene* SceneLoader::LoadFromJson(const Json& tree, const std::string& name, cons
     Log::Error(ctx->file + ": a scene file needs an \"objects\" list");
   }
   ApplyReads(state);
+  owner.reset();
   Raise(hooks_.hierarchyChanged);
   for (GameObject* go : roots) SceneBuilder::Activate(go);
   return scene;
@@ -574,9 +579,13 @@ void SceneLoader::UnloadNow(Scene* scene) {
 }
 
 void SceneLoader::ReleaseUnloadedScenes() {
+  Raise(hooks_.freeReleasedResources);
   if (unloaded_.empty()) return;
   std::erase_if(unloaded_, [&](Scene* scene) {
     if (!scene->roots_.empty()) return false;
+    // What only this scene held goes with it, unless a live object still
+    // refers to it (a reference copied into an object of another scene).
+    Raise(hooks_.sceneResourcesGo, static_cast<const Scene*>(scene));
     auto it = std::find_if(owned_.begin(), owned_.end(), [&](auto& p) { return p.get() == scene; });
     if (it != owned_.end()) owned_.erase(it);
     return true;
@@ -614,9 +623,14 @@ GameObject* SceneLoader::Instantiate(const Prefab* prefab, Transform* parent, co
                " levels; not instantiated");
     return nullptr;
   }
-  GameObject* go = BuildNode(*prefab->tree, *ctx, state, parent, "(root)");
-  if (!go) return nullptr;
-  ApplyReads(state);
+  GameObject* go = nullptr;
+  {
+    // What the template brings in is owned by the scene the copy lands in.
+    ResourceOwnerScope owner(resources_, parent ? parent->gameObject()->scene() : state.scene);
+    go = BuildNode(*prefab->tree, *ctx, state, parent, "(root)");
+    if (!go) return nullptr;
+    ApplyReads(state);
+  }
   if (parent && worldPositionStays) {
     // The template's pose counts as a world pose.
     Vector3 p = go->transform()->localPosition();
@@ -648,9 +662,13 @@ GameObject* SceneLoader::Clone(GameObject* original, Transform* parent, const Ve
   state.keepAlive.push_back(tree);
   state.scene = parent ? nullptr : ActiveSceneOrDefault();
   ReadContext* ctx = state.NewContext(original->name, true);
-  GameObject* go = BuildNode(*tree, *ctx, state, parent, "(root)");
-  if (!go) return nullptr;
-  ApplyReads(state);
+  GameObject* go = nullptr;
+  {
+    ResourceOwnerScope owner(resources_, parent ? parent->gameObject()->scene() : state.scene);
+    go = BuildNode(*tree, *ctx, state, parent, "(root)");
+    if (!go) return nullptr;
+    ApplyReads(state);
+  }
   if (!parent || worldPositionStays) {
     go->transform()->SetPosition(original->transform()->position());
     go->transform()->SetRotation(original->transform()->rotation());

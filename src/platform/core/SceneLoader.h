@@ -34,13 +34,18 @@ struct SceneLoaderHooks {
   // A template or clone was built: one placed under a parent already marked
   // for destruction goes the same way.
   std::function<void(GameObject*)> objectBuilt;
+  // Before unloaded scenes' records go: the memory of resources released
+  // earlier whose handles have died since may be freed.
+  std::function<void()> freeReleasedResources;
+  // An unloaded scene's record goes: what it alone brought in may go too.
+  std::function<void(const Scene*)> sceneResourcesGo;
 };
 
 class SceneLoader {
  public:
   // Scene files are found under the resources' "Scenes" folder, those the
   // settings list first in their order.
-  SceneLoader(const ResourceCache& resources, const ProjectSettings& settings, SceneLoaderHooks hooks);
+  SceneLoader(ResourceCache& resources, const ProjectSettings& settings, SceneLoaderHooks hooks);
   ~SceneLoader();
 
   void ScanBuildList();
@@ -84,7 +89,7 @@ class SceneLoader {
  private:
   void UnloadNow(Scene* scene);
   Scene* NewScene(const std::string& name, const std::string& path);
-  const ResourceCache& resources_;
+  ResourceCache& resources_;
   const ProjectSettings& settings_;
   SceneLoaderHooks hooks_;
   std::vector<std::string> buildList_;

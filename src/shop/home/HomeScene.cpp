@@ -2,6 +2,7 @@
 
 #include "app/GameApplication.h"
 #include "platform/core/Log.h"
+#include "platform/core/ResourceOwners.h"
 #include "shop/models/AssignModel.h"
 
 namespace ShopHome {
@@ -60,6 +61,8 @@ platform::Routine Load(std::shared_ptr<Session> session, platform::Ref<platform:
     co_return;
   }
   session->scene = op->scene;
+  // The room is entered after every level: what it brings in stays cached.
+  platform::KeepResourcesOf(op->scene.get());
   ShopScene* scene = FindShopScene(op->scene.get());
   session->shopScene = scene;
   if (scene) {
