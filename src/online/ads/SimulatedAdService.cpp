@@ -10,7 +10,6 @@
 #include "platform/core/Time.h"
 #include "platform/text/Format.h"
 #include "platform/ui/Image.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/window/Window.h"
 
@@ -376,14 +375,7 @@ class SimulatedAudioAdUnit final : public AudioAdUnit {
   }
 
   void SetFadeOtherSounds(bool, float) override {}
-  // The icon stands in the requested corner, inset by (x, y) points, `size` points square;
-  // its colour and pulse are the template's.
-  void SetInteractiveButton(AudioAdPosition position, int x, int y, int size, const platform::Color&, bool) override {
-    corner = position;
-    inset = platform::Vector2(static_cast<float>(std::max(x, 0)), static_cast<float>(std::max(y, 0)));
-    sizePoints = std::max(size, 1);
-    placed = true;
-  }
+  void SetInteractiveButton(AudioAdPosition, int, int, int, const platform::Color&, bool) override {}
   void SetPopupEnabled(bool) override {}
   void SetMute(bool) override {}
   bool IsAdAvailable() const override { return *serviceReady && !playing; }
@@ -393,7 +385,6 @@ class SimulatedAudioAdUnit final : public AudioAdUnit {
     if (!host || !IsAdAvailable()) return;
     playing = true;
     icon = SpawnRoot(SimulatedAudioAdService::ICON_TEMPLATE);
-    if (placed) PlaceIcon();
     OnShow.Invoke();
     std::weak_ptr<int> token = alive;
     host->Later(seconds, [this, token] {
@@ -405,33 +396,9 @@ class SimulatedAudioAdUnit final : public AudioAdUnit {
   }
 
  private:
-  void PlaceIcon() {
-    platform::GameObject* root = icon.get();
-    platform::Transform* child = root ? root->transform()->Find("Icon") : nullptr;
-    auto* rect = child ? dynamic_cast<platform::RectTransform*>(child) : nullptr;
-    if (!rect) {
-      Logger::Error(std::string("No icon in ") + SimulatedAudioAdService::ICON_TEMPLATE, kTag);
-      return;
-    }
-    const bool right = corner == AudioAdPosition::TOP_RIGHT || corner == AudioAdPosition::BOTTOM_RIGHT;
-    const bool top = corner == AudioAdPosition::TOP_LEFT || corner == AudioAdPosition::TOP_RIGHT;
-    const platform::Vector2 anchor(right ? 1.0f : 0.0f, top ? 1.0f : 0.0f);
-    rect->SetAnchorMin(anchor);
-    rect->SetAnchorMax(anchor);
-    rect->SetPivot(anchor);
-    const float side = sizePoints * SimulatedAudioAdService::UNITS_PER_POINT;
-    rect->SetSizeDelta(platform::Vector2(side, side));
-    rect->SetAnchoredPosition(platform::Vector2((right ? -inset.x : inset.x) * SimulatedAudioAdService::UNITS_PER_POINT,
-                                                (top ? -inset.y : inset.y) * SimulatedAudioAdService::UNITS_PER_POINT));
-  }
-
   std::shared_ptr<const bool> serviceReady;
   float seconds;
   bool playing = false;
-  bool placed = false;  // until the game asks for a place, the template's stands
-  AudioAdPosition corner = AudioAdPosition::TOP_LEFT;
-  platform::Vector2 inset;
-  int sizePoints = 64;
   platform::Ref<platform::GameObject> icon;
   // Expires with the unit, so its pending work does nothing then.
   std::shared_ptr<int> alive = std::make_shared<int>(0);

@@ -160,8 +160,6 @@ class SimulatedAdService final : public AdMediationService {
 class SimulatedAudioAdService final : public AudioAdService {
  public:
   static constexpr const char* ICON_TEMPLATE = "UI/Ads/SimulatedAudioAd";
-  // The icon template's canvas is 1080 units wide, a phone 360 points wide.
-  static constexpr float UNITS_PER_POINT = 3.0f;
   // Seconds an audio ad plays.
   float adSeconds = 4.0f;
 

@@ -89,44 +89,4 @@ TEST_F(SimulatedAdsTest, TheBannerIsAStripAtTheBottomWhileWanted) {
   EXPECT_FALSE(banner->activeSelf());
 }
 
-// The icon of an audio ad stands in the corner the game asks for, inset by its
-// offsets, at its size (the canvas is 1080 units for 360 points).
-TEST(SimulatedAudioAds, TheIconStandsInTheRequestedCorner) {
-  using LumaFox::SDK::AudioAdPosition;
-  struct Case {
-    AudioAdPosition position;
-    float anchorX, anchorY, x, y;
-  };
-  const Case cases[] = {
-      {AudioAdPosition::TOP_LEFT, 0, 1, 60, -360},
-      {AudioAdPosition::TOP_RIGHT, 1, 1, -60, -360},
-      {AudioAdPosition::BOTTOM_LEFT, 0, 0, 60, 360},
-      {AudioAdPosition::BOTTOM_RIGHT, 1, 0, -60, 360},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(static_cast<int>(c.position));
-    testing_support::TestEngine t;
-    LumaFox::SDK::SimulatedAudioAdService service;
-    service.adSeconds = 1.0f;
-    service.Initialize("");
-    std::unique_ptr<LumaFox::SDK::AudioAdUnit> unit = service.CreateAudioLogoAd();
-    unit->SetInteractiveButton(c.position, 20, 120, 64, platform::Color(0.5f, 0.5f, 0.5f, 1.0f), false);
-    t.Step(1, 0.05f);
-    ASSERT_TRUE(unit->IsAdAvailable());
-    unit->ShowAd();
-    platform::GameObject* root = platform::GameObject::Find("SimulatedAudioAd(Clone)");
-    if (!root) root = platform::GameObject::Find("SimulatedAudioAd");
-    ASSERT_NE(root, nullptr);
-    auto* rect = dynamic_cast<platform::RectTransform*>(root->transform()->Find("Icon"));
-    ASSERT_NE(rect, nullptr);
-    EXPECT_EQ(rect->anchorMin(), platform::Vector2(c.anchorX, c.anchorY));
-    EXPECT_EQ(rect->anchorMax(), platform::Vector2(c.anchorX, c.anchorY));
-    EXPECT_EQ(rect->pivot(), platform::Vector2(c.anchorX, c.anchorY));
-    EXPECT_EQ(rect->anchoredPosition(), platform::Vector2(c.x, c.y));
-    EXPECT_EQ(rect->sizeDelta(), platform::Vector2(192, 192));
-    t.Step(30, 0.05f);
-    EXPECT_TRUE(unit->IsAdAvailable()) << "the ad ends by itself";
-  }
-}
-
 }  // namespace
