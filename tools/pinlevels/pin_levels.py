@@ -435,8 +435,11 @@ def balloon_on_balloon():
     items = [obj("Pieces/WaterBalloon", "Balloon below", (-1.2, -4.54, 0)),
              obj("Pieces/WaterBalloon", "Balloon above", (0.55, -0.5, 0))]
     chars = [guy((-3.2, 2.0, 0)), girl((3.2, -4.9, 0))]
+    # No ledge beside the hero's floor: he would stand on its end with his heel
+    # and, as often as not, stay up there when his floor goes.
+    walls = [w for w in frame_walls() if w["name"] != "Hero ledge"]
     return {
-        "scene": frame_scene("PullThePin_18", frame_walls(), chars, frame_pins(), items),
+        "scene": frame_scene("PullThePin_18", walls, chars, frame_pins(), items),
         "orders": orders([("balloon", "Pin 1"), ("floor", "Pin 2")], [["balloon", "floor"]]),
         "replays": {
             "solution": replay("The balloon pin first: the upper balloon rolls down its chute and bursts on\n"
