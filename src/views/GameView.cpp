@@ -5,7 +5,6 @@
 
 #include "app/GameApplication.h"
 #include "app/boot/ContentErrorWatch.h"
-#include "foundation/DelayRun.h"
 #include "foundation/InputWrapper.h"
 #include "foundation/Logger.h"
 #include "minigame/BaseGame.h"
@@ -542,10 +541,28 @@ void GameView::TriggerDialog(const std::string& text) {
   closeDialogCoroutine = {};
   // A covered view cannot host the timed close; the bubble waits until it is shown again.
   if (!gameObject()->activeInHierarchy()) return;
-  Ref<GameView> self(this);
-  closeDialogCoroutine = StartCoroutine(LumaFox::DelayRun(dialogTimer, [self] {
-    if (self) self->HideDialog();
-  }));
+  closeDialogCoroutine = StartCoroutine(CloseDialogOnceRead(Ref<GameView>(this)));
+}
+
+Routine GameView::CloseDialogOnceRead(Ref<GameView> view) {
+  // The reading time counts only while the level is seen: a bubble shown under
+  // the age gate or the splash is still there for its five seconds once they go.
+  float seen = 0.0f;
+  while (seen < dialogTimer) {
+    co_await platform::NextFrame{};
+    if (!view) co_return;
+    if (!view->CoveredByAView()) seen += platform::Time::deltaTime();
+  }
+  view->HideDialog();
+}
+
+bool GameView::CoveredByAView() const {
+  UIManager* manager = UIManager::Instance();
+  if (!manager) return false;
+  if (!manager->IsReady()) return true;  // a view still on its way in or out
+  const std::vector<LumaFox::UIView*> above = manager->GetViews(UILayer::FOREGROUND);
+  if (!above.empty() && above.back() != this) return true;
+  return !manager->GetViews(UILayer::OVERLAY).empty();
 }
 
 void GameView::HideDialog() {

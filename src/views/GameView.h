@@ -130,6 +130,11 @@ class GameView : public LumaFox::UIView {
   static platform::Routine UnloadLevelRoutine(platform::Ref<platform::Scene> scene);
   static platform::Routine GoHome(platform::Ref<GameView> view, bool withCallback);
   static platform::Routine WaitForVersionCheck(platform::Ref<GameView> view);
+  // Hides the bubble once it has been seen for dialogTimer seconds.
+  static platform::Routine CloseDialogOnceRead(platform::Ref<GameView> view);
+  // Whether another view stands over this one (the age gate, the splash, a
+  // prompt) or is on its way in or out.
+  bool CoveredByAView() const;
 
   void DelayLoadLevel(const std::string& name);
   void StartLoadRoutine(ShopView* shopView, bool fadeIn = false);

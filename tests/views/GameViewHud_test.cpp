@@ -11,6 +11,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "views/AgeView.h"
 #include "views/LoopFixture.h"
 
 namespace loop_tests {
@@ -177,6 +178,27 @@ TEST_F(GameViewHudTest, TheDialogClosesFiveSecondsAfterItsLastText) {
   EXPECT_TRUE(view->dialogAnimator->GetCurrentAnimatorStateInfo(0).IsName("Active")) << "a new text bounces the bubble";
   StepSeconds(4.8f);
   EXPECT_TRUE(DialogShown()) << "the close starts over with each text";
+  StepSeconds(0.3f);
+  EXPECT_FALSE(DialogShown());
+}
+
+// A new player meets the age gate over the first level: the start bubble
+// waits under it and is read for its five seconds once the gate goes.
+class GameViewUnderTheAgeGateTest : public GameViewHudTest {
+ protected:
+  GameViewUnderTheAgeGateTest() { ageAnswered = false; }
+};
+
+TEST_F(GameViewUnderTheAgeGateTest, TheStartDialogIsReadForFiveSecondsOnceTheGateGoes) {
+  StartLongLevel();
+  auto top = [&] { return manager->GetViews(UILayer::FOREGROUND).back(); };
+  ASSERT_TRUE(StepUntil([&] { return dynamic_cast<AgeView*>(top()) != nullptr; }));
+  StepSeconds(12.0f);
+  EXPECT_TRUE(DialogShown()) << "the bubble waits while the gate covers the level";
+  dynamic_cast<AgeView*>(top())->OnAgreePressed();
+  ASSERT_TRUE(StepUntil([&] { return top() == view && manager->IsReady(); }));
+  StepSeconds(4.8f);
+  EXPECT_TRUE(DialogShown()) << "five seconds of reading once the level is seen";
   StepSeconds(0.3f);
   EXPECT_FALSE(DialogShown());
 }
