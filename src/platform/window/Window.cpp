@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <chrono>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -157,9 +158,12 @@ bool WindowSystem::DisplayAvailable(std::string* reason, double waitSeconds) {
         ++asks;
         const DisplayAnswer answer = StartVideo(why);
         if (answer == DisplayAnswer::Answered) SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        if (answer == DisplayAnswer::NotYet && asks == 1 && pauses > 0)
-          Log::Info("Waiting up to " + std::to_string(static_cast<int>(std::ceil(waitSeconds))) + " s for the " +
-                    NamedDisplay() + " to answer: " + *why);
+        if (answer == DisplayAnswer::NotYet && asks == 1 && pauses > 0) {
+          std::string line = *why + "; waiting up to " + std::to_string(static_cast<int>(std::ceil(waitSeconds))) +
+                             " s for it";
+          line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+          Log::Info(line);
+        }
         return answer;
       },
       [] { std::this_thread::sleep_for(std::chrono::duration<double>(kDisplayAskInterval)); }, reason);

@@ -4,6 +4,8 @@
 // without any X server: the display they name is one that nobody serves.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -13,6 +15,7 @@
 #include "platform/core/Log.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/window/Window.h"
+#include "lumafox_paths.h"
 #include "support/TestEngine.h"
 
 using namespace platform;
@@ -163,6 +166,28 @@ TEST_F(WindowStart, AVideoDriverThatShowsNothingIsRefusedWhenAskedFor) {
   EXPECT_FALSE(window->Open(WindowOptions{}, &error));
   EXPECT_FALSE(window->isOpen());
   EXPECT_NE(error.find("shows no window"), std::string::npos) << error;
+}
+
+TEST_F(WindowStart, TheGameWithoutAWindowRunsHeadlessAndSaysWhy) {
+  const std::string data = (std::filesystem::temp_directory_path() / ("lumafox-window-" + std::to_string(::getpid()))).string();
+  const std::string cmd = "env -u WAYLAND_DISPLAY DISPLAY=" + UnservedDisplay() +
+                          " SDL_VIDEODRIVER=offscreen DBUS_SYSTEM_BUS_ADDRESS=unix:path=/nonexistent-lumafox-test-bus"
+                          " DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent-lumafox-test-bus \"" LUMAFOX_GAME_BINARY
+                          "\" --frames 3 --data-dir " + data + " 2>&1";
+  std::string output;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), pipe)) output.append(buf.data(), n);
+  const int status = pclose(pipe);
+  std::error_code ec;
+  std::filesystem::remove_all(data, ec);
+  EXPECT_EQ(status, 0) << output;
+  EXPECT_NE(output.find("No window: SDL_VIDEODRIVER chooses SDL's offscreen video driver, which shows no window; "
+                        "running headless"),
+            std::string::npos)
+      << output;
+  EXPECT_EQ(output.find("Window opened"), std::string::npos) << output;
 }
 
 }  // namespace
