@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   // that is named but does not answer is an error worth a line of its own.
   if (!opt.headless) {
     std::string reason;
-    if (!platform::WindowSystem::DisplayAvailable(&reason, kDisplayWaitSeconds)) {
+    if (!platform::WindowSystem::ConnectDisplay(&reason, kDisplayWaitSeconds)) {
       if (platform::WindowSystem::NamedDisplay().empty())
         platform::Log::Info("No display (" + reason + "); running headless");
       else

@@ -66,7 +66,8 @@ std::string DisplayOfDriver(std::string_view driver) {
 // (not started yet, or gone), and that driver opens windows and GL contexts
 // that no display shows; so SDL is given only the drivers of the named
 // displays. SDL_VIDEODRIVER, when set, still chooses, but a driver that shows
-// nothing is refused. On Answered the video subsystem stays started.
+// nothing is refused. On Answered the video subsystem stays started; a second
+// start only counts up SDL's reference and keeps the same connection.
 DisplayAnswer StartVideo(std::string* reason) {
   const std::string drivers = WindowSystem::DisplayVideoDrivers(EnvOrNull("DISPLAY"), EnvOrNull("WAYLAND_DISPLAY"));
   if (drivers.empty()) {
@@ -74,6 +75,8 @@ DisplayAnswer StartVideo(std::string* reason) {
     return DisplayAnswer::Never;
   }
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     if (reason) *reason = "the " + WindowSystem::NamedDisplay() + " does not answer (SDL: " + SDL_GetError() + ")";
     return DisplayAnswer::NotYet;
@@ -149,7 +152,7 @@ std::string WindowSystem::NamedDisplay() {
   return drivers.empty() ? std::string() : DisplayOfDriver(std::string_view(drivers).substr(0, drivers.find(',')));
 }
 
-bool WindowSystem::DisplayAvailable(std::string* reason, double waitSeconds) {
+bool WindowSystem::ConnectDisplay(std::string* reason, double waitSeconds) {
   const int pauses = waitSeconds > 0 ? static_cast<int>(std::ceil(waitSeconds / kDisplayAskInterval - 1e-6)) : 0;
   int asks = 0;
   const bool answered = WaitForDisplay(
@@ -157,7 +160,6 @@ bool WindowSystem::DisplayAvailable(std::string* reason, double waitSeconds) {
       [&](std::string* why) {
         ++asks;
         const DisplayAnswer answer = StartVideo(why);
-        if (answer == DisplayAnswer::Answered) SDL_QuitSubSystem(SDL_INIT_VIDEO);
         if (answer == DisplayAnswer::NotYet && asks == 1 && pauses > 0) {
           std::string line = *why + "; waiting up to " + std::to_string(static_cast<int>(std::ceil(waitSeconds))) +
                              " s for it";
@@ -168,7 +170,8 @@ bool WindowSystem::DisplayAvailable(std::string* reason, double waitSeconds) {
       },
       [] { std::this_thread::sleep_for(std::chrono::duration<double>(kDisplayAskInterval)); }, reason);
   if (answered && asks > 1)
-    Log::Info("The " + NamedDisplay() + " answered after " + std::to_string(asks - 1) + " retries");
+    Log::Info("The " + NamedDisplay() + " answered after " + std::to_string(asks - 1) +
+              (asks == 2 ? " retry" : " retries"));
   return answered;
 }
 
@@ -187,8 +190,6 @@ bool WindowSystem::Open(const WindowOptions& o, std::string* error) {
     if (error) *error = "there is no render system";
     return false;
   }
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   if (std::string why; StartVideo(&why) != DisplayAnswer::Answered) {
     if (error) *error = why;
     return false;

@@ -41,8 +41,11 @@ class WindowSystem : public EngineSystem {
   static WindowSystem* Get();
   // True when DISPLAY or WAYLAND_DISPLAY names a display and SDL's video
   // starts on it. A display that does not answer yet is asked again every
-  // 0.1 s for up to `waitSeconds`.
-  static bool DisplayAvailable(std::string* reason = nullptr, double waitSeconds = 0);
+  // 0.1 s for up to `waitSeconds`. On success the connection is kept for the
+  // window that Open puts there (until ReleasePlatform): an X server resets
+  // itself when its last client leaves, and a second connection made during
+  // that reset fails.
+  static bool ConnectDisplay(std::string* reason = nullptr, double waitSeconds = 0);
   // The display that DISPLAY or WAYLAND_DISPLAY names ("x11 display :0"),
   // empty when neither is set.
   static std::string NamedDisplay();

@@ -132,7 +132,7 @@ TEST_F(WindowStart, ADisplayThatDoesNotAnswerIsNoDisplay) {
   const std::string display = UnservedDisplay();
   EnvVar x("DISPLAY", display.c_str()), w("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", nullptr);
   std::string reason;
-  EXPECT_FALSE(WindowSystem::DisplayAvailable(&reason));
+  EXPECT_FALSE(WindowSystem::ConnectDisplay(&reason));
   EXPECT_NE(reason.find("x11 display " + display), std::string::npos) << reason;
   EXPECT_EQ(WindowSystem::NamedDisplay(), "x11 display " + display);
 }
@@ -156,7 +156,7 @@ TEST_F(WindowStart, AVideoDriverThatShowsNothingIsRefusedWhenAskedFor) {
   const std::string display = UnservedDisplay();
   EnvVar x("DISPLAY", display.c_str()), w("WAYLAND_DISPLAY", nullptr), driver("SDL_VIDEODRIVER", "offscreen");
   std::string reason;
-  EXPECT_FALSE(WindowSystem::DisplayAvailable(&reason));
+  EXPECT_FALSE(WindowSystem::ConnectDisplay(&reason));
   EXPECT_NE(reason.find("offscreen"), std::string::npos) << reason;
 
   testing_support::TestEngine engine;
