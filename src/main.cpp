@@ -33,6 +33,10 @@
 
 namespace {
 
+// How long a window start waits for a named display that does not answer yet
+// (an X server started beside the game).
+constexpr double kDisplayWaitSeconds = 10.0;
+
 volatile std::sig_atomic_t gInterrupted = 0;
 void OnSignal(int) { gInterrupted = 1; }
 
@@ -89,11 +93,15 @@ int main(int argc, char** argv) {
   std::signal(SIGINT, OnSignal);
   std::signal(SIGTERM, OnSignal);
 
-  // Without a display the game runs headless rather than failing.
+  // Without a display the game runs headless rather than failing; a display
+  // that is named but does not answer is an error worth a line of its own.
   if (!opt.headless) {
     std::string reason;
-    if (!platform::WindowSystem::DisplayAvailable(&reason)) {
-      platform::Log::Info("No display (" + reason + "); running headless");
+    if (!platform::WindowSystem::ConnectDisplay(&reason, kDisplayWaitSeconds)) {
+      if (platform::WindowSystem::NamedDisplay().empty())
+        platform::Log::Info("No display (" + reason + "); running headless");
+      else
+        platform::Log::Error("No window: " + reason + "; running headless");
       opt.headless = true;
     }
   }
@@ -114,7 +122,7 @@ int main(int argc, char** argv) {
     std::string error;
     platform::WindowSystem* window = engine.GetSystem<platform::WindowSystem>();
     if (!window || !window->Open(platform::WindowOptions{}, &error)) {
-      platform::Log::Warning("The window could not be opened (" + error + "); running headless");
+      platform::Log::Error("The window could not be opened (" + error + "); running headless");
       opt.headless = true;
       engine.app().openUrlsForReal = false;
     }

@@ -3,8 +3,12 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
+#include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <map>
+#include <thread>
 
 #include "platform/core/Log.h"
 #include "platform/input/Input.h"
@@ -41,6 +45,53 @@ class SdlSurface final : public GLSurface {
   SDL_GLContext context_;
 };
 
+// A display still starting is asked again this often.
+constexpr double kDisplayAskInterval = 0.1;
+
+const char* EnvOrNull(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+// "x11 display :0" for the x11 driver, and so on; a driver of no display by its name.
+std::string DisplayOfDriver(std::string_view driver) {
+  if (driver == "x11") return std::string("x11 display ") + (EnvOrNull("DISPLAY") ? EnvOrNull("DISPLAY") : "(none)");
+  if (driver == "wayland")
+    return std::string("wayland display ") + (EnvOrNull("WAYLAND_DISPLAY") ? EnvOrNull("WAYLAND_DISPLAY") : "wayland-0");
+  return std::string(driver) + " video driver";
+}
+
+// Starts SDL's video on a display that the environment names. Left to itself
+// SDL falls back to its offscreen driver when the X server does not answer
+// (not started yet, or gone), and that driver opens windows and GL contexts
+// that no display shows; so SDL is given only the drivers of the named
+// displays. SDL_VIDEODRIVER, when set, still chooses, but a driver that shows
+// nothing is refused. On Answered the video subsystem stays started; a second
+// start only counts up SDL's reference and keeps the same connection.
+DisplayAnswer StartVideo(std::string* reason) {
+  const std::string drivers = WindowSystem::DisplayVideoDrivers(EnvOrNull("DISPLAY"), EnvOrNull("WAYLAND_DISPLAY"));
+  if (drivers.empty()) {
+    if (reason) *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return DisplayAnswer::Never;
+  }
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, drivers.c_str(), SDL_HINT_DEFAULT);
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (reason) *reason = "the " + WindowSystem::NamedDisplay() + " does not answer (SDL: " + SDL_GetError() + ")";
+    return DisplayAnswer::NotYet;
+  }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || !WindowSystem::ShowsOnDisplay(driver)) {
+    if (reason)
+      *reason = std::string("SDL_VIDEODRIVER chooses SDL's ") + (driver ? driver : "unknown") +
+                " video driver, which shows no window";
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return DisplayAnswer::Never;
+  }
+  return DisplayAnswer::Answered;
+}
+
 KeyCode KeyOf(SDL_Keycode k) {
   switch (k) {
     case SDLK_ESCAPE:
@@ -71,19 +122,57 @@ WindowSystem* WindowSystem::Get() {
   return e ? e->GetSystem<WindowSystem>() : nullptr;
 }
 
-bool WindowSystem::DisplayAvailable(std::string* reason) {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  if ((!x || !*x) && (!w || !*w)) {
-    if (reason) *reason = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    return false;
+bool WaitForDisplay(int tries, const std::function<DisplayAnswer(std::string*)>& ask,
+                    const std::function<void()>& pause, std::string* reason) {
+  std::string why;
+  for (int i = 0; i < tries; ++i) {
+    if (i > 0) pause();
+    why.clear();
+    const DisplayAnswer answer = ask(&why);
+    if (answer == DisplayAnswer::Answered) return true;
+    if (answer == DisplayAnswer::Never) break;
   }
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (reason) *reason = std::string("SDL video does not start: ") + SDL_GetError();
-    return false;
-  }
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return true;
+  if (reason) *reason = why;
+  return false;
+}
+
+std::string WindowSystem::DisplayVideoDrivers(const char* x11Display, const char* waylandDisplay) {
+  std::string drivers;
+  if (x11Display && *x11Display) drivers = "x11";
+  if (waylandDisplay && *waylandDisplay) drivers += drivers.empty() ? "wayland" : ",wayland";
+  return drivers;
+}
+
+bool WindowSystem::ShowsOnDisplay(std::string_view videoDriver) {
+  return !videoDriver.empty() && videoDriver != "offscreen" && videoDriver != "dummy" && videoDriver != "evdev";
+}
+
+std::string WindowSystem::NamedDisplay() {
+  const std::string drivers = DisplayVideoDrivers(EnvOrNull("DISPLAY"), EnvOrNull("WAYLAND_DISPLAY"));
+  return drivers.empty() ? std::string() : DisplayOfDriver(std::string_view(drivers).substr(0, drivers.find(',')));
+}
+
+bool WindowSystem::ConnectDisplay(std::string* reason, double waitSeconds) {
+  const int pauses = waitSeconds > 0 ? static_cast<int>(std::ceil(waitSeconds / kDisplayAskInterval - 1e-6)) : 0;
+  int asks = 0;
+  const bool answered = WaitForDisplay(
+      1 + pauses,
+      [&](std::string* why) {
+        ++asks;
+        const DisplayAnswer answer = StartVideo(why);
+        if (answer == DisplayAnswer::NotYet && asks == 1 && pauses > 0) {
+          std::string line = *why + "; waiting up to " + std::to_string(static_cast<int>(std::ceil(waitSeconds))) +
+                             " s for it";
+          line[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(line[0])));
+          Log::Info(line);
+        }
+        return answer;
+      },
+      [] { std::this_thread::sleep_for(std::chrono::duration<double>(kDisplayAskInterval)); }, reason);
+  if (answered && asks > 1)
+    Log::Info("The " + NamedDisplay() + " answered after " + std::to_string(asks - 1) +
+              (asks == 2 ? " retry" : " retries"));
+  return answered;
 }
 
 void WindowSystem::ReleasePlatform() {
@@ -101,10 +190,8 @@ bool WindowSystem::Open(const WindowOptions& o, std::string* error) {
     if (error) *error = "there is no render system";
     return false;
   }
-  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    if (error) *error = std::string("SDL video does not start: ") + SDL_GetError();
+  if (std::string why; StartVideo(&why) != DisplayAnswer::Answered) {
+    if (error) *error = why;
     return false;
   }
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -139,8 +226,10 @@ bool WindowSystem::Open(const WindowOptions& o, std::string* error) {
     UpdateDrawableSize();
   };
   UpdateDrawableSize();
-  Log::Info("Window opened (" + std::to_string(rs->screenWidth()) + "x" + std::to_string(rs->screenHeight()) +
-            " pixels, " + reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")");
+  const char* driver = SDL_GetCurrentVideoDriver();
+  Log::Info("Window opened on the " + DisplayOfDriver(driver ? driver : "unknown") + " (" +
+            std::to_string(rs->screenWidth()) + "x" + std::to_string(rs->screenHeight()) + " pixels, " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ")");
   return true;
 }
 

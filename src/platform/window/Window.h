@@ -4,14 +4,27 @@
 // backend in the RenderSystem and turns SDL events into input samples, focus,
 // pause and quit requests for the engine.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "platform/core/Engine.h"
 
 struct SDL_Window;
 
 namespace platform {
+
+// How one ask of the display went: it answered, it does not answer yet (an X
+// server still starting), or it never will (no display is named, or SDL was
+// told to use a video driver that shows no window).
+enum class DisplayAnswer { Answered, NotYet, Never };
+
+// Asks `ask` up to `tries` times, calling `pause` between two asks, until the
+// display answers or never will. True when it answered; `reason` holds the
+// last ask's reason otherwise.
+bool WaitForDisplay(int tries, const std::function<DisplayAnswer(std::string*)>& ask,
+                    const std::function<void()>& pause, std::string* reason = nullptr);
 
 struct WindowOptions {
   std::string title = "LumaFox";
@@ -26,8 +39,22 @@ class WindowSystem : public EngineSystem {
   ~WindowSystem() override;
 
   static WindowSystem* Get();
-  // True when DISPLAY or WAYLAND_DISPLAY is set and SDL's video starts.
-  static bool DisplayAvailable(std::string* reason = nullptr);
+  // True when DISPLAY or WAYLAND_DISPLAY names a display and SDL's video
+  // starts on it. A display that does not answer yet is asked again every
+  // 0.1 s for up to `waitSeconds`. On success the connection is kept for the
+  // window that Open puts there (until ReleasePlatform): an X server resets
+  // itself when its last client leaves, and a second connection made during
+  // that reset fails.
+  static bool ConnectDisplay(std::string* reason = nullptr, double waitSeconds = 0);
+  // The display that DISPLAY or WAYLAND_DISPLAY names ("x11 display :0"),
+  // empty when neither is set.
+  static std::string NamedDisplay();
+  // The SDL video drivers of the displays that the environment names, in
+  // SDL's order of preference ("x11,wayland"); empty when it names none.
+  static std::string DisplayVideoDrivers(const char* x11Display, const char* waylandDisplay);
+  // False for SDL's drivers that put no window on any display (offscreen,
+  // dummy, evdev): SDL falls back to them when no display answers.
+  static bool ShowsOnDisplay(std::string_view videoDriver);
 
   // Shuts SDL down for good (process exit; after the last engine is gone).
   static void ReleasePlatform();
