@@ -47,6 +47,22 @@ class GiftViewTest : public ShopGridTest {
     for (const ShopItemPtr& item : app->Shop().Items())
       if (item->currency == "gift" && item != keep) app->SaveShopItemData(item, false);
   }
+  // The reward screen with a full bar and `gift` the one unowned gift: the
+  // gift view is open over it, offering `gift`. Returns the reward screen.
+  ShopView* RewardWithGiftOffered(const ShopItemPtr& gift, GiftView*& gifts) {
+    OwnGiftsBut(gift);
+    app->SetGiftProgress(100);
+    app->SetShowGiftView(true);
+    ShopView* shop = Open(ShopView::Location::RESULT);
+    if (!shop) return nullptr;
+    gifts = nullptr;
+    if (!StepUntil([&] {
+          gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
+          return gifts != nullptr && manager->IsReady();
+        }))
+      return nullptr;
+    return shop;
+  }
 };
 
 TEST_F(GiftViewTest, TheBarGrowsByOneEggAndTopsOutAtTheTop) {
@@ -195,16 +211,9 @@ TEST_F(GiftViewTest, AfterTheRewardScreensGiftTheShopLandsOnIt) {
   app->isDebugMode = true;  // the gift's video counts as watched
   const ShopItemPtr gift = app->GetRandomGiftItem();
   ASSERT_NE(gift, nullptr);
-  OwnGiftsBut(gift);
-  app->SetGiftProgress(100);
-  app->SetShowGiftView(true);
-  ShopView* shop = Open(ShopView::Location::RESULT);
-  ASSERT_NE(shop, nullptr);
   GiftView* gifts = nullptr;
-  ASSERT_TRUE(StepUntil([&] {
-    gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
-    return gifts != nullptr && manager->IsReady();
-  }));
+  ShopView* shop = RewardWithGiftOffered(gift, gifts);
+  ASSERT_NE(shop, nullptr);
   ASSERT_EQ(gifts->state, GiftState::CHECK);
   gifts->Earn();
   EXPECT_TRUE(app->HasShopItem(gift));
@@ -226,16 +235,9 @@ TEST_F(GiftViewTest, ADecorationWonOnTheRewardScreenStandsInTheRoom) {
   const ShopItemPtr trophy = app->FindShopItemData("item_trophy");
   ASSERT_NE(trophy, nullptr);
   ASSERT_EQ(trophy->currency, "gift");
-  OwnGiftsBut(trophy);
-  app->SetGiftProgress(100);
-  app->SetShowGiftView(true);
-  ShopView* shop = Open(ShopView::Location::RESULT);
-  ASSERT_NE(shop, nullptr);
   GiftView* gifts = nullptr;
-  ASSERT_TRUE(StepUntil([&] {
-    gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
-    return gifts != nullptr && manager->IsReady();
-  }));
+  ShopView* shop = RewardWithGiftOffered(trophy, gifts);
+  ASSERT_NE(shop, nullptr);
   ShopScene* room = shop->GetShopScene();
   ASSERT_NE(room, nullptr) << "the reward screen shows the room";
   auto standing = [&] {
@@ -266,16 +268,9 @@ TEST_F(GiftViewTest, TheRoomTurnsToTheWonDecorationAndShowsIt) {
   app->isDebugMode = true;  // the gift's video counts as watched
   const ShopItemPtr trophy = app->FindShopItemData("item_trophy");
   ASSERT_NE(trophy, nullptr);
-  OwnGiftsBut(trophy);
-  app->SetGiftProgress(100);
-  app->SetShowGiftView(true);
-  ShopView* shop = Open(ShopView::Location::RESULT);
-  ASSERT_NE(shop, nullptr);
   GiftView* gifts = nullptr;
-  ASSERT_TRUE(StepUntil([&] {
-    gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
-    return gifts != nullptr && manager->IsReady();
-  }));
+  ShopView* shop = RewardWithGiftOffered(trophy, gifts);
+  ASSERT_NE(shop, nullptr);
   ShopScene* room = shop->GetShopScene();
   ASSERT_NE(room, nullptr);
   const float startAngle = room->cameraAngle;
