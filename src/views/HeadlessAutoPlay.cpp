@@ -152,6 +152,7 @@ bool HeadlessAutoPlay::TapReward(ShopView* shop) {
   // A gift just won opens the shop's panel on it over the reward screen; the
   // player looks, closes the panel, and the reward's buttons are back.
   if (shop->IsPanelShown()) {
+    if (waitedFor < kLookAtGiftSeconds) return false;
     if (!Touch(ButtonCalling(shop, "SelectTab", -1), "shop's close-panel button")) return false;
     Report("the panel over the reward screen closed");
     return true;

@@ -19,11 +19,12 @@
 // and once, at the start of the second level, it visits the shop through the
 // home button, buys the first item it can afford and goes back. It does
 // nothing unless `enabled` is set, and nothing while a window is open. It
-// taps nothing while a full-screen ad plays (a player watches it), closes the
-// shop's panel that a won gift opens over the reward screen before taking the
-// reward, and ends the run (exit 0) at the reward screen of the list's last
-// level, or, with `stopAtLevel`, once that level, reached through the reward
-// screen of the level before it, shows (and has had its picture).
+// taps nothing while a full-screen ad plays (a player watches it), looks at the
+// room for a moment and closes the shop's panel that a won gift opens over
+// the reward screen before taking the reward, and ends the run (exit 0) at the
+// reward screen of the list's last level, or, with `stopAtLevel`, once that
+// level, reached through the reward screen of the level before it, shows (and
+// has had its picture).
 #include <memory>
 #include <string>
 
@@ -61,6 +62,10 @@ class HeadlessAutoPlay : public platform::MonoBehaviour {
   static constexpr float kVisitStepSeconds = 1.0f;
   // After a tap, the time a screen has to answer before it gets another.
   static constexpr float kRetapSeconds = 0.5f;
+  // How long the player looks at the room once a won gift has opened the
+  // shop's panel on it over the reward screen (the room turns to a won
+  // decoration meanwhile), before closing the panel.
+  static constexpr float kLookAtGiftSeconds = 2.0f;
 
   void Update() override;
   void Fields(platform::FieldVisitor& v) override;

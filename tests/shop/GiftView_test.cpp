@@ -9,6 +9,10 @@
 #include <vector>
 
 #include "shop/ShopGridFixture.h"
+#include "platform/physics3d/Physics.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/Screen.h"
 #include "shop/home/ShopScene.h"
 #include "views/GiftView.h"
 
@@ -42,6 +46,22 @@ class GiftViewTest : public ShopGridTest {
   void OwnGiftsBut(const ShopItemPtr& keep) {
     for (const ShopItemPtr& item : app->Shop().Items())
       if (item->currency == "gift" && item != keep) app->SaveShopItemData(item, false);
+  }
+  // The reward screen with a full bar and `gift` the one unowned gift: the
+  // gift view is open over it, offering `gift`. Returns the reward screen.
+  ShopView* RewardWithGiftOffered(const ShopItemPtr& gift, GiftView*& gifts) {
+    OwnGiftsBut(gift);
+    app->SetGiftProgress(100);
+    app->SetShowGiftView(true);
+    ShopView* shop = Open(ShopView::Location::RESULT);
+    if (!shop) return nullptr;
+    gifts = nullptr;
+    if (!StepUntil([&] {
+          gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
+          return gifts != nullptr && manager->IsReady();
+        }))
+      return nullptr;
+    return shop;
   }
 };
 
@@ -191,16 +211,9 @@ TEST_F(GiftViewTest, AfterTheRewardScreensGiftTheShopLandsOnIt) {
   app->isDebugMode = true;  // the gift's video counts as watched
   const ShopItemPtr gift = app->GetRandomGiftItem();
   ASSERT_NE(gift, nullptr);
-  OwnGiftsBut(gift);
-  app->SetGiftProgress(100);
-  app->SetShowGiftView(true);
-  ShopView* shop = Open(ShopView::Location::RESULT);
-  ASSERT_NE(shop, nullptr);
   GiftView* gifts = nullptr;
-  ASSERT_TRUE(StepUntil([&] {
-    gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
-    return gifts != nullptr && manager->IsReady();
-  }));
+  ShopView* shop = RewardWithGiftOffered(gift, gifts);
+  ASSERT_NE(shop, nullptr);
   ASSERT_EQ(gifts->state, GiftState::CHECK);
   gifts->Earn();
   EXPECT_TRUE(app->HasShopItem(gift));
@@ -222,16 +235,9 @@ TEST_F(GiftViewTest, ADecorationWonOnTheRewardScreenStandsInTheRoom) {
   const ShopItemPtr trophy = app->FindShopItemData("item_trophy");
   ASSERT_NE(trophy, nullptr);
   ASSERT_EQ(trophy->currency, "gift");
-  OwnGiftsBut(trophy);
-  app->SetGiftProgress(100);
-  app->SetShowGiftView(true);
-  ShopView* shop = Open(ShopView::Location::RESULT);
-  ASSERT_NE(shop, nullptr);
   GiftView* gifts = nullptr;
-  ASSERT_TRUE(StepUntil([&] {
-    gifts = manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND);
-    return gifts != nullptr && manager->IsReady();
-  }));
+  ShopView* shop = RewardWithGiftOffered(trophy, gifts);
+  ASSERT_NE(shop, nullptr);
   ShopScene* room = shop->GetShopScene();
   ASSERT_NE(room, nullptr) << "the reward screen shows the room";
   auto standing = [&] {
@@ -249,6 +255,64 @@ TEST_F(GiftViewTest, ADecorationWonOnTheRewardScreenStandsInTheRoom) {
   ASSERT_TRUE(StepUntil([&] { return manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND) == nullptr; }));
   shop->AddItem(trophy);  // bought or handed over again: still one
   EXPECT_EQ(standing().size(), 1u);
+  app->isDebugMode = false;
+}
+
+
+// The player's sight of a won decoration: once the gift view has closed and
+// the shop has landed on the trophy, the room has turned to it, the trophy
+// stands lit in its place within the shot above the item panel, and neither
+// front character hides it from the room's camera.
+TEST_F(GiftViewTest, TheRoomTurnsToTheWonDecorationAndShowsIt) {
+  platform::Screen::SetResolution(540, 960);
+  app->isDebugMode = true;  // the gift's video counts as watched
+  const ShopItemPtr trophy = app->FindShopItemData("item_trophy");
+  ASSERT_NE(trophy, nullptr);
+  GiftView* gifts = nullptr;
+  ShopView* shop = RewardWithGiftOffered(trophy, gifts);
+  ASSERT_NE(shop, nullptr);
+  ShopScene* room = shop->GetShopScene();
+  ASSERT_NE(room, nullptr);
+  const float startAngle = room->cameraAngle;
+  gifts->Earn();
+  ASSERT_TRUE(StepUntil([&] { return manager->GetActiveView<GiftView>(LumaFox::UILayer::FOREGROUND) == nullptr; }));
+  ASSERT_TRUE(shop->IsPanelShown()) << "the shop lands on the gift";
+  // The turn and the camera's blend to the shop shot take well under 3 s.
+  for (int i = 0; i < 180; ++i) t.Step();
+  EXPECT_FALSE(room->autoRotation) << "the turn has ended";
+  EXPECT_NE(room->cameraAngle, startAngle) << "the trophy's spot is not straight ahead at the start";
+
+  platform::Transform* spot = room->GetItemPoint("item_trophy");
+  ASSERT_NE(spot, nullptr);
+  platform::Transform* placed = nullptr;
+  for (int i = 0; i < room->itemRoot->childCount(); ++i)
+    if (room->itemRoot->GetChild(i)->gameObject()->name == "item_trophy") placed = room->itemRoot->GetChild(i);
+  ASSERT_NE(placed, nullptr) << "the won decoration stands in the room";
+  EXPECT_TRUE(placed->gameObject()->activeInHierarchy());
+  EXPECT_EQ(placed->position(), spot->position());
+  bool drawn = false;
+  for (platform::Renderer* r : placed->gameObject()->GetComponentsInChildren<platform::Renderer>())
+    drawn = drawn || (r->enabled() && r->gameObject()->activeInHierarchy());
+  EXPECT_TRUE(drawn) << "the trophy has something to draw";
+
+  // The room's own camera, driven by its rig.
+  platform::Camera* eye = room->cameraRoot->gameObject()->GetComponentInChildren<platform::Camera>(true);
+  ASSERT_NE(eye, nullptr);
+  const platform::Vector3 cup = spot->position() + platform::Vector3(0.0f, 0.7f, 0.0f);
+  const platform::Vector3 seen = eye->WorldToViewportPoint(cup);
+  EXPECT_GT(seen.z, 0.0f) << "in front of the camera";
+  EXPECT_GT(seen.x, 0.2f);
+  EXPECT_LT(seen.x, 0.8f);
+  EXPECT_GT(seen.y, 0.5f) << "above the item panel, which covers the lower half";
+  EXPECT_LT(seen.y, 0.9f) << "below the top bar";
+  // Nothing the room carries on its character layers stands in the way.
+  const platform::Vector3 from = eye->transform()->position();
+  for (const platform::Vector3 aim : {cup, spot->position() + platform::Vector3(0.0f, 0.3f, 0.0f)}) {
+    const platform::Vector3 along = aim - from;
+    platform::RaycastHit hit;
+    const bool blocked = platform::Physics::Raycast(from, along.normalized(), hit, along.magnitude(), room->layerMask);
+    EXPECT_FALSE(blocked) << "hidden behind " << (hit.transform ? hit.transform->gameObject()->name : "?");
+  }
   app->isDebugMode = false;
 }
 
