@@ -51,8 +51,13 @@ def poly(pts, op="add"): return {"op": op, "poly": pts}
 # (name, [(zone name, colour, shapes)], opening: the colour index each zone holds)
 
 def sun():
+    # The first colour-fill level a player meets: the sky opens right and the
+    # sun and the hill hold each other's colour, so the first sight is a mix,
+    # not the goal turned round, and the lesson is one swap through the
+    # dropper (take the sun's colour, take the hill's, drop each back).
     return [("Sky", "#7EC8F2", [rect(0, 0, 1, 1)]),
-            ("Sun", "#FFC93C", [circle(0.5, 0.5, 0.27)])], [1, 0]
+            ("Sun", "#FFC93C", [circle(0.5, 0.64, 0.21)]),
+            ("Hill", "#6CC04A", [ellipse(0.5, 0.0, 0.8, 0.34)])], [0, 2, 1]
 
 
 def flower():

@@ -128,7 +128,7 @@ TEST(InkTaps, IgnoredTapsChangeNothing) {
       {"during a suck, with its tutorial step", [](Level& l) { l.TapZone(0); },
        [](Level& l) { l.TapZone(1); }, 1, 1},
       {"after the win", [](Level& l) {
-         for (int z : {0, 1, 0, 1}) {
+         for (int z : {1, 2, 1, 2}) {
            l.TapZone(z);
            l.Settle();
          }
@@ -180,7 +180,7 @@ TEST(InkTutorial, EachTapMovesTheHandOn) {
   };
   EXPECT_EQ(shown(), (std::vector<int>{0}));
   int step = 0;
-  for (int z : {0, 1, 0, 1}) {
+  for (int z : {1, 2, 1, 2}) {
     level.TapZone(z);
     level.Settle();
     ++step;

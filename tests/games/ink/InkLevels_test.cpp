@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include "app/DefaultGameConfig.h"
 #include "lumafox_paths.h"
 
 namespace {
@@ -73,6 +74,30 @@ TEST_P(InkLevel, ItsTextsAreInEveryLanguage) {
     for (const std::string& id : {std::string("INK"), "END_" + upper})
       EXPECT_NE(text.find("\n" + id + "|"), std::string::npos) << code << " has no " << id;
   }
+}
+
+// The first colour-fill level of the built-in list teaches the dropper: it
+// opens as a mix, some zone already in its own colour and the others not (not
+// the goal with its colours turned round), and a hand shows each tap of its
+// solution.
+TEST(InkFirstLevel, OpensAsAMixWithAHandForEveryTap) {
+  const LumaFox::GameConfig config = DefaultGameConfig();
+  std::string first;
+  for (const std::string& name : *config.levelsData)
+    if (name.rfind("Ink_", 0) == 0) {
+      first = name;
+      break;
+    }
+  ASSERT_FALSE(first.empty()) << "the built-in list has a colour-fill level";
+  Level level(first);
+  level.Open();
+  const std::vector<int> held = level.Held();
+  int right = 0;
+  for (size_t z = 0; z < held.size(); ++z) right += held[z] == static_cast<int>(z) ? 1 : 0;
+  EXPECT_GE(right, 1) << first << " opens with no zone in its own colour";
+  EXPECT_LT(right, static_cast<int>(held.size())) << first << " opens solved";
+  EXPECT_GE(held.size(), 3u) << first << ": with two zones the only opening is the goal reversed";
+  EXPECT_FALSE(level.game->tutorialPath.empty()) << first << " shows no hand";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, InkLevel, ::testing::ValuesIn(InkLevels()),

@@ -33,8 +33,9 @@ TEST(InkZones, ALaterZoneTakesTheOverlapAndAMaskOfAnotherSizeIsLeftOut) {
     return platform::Json{{"mask", {{"$asset", std::string("Textures/Generated/Ink/") + mask}}}, {"color", colour},
                           {"curColorId", -1}};
   };
-  // All but a central disc; a rectangle across the disc's lower half; the
-  // 256-pixel brush, which is not the canvas's 512.
+  // The first level's sky (all but its sun and hill); the house's wall, a
+  // rectangle across the sky and the sun's lower half; the 256-pixel brush,
+  // which is not the canvas's 512.
   canvas["fillMasks"] = platform::Json::array({zone("L1_Zone0", "#FF0000"), zone("L4_Zone2", "#00FF00"),
                                                zone("Brush", "#0000FF")});
   Level level(tree, "InkZonesTest");
@@ -45,8 +46,8 @@ TEST(InkZones, ALaterZoneTakesTheOverlapAndAMaskOfAnotherSizeIsLeftOut) {
     int zone;
     const char* what;
   };
-  for (const Case& c : std::vector<Case>{{{0.05f, 0.05f}, 0, "the first zone alone"},
-                                         {{0.25f, 0.25f}, 1, "both: the later zone"},
+  for (const Case& c : std::vector<Case>{{{0.05f, 0.95f}, 0, "the first zone alone"},
+                                         {{0.25f, 0.5f}, 1, "both: the later zone"},
                                          {{0.5f, 0.5f}, 1, "the second alone"},
                                          {{0.5f, 0.7f}, -1, "neither"},
                                          {{-0.3f, 1.7f}, 0, "outside the canvas: the nearest edge pixel"}}) {
