@@ -771,16 +771,36 @@ std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, const
   return std::nullopt;
 }
 
+// Whether a covering command's first quad (see OverlayCover) is of one colour
+// and the rest of the command leaves its four vertices alone, so that a clear
+// can stand for it.
+bool ClearsAsCover(const UIDrawCommand& cmd) {
+  const Color32 c = cmd.vertices[0].color;
+  for (const UIVertex& v : std::span(cmd.vertices.data(), 4))
+    if (v.color.r != c.r || v.color.g != c.g || v.color.b != c.b || v.color.a != c.a) return false;
+  return std::all_of(cmd.indices.begin() + 6, cmd.indices.end(), [](uint32_t q) { return q >= 4; });
+}
+
 }  // namespace
 
 // Draws the overlay commands gathered for this frame, from the last one that
 // covers the whole screen on.
 void RenderSystem::DrawOverlay() {
-  const size_t first =
-      OverlayCover(overlayScratch_, PlainTexture(0), static_cast<float>(screenWidth_), static_cast<float>(screenHeight_)).value_or(0);
+  const std::optional<size_t> cover =
+      OverlayCover(overlayScratch_, PlainTexture(0), static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
+  const size_t first = cover.value_or(0);
   if (overlayScratch_.size() <= first) return;
   SetActiveTarget(nullptr);
   device_->SetViewport({0, 0, screenWidth_, screenHeight_});
+  // A covering rectangle of one colour is a clear of the screen to that
+  // colour: the same pixels as the blended quad at a fraction of its fill.
+  // The rest of its command then draws as usual.
+  const size_t coverAt = first;
+  const bool coverCleared = cover && ClearsAsCover(overlayScratch_[coverAt]);
+  if (coverCleared) {
+    const Color32 c = overlayScratch_[coverAt].vertices[0].color;
+    device_->Clear(true, false, static_cast<Color>(c));
+  }
   Matrix4x4 proj = Matrix4x4::Ortho(0, static_cast<float>(screenWidth_), 0, static_cast<float>(screenHeight_), -1, 1);
   Material* uiDefault = DefaultMaterial("UI/Default");
   const int mainTex = Shader::PropertyToID("_MainTex");
@@ -834,8 +854,10 @@ void RenderSystem::DrawOverlay() {
     batchIdx_.clear();
     for (uint32_t k : members) {
       const UIDrawCommand& cmd = overlayScratch_[k];
+      // The cleared rectangle's quad is left out of its command.
+      const uint32_t skip = coverCleared && k == coverAt ? 4 : 0;
       const uint32_t base = static_cast<uint32_t>(batchVerts_.size());
-      for (const UIVertex& v : cmd.vertices) {
+      for (const UIVertex& v : std::span(cmd.vertices).subspan(skip)) {
         GpuVertex g;
         g.position = {v.position.x, v.position.y, 0};
         g.normal = {0, 0, -1};
@@ -843,8 +865,9 @@ void RenderSystem::DrawOverlay() {
         g.color = v.color;
         batchVerts_.push_back(g);
       }
-      for (uint32_t q : cmd.indices) batchIdx_.push_back(base + q);
+      for (uint32_t q : std::span(cmd.indices).subspan(skip / 4 * 6)) batchIdx_.push_back(base + q - skip);
     }
+    if (batchIdx_.empty()) continue;
     const Resolved& r = resolved[members[0]];
     overrides.Clear();
     if (atlased) overrides.At(mainTex, ShaderProperty::Type::Texture).texture = r.place.page;

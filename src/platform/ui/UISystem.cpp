@@ -234,6 +234,13 @@ void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
           if (tint.a > 0.0f) {
             for (const UIMeshPart& part : mesh.parts()) {
               if (part.vertices.empty()) continue;
+              // Under the default material a part whose every vertex is fully
+              // transparent changes no pixel (a clear raycast target over the
+              // whole screen): it is not drawn, and costs no fill.
+              if (!g->material() && std::all_of(part.vertices.begin(), part.vertices.end(), [&](const UIMeshVertex& v) {
+                    return Mul(v.color.a, tint.a) == 0;
+                  }))
+                continue;
               Texture* tex = nullptr;
               if (part.atlas) tex = part.atlas->PageTexture(part.page);
               else if (part.texture) tex = part.texture.get();

@@ -604,15 +604,18 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
     float size;
     uint8_t alpha;
     int texture;  // 0 none, 1 the plain white one, 2 another
+    bool oneColour;
     bool hides;
   };
   const Case cases[] = {
-      {"plain, opaque, over everything", 5000, 255, 0, true},
-      {"the plain white texture, opaque, over everything", 5000, 255, 1, true},
-      {"see-through", 5000, 254, 0, false},
-      {"not over everything", 100, 255, 0, false},
-      {"another texture (its pixels may be see-through)", 5000, 255, 2, false},
+      {"plain, opaque, over everything", 5000, 255, 0, true, true},
+      {"the plain white texture, opaque, over everything", 5000, 255, 1, true, true},
+      {"opaque over everything, its corners of two colours", 5000, 255, 0, false, true},
+      {"see-through", 5000, 254, 0, true, false},
+      {"not over everything", 100, 255, 0, true, false},
+      {"another texture (its pixels may be see-through)", 5000, 255, 2, true, false},
   };
+  const Color32 colour(20, 26, 46, 255);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     testing_support::TestEngine t;
@@ -622,7 +625,8 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
     panel->name = "panel";
     Texture* textures[3] = {nullptr, Texture2D::whiteTexture(), panel};
     UIDrawCommand cover = render_test::OverlayQuad(-10, -10, textures[c.texture], c.size);
-    for (UIVertex& v : cover.vertices) v.color = Color32(20, 26, 46, c.alpha);
+    for (UIVertex& v : cover.vertices) v.color = Color32(colour.r, colour.g, colour.b, c.alpha);
+    if (!c.oneColour) cover.vertices[2].color.r = 200;
     // A card on the cover, in the same command: drawn after the cover's quad.
     UIDrawCommand card = render_test::OverlayQuad(100, 100, nullptr, 50);
     for (uint32_t q : card.indices) cover.indices.push_back(q + 4);
@@ -636,12 +640,27 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
     t.Step();
     int meshes = 0;
     size_t overlayIndices = 0;
-    for (auto& d : Draws()) {
-      if (d.tag == "Mesh") ++meshes;
-      if (d.tag == "Overlay") overlayIndices += d.indexCount;
+    bool drawnAfterClear = false;
+    std::vector<Color> colourClears;  // after the first overlay draw or the cover's clear
+    for (auto& c2 : RenderSystem::Get()->device().recorded()) {
+      if (c2.kind == RecordedCall::Kind::Clear && c2.clearColor) colourClears.push_back(c2.color);
+      if (c2.kind != RecordedCall::Kind::Draw) continue;
+      if (c2.tag == "Mesh") ++meshes;
+      if (c2.tag == "Overlay") {
+        overlayIndices += c2.indexCount;
+        drawnAfterClear = drawnAfterClear || !colourClears.empty();
+      }
     }
     EXPECT_EQ(meshes, c.hides ? 0 : 1) << "the camera's box";
-    EXPECT_EQ(overlayIndices, c.hides ? 18u : 24u) << "the panel under the cover, the cover with its card and the panel over it";
+    // One colour: the cover is a clear of the screen to it, its card and the panel over it drawn after.
+    const bool cleared = c.hides && c.oneColour;
+    EXPECT_EQ(overlayIndices, cleared ? 12u : c.hides ? 18u : 24u)
+        << "the panel under the cover, the cover with its card and the panel over it";
+    if (cleared) {
+      ASSERT_FALSE(colourClears.empty());
+      EXPECT_EQ(Color32(colourClears.back()), colour) << "the cover's colour";
+      EXPECT_TRUE(drawnAfterClear) << "the card and the panel over the cleared screen";
+    }
     RenderSystem::RemoveOverlayProvider(token);
   }
 }

@@ -504,3 +504,45 @@ TEST(Gpu, DepthClearsHoldForEveryLaterDrawThatTestsDepth) {
     ExpectColour(px[4 * 8 + 6], Color32(c.right), 2, "right");
   }
 }
+
+// A full-screen ad's backdrop of one colour is a clear of the screen, not a
+// blended quad: the pixels must be the very bytes the quad drew, with the
+// rest of its command (a card) and the overlay after it on top.
+TEST(Gpu, AnOpaqueOverlayCoverOfOneColourShowsTheSameBytesAsItsQuad) {
+  testing_support::TestEngine t;
+  if (!UseGpu()) GTEST_SKIP();
+  RenderSystem::Get()->SetScreenSize(64, 64);
+  Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, true, 1.0f);
+  cam->backgroundColor = Color(0, 0, 1, 1);
+  struct Case {
+    const char* what;
+    Color32 corner;  // the cover's last corner; the others are `backdrop`
+    int tolerance;   // of the backdrop by its first corner
+  };
+  const Color32 backdrop(20, 26, 47, 255), cardColour(201, 77, 13, 255);
+  const Case cases[] = {{"one colour: cleared", backdrop, 0}, {"a corner apart: drawn", Color32(20, 26, 48, 255), 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    UIDrawCommand cover = render_test::OverlayQuad(0, 0, nullptr, 64);
+    for (UIVertex& v : cover.vertices) v.color = backdrop;
+    cover.vertices[3].color = c.corner;
+    // Both squares lie about the middle row, so that it holds whichever way y runs.
+    UIDrawCommand card = render_test::OverlayQuad(8, 24, nullptr, 16);
+    for (UIVertex& v : card.vertices) v.color = cardColour;
+    for (uint32_t q : card.indices) cover.indices.push_back(q + 4);
+    cover.vertices.insert(cover.vertices.end(), card.vertices.begin(), card.vertices.end());
+    UIDrawCommand over = render_test::OverlayQuad(40, 28, nullptr, 8);
+    for (UIVertex& v : over.vertices) v.color = Color32(255, 255, 255, 128);
+    int token = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
+      out.push_back(cover);
+      out.push_back(over);
+    });
+    t.Step();
+    ImageData img;
+    ASSERT_TRUE(RenderSystem::Get()->ReadScreen(img));
+    RenderSystem::RemoveOverlayProvider(token);
+    ExpectColour(At(img, 1, 1), backdrop, c.tolerance, "the backdrop, by the first corner");
+    ExpectColour(At(img, 16, 32), cardColour, 0, "the card on it");
+    ExpectColour(At(img, 44, 32), {138, 141, 151, 255}, 2, "the half-clear square over it");
+  }
+}

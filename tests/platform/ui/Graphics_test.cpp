@@ -7,6 +7,7 @@
 #include "platform/core/SceneLoader.h"
 #include "platform/render/Camera.h"
 #include "platform/render/Material.h"
+#include "platform/render/Shader.h"
 #include "platform/render/Screen.h"
 #include "platform/render/Sprite.h"
 #include "platform/render/Texture.h"
@@ -206,6 +207,47 @@ TEST_F(GraphicsTest, DrawListFollowsCanvasOrderMasksAndGroupAlpha) {
   // Vertices are screen pixels.
   EXPECT_EQ(cmds[1].vertices[0].position, Vector3(0, 0, 0));
   EXPECT_EQ(cmds[1].vertices[2].position, Vector3(100, 100, 0));
+}
+
+TEST(GraphicsClearImage, DrawsNothingButStillTakesTheRay) {
+  // A clear raycast target over the whole canvas (a view's root catching
+  // taps) changes no pixel under the default material: it is left out of the
+  // draw list, and the images drawn round it still share a command.
+  struct Case {
+    const char* what;
+    float alpha;
+    bool customMaterial;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"clear", 0.0f, false, false},
+      {"nearly clear (one step of 255)", 1.0f / 255.0f, false, true},
+      {"clear under a material of its own (it may not blend)", 0.0f, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine engine;
+    Canvas* canvas = MakeCanvas(0);
+    Image* below = MakeImage("Below", canvas->transform(), {0, 0, 50, 50});
+    Image* catcher = MakeImage("Catcher", canvas->transform(), {0, 0, 540, 960});
+    catcher->SetColor(Color(0.2f, 0.3f, 0.4f, c.alpha));
+    if (c.customMaterial) catcher->SetMaterial(Material::Create(Shader::Find("UI/Default")));
+    Image* above = MakeImage("Above", canvas->transform(), {60, 0, 50, 50});
+    engine.Step();
+    std::vector<UIDrawCommand> cmds;
+    UISystem::Get()->BuildDrawList(cmds);
+    size_t vertices = 0;
+    for (const UIDrawCommand& cmd : cmds) vertices += cmd.vertices.size();
+    EXPECT_EQ(vertices, c.drawn ? 12u : 8u);
+    if (!c.drawn) EXPECT_EQ(cmds.size(), 1u) << "the two images round it in one command";
+    // It still stands in drawing order and takes the ray.
+    bool listed = false;
+    for (const UISystem::Entry& e : UISystem::Get()->entries())
+      if (e.graphic.get() == catcher) listed = e.visible && e.blocksRaycasts;
+    EXPECT_TRUE(listed);
+    (void)below;
+    (void)above;
+  }
 }
 
 TEST_F(GraphicsTest, TextMeshesUseGlyphAtlasesInlineSpritesAndOutlines) {
