@@ -122,8 +122,17 @@ void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
   std::vector<Canvas*> roots;
   for (Canvas* c : canvases_)
     if (c->isActiveAndEnabled() && (c->isRootCanvas() || c->overrideSorting)) roots.push_back(c);
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const Canvas* a, const Canvas* b) { return a->effectiveSortingOrder() < b->effectiveSortingOrder(); });
+  // A canvas in the world (a character's speech bubble) stands in its scene:
+  // it draws before every canvas on the screen, whatever its sorting order, so
+  // a view over the scene also covers it.
+  auto inWorld = [](const Canvas* c) {
+    const Canvas* root = c->rootCanvas();
+    return (root ? root : c)->renderMode == RenderMode::WorldSpace;
+  };
+  std::stable_sort(roots.begin(), roots.end(), [&](const Canvas* a, const Canvas* b) {
+    if (inWorld(a) != inWorld(b)) return inWorld(a);
+    return a->effectiveSortingOrder() < b->effectiveSortingOrder();
+  });
 
   entries_.clear();
   std::unordered_map<const Canvas*, CanvasScreenMap> maps;

@@ -209,6 +209,32 @@ TEST_F(GraphicsTest, DrawListFollowsCanvasOrderMasksAndGroupAlpha) {
   EXPECT_EQ(cmds[1].vertices[2].position, Vector3(100, 100, 0));
 }
 
+TEST_F(GraphicsTest, ACanvasInTheWorldDrawsUnderEveryCanvasOnTheScreen) {
+  // A character's speech bubble (a canvas in the world, sorting order 41) and
+  // a view on the screen (order 10): the view covers the bubble's words.
+  GameObject* camObject = GameObject::Create("Camera");
+  camObject->transform()->SetPosition({0, 0, -10});
+  auto* cam = camObject->AddComponent<Camera>();
+  cam->orthographic = true;
+  cam->orthographicSize = 5;
+  Canvas* view = MakeCanvas(10);
+  MakeImage("View", view->transform(), {0, 0, 540, 960})->SetColor(Color(0, 0, 1, 1));
+  Canvas* bubble = MakeCanvas(41);
+  bubble->renderMode = RenderMode::WorldSpace;
+  bubble->worldCamera = cam;
+  bubble->transform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+  MakeImage("Words", bubble->transform(), {0, 0, 100, 50})->SetColor(Color(1, 0, 0, 1));
+  t.Step();
+
+  std::vector<UIDrawCommand> cmds;
+  UISystem::Get()->BuildDrawList(cmds);
+  std::vector<Color32> order;
+  for (const UIDrawCommand& cmd : cmds)
+    for (size_t i = 0; i < cmd.vertices.size(); i += 4) order.push_back(cmd.vertices[i].color);
+  EXPECT_EQ(order, (std::vector<Color32>{Color32(255, 0, 0, 255), Color32(0, 0, 255, 255)}))
+      << "the words first, the view over them";
+}
+
 TEST(GraphicsClearImage, DrawsNothingButStillTakesTheRay) {
   // A clear raycast target over the whole canvas (a view's root catching
   // taps) changes no pixel under the default material: it is left out of the
