@@ -66,6 +66,13 @@ void Game::BeginGame(bool isRefresh) {
     }
   }
   if (gameCamera) gameCamera->SetCar(car.get());
+  if (!(steerScale > 0.0f) || !std::isfinite(steerScale)) {
+    // A throw of zero, reversed or unbounded would leave the player no steering.
+    LumaFox::Logger::Error("Level data is faulty: steerScale " + std::to_string(steerScale) +
+                               " is not a positive number; steering uses " + std::to_string(kDefaultSteerScale),
+                           "[CarRamp]");
+    steerScale = kDefaultSteerScale;
+  }
   ::BaseGame::Game<Game, GameItem>::BeginGame(isRefresh);
   curDistance = 0;
   bonusGem = 0;
@@ -134,8 +141,8 @@ Vector3 Game::GetGroundOffsetPosition(platform::Vector2 screenPos) const {
 float Game::DragThrow(platform::Vector2 screenPos) const {
   // Read on the screen, not on the ground under a camera that follows the car:
   // seen from low behind it, the ground point under a finger that stays put
-  // moves far as the camera rises into the flight, and a late drag would steer
-  // by many times what it seems to aim at.
+  // moves far as the camera rises into the flight, so a drag made then would
+  // steer many times harder than it seems to aim, or even the other way.
   const int height = platform::Screen::height();
   if (height <= 0) return 0.0f;
   return (screenPos.x - startDragPosition.x) / static_cast<float>(height) * steerScale;

@@ -57,7 +57,8 @@ class Game : public ::BaseGame::Game<Game, GameItem> {
   // drag is read on the screen, so the same finger movement steers the same
   // way on the ramp, in flight and while the camera swings between the two;
   // 16 lets the car follow the finger about as the run camera shows it.
-  float steerScale = 16.0f;
+  static constexpr float kDefaultSteerScale = 16.0f;
+  float steerScale = kDefaultSteerScale;
 
   void Fields(platform::FieldVisitor& v) override;
   void Awake() override;

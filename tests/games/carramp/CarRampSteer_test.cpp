@@ -4,7 +4,10 @@
 // screen the finger is.
 #include <cmath>
 
+#include <limits>
+
 #include "CarRampFixture.h"
+#include "platform/core/Log.h"
 #include "platform/render/Camera.h"
 
 namespace carramp_test {
@@ -109,6 +112,35 @@ TEST(CarRampSteer, ADragAsLongAsTheScreenIsHighThrowsTheSteerScale) {
   level.Release();
   level.Step();
   EXPECT_EQ(car->xThrow, 0.0f);
+}
+
+// A level whose steer scale is no positive number is reported, and its drags
+// steer as the default scale steers them.
+TEST(CarRampSteer, ASteerScaleThatIsNoPositiveNumberIsReportedAndTheDefaultSteers) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    float scale;
+    bool faulty;
+  };
+  const Case cases[] = {{0.0f, true}, {-16.0f, true}, {nan, true}, {inf, true}, {8.0f, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "steerScale " << c.scale);
+    Level level("CarRamp_1", false, false);
+    ASSERT_NE(level.game, nullptr);
+    level.game->steerScale = c.scale;
+    platform::LogCapture log;
+    level.Begin();
+    EXPECT_EQ(log.Contains(platform::LogLevel::Error, "Level data is faulty: steerScale"), c.faulty);
+    const float scale = c.faulty ? CarRamp::Game::kDefaultSteerScale : c.scale;
+    EXPECT_EQ(level.game->steerScale, scale);
+    const float height = static_cast<float>(platform::Camera::main()->pixelHeight());
+    level.Press(0.5f);
+    level.Step();
+    level.DragBy(0.1f * height);
+    level.Step();
+    EXPECT_NEAR(level.car()->xThrow, 0.1f * scale, 1e-3f);
+  }
 }
 
 }  // namespace
