@@ -180,9 +180,10 @@ def ramp(z0, length, angle, width=7.0):
 
 # The run camera: position, rotation, field of view and offset behind the car.
 # The low one keeps the ramp below the start-of-level bubble; every level uses
-# it. Seen from that low, a finger that moves sideways while the car still
-# climbs steers it hard once it flies, so the pads of 4 and 5 are reached by a
-# small drag at the start, held through the flight.
+# it. The drag is read on the screen (`steerScale` metres of sideways throw for
+# a drag as long as the screen is high), so neither camera changes how a drag
+# steers.
+STEER_SCALE = 16
 HIGH_RUN_CAMERA = ([0, 5, -10], [18, 0, 0], 60, [0, 4.5, -10])
 LOW_RUN_CAMERA = ([0, 1.4, -12], [6, 0, 0], 70, [0, 1.3, -12])
 
@@ -193,7 +194,7 @@ def level_scene(spec):
     game = {"id": 1, "name": "Game", "transform": {"$id": 2}, "components": [
         {"$type": "CarRamp.Game", "$id": 3, "hud": {"$ref": 91}, "carPrefab": {"$asset": f"{ROOT}/Car"},
          "gameCamera": {"$ref": 21}, "startPos": {"$ref": 11}, "flagPrefab": {"$asset": f"{ROOT}/Flag"},
-         "maxRestTime": spec.get("maxRestTime", 10)}]}
+         "maxRestTime": spec.get("maxRestTime", 10), "steerScale": STEER_SCALE}]}
     start = {"id": 10, "name": "Start", "transform": {"$id": 11, "position": [0, 0.1, 0]}}
     cameras = [
         {"id": 20, "name": "Main Camera", "tag": "MainCamera",

@@ -13,6 +13,7 @@
 #include "platform/core/Registry.h"
 #include "platform/physics3d/Collider.h"
 #include "platform/physics3d/Physics.h"
+#include "platform/render/Screen.h"
 #include "shop/models/AssignModel.h"
 #include "ui/sound/HapticFeedback.h"
 #include "ui/sound/SoundSystem.h"
@@ -43,7 +44,8 @@ Car* PlayerCar(platform::GameObject* obj) {
 void Game::Fields(platform::FieldVisitor& v) {
   ::BaseGame::Game<Game, GameItem>::Fields(v);
   v("hud", hud)("carPrefab", carPrefab)("gameCamera", gameCamera)("startPos", startPos)("flagPrefab", flagPrefab)(
-      "targetDistance", targetDistance)("ambienceSound", ambienceSound)("maxRestTime", maxRestTime);
+      "targetDistance", targetDistance)("ambienceSound", ambienceSound)("maxRestTime", maxRestTime)(
+      "steerScale", steerScale);
 }
 
 void Game::Awake() {
@@ -64,6 +66,13 @@ void Game::BeginGame(bool isRefresh) {
     }
   }
   if (gameCamera) gameCamera->SetCar(car.get());
+  if (!(steerScale > 0.0f) || !std::isfinite(steerScale)) {
+    // A throw of zero, reversed or unbounded would leave the player no steering.
+    LumaFox::Logger::Error("Level data is faulty: steerScale " + std::to_string(steerScale) +
+                               " is not a positive number; steering uses " + std::to_string(kDefaultSteerScale),
+                           "[CarRamp]");
+    steerScale = kDefaultSteerScale;
+  }
   ::BaseGame::Game<Game, GameItem>::BeginGame(isRefresh);
   curDistance = 0;
   bonusGem = 0;
@@ -129,16 +138,28 @@ Vector3 Game::GetGroundOffsetPosition(platform::Vector2 screenPos) const {
   return car ? ground - car->GetPosition() : ground;
 }
 
+float Game::DragThrow(platform::Vector2 screenPos) const {
+  // Read on the screen, not on the ground under a camera that follows the car:
+  // seen from low behind it, the ground point under a finger that stays put
+  // moves far as the camera rises into the flight, so a drag made then would
+  // steer many times harder than it seems to aim, or even the other way.
+  const int height = platform::Screen::height();
+  if (height <= 0) return 0.0f;
+  return (screenPos.x - startDragPosition.x) / static_cast<float>(height) * steerScale;
+}
+
 void Game::ProcessPointerDown(platform::PointerEventData* data) {
   if (data->pointerId > 0) return;
   isPressing = true;
   isDragging = true;
-  startDragPosition = GetGroundOffsetPosition(data->position);
+  startDragPosition = Vector3(data->position.x, data->position.y, 0);
+  dragLastPos = startDragPosition;
 }
 
 void Game::ProcessDrag(platform::PointerEventData* data) {
   if (data->pointerId > 0 || !isDragging) return;
-  if (Car* c = car.get()) c->SetXThrow(GetGroundOffsetPosition(data->position).x - startDragPosition.x);
+  dragLastPos = Vector3(data->position.x, data->position.y, 0);
+  if (Car* c = car.get()) c->SetXThrow(DragThrow(data->position));
 }
 
 void Game::ProcessPointerUp(platform::PointerEventData* data) {

@@ -32,6 +32,7 @@ class Game : public ::BaseGame::Game<Game, GameItem> {
 
   bool isPressing = false;
   bool isDragging = false;
+  // Where the finger went down and where it is now, in screen pixels (z 0).
   platform::Vector3 startDragPosition;
   platform::Vector3 dragLastPos;
   platform::Ref<HUD> hud;
@@ -52,6 +53,12 @@ class Game : public ::BaseGame::Game<Game, GameItem> {
   // car is still moving after that is faulty (logged once, and the level tests
   // fail on it); the level still ends when the car does rest.
   float maxRestTime = 10.0f;
+  // Sideways throw, in metres, of a drag as long as the screen is high. The
+  // drag is read on the screen, so the same finger movement steers the same
+  // way on the ramp, in flight and while the camera swings between the two;
+  // 16 lets the car follow the finger about as the run camera shows it.
+  static constexpr float kDefaultSteerScale = 16.0f;
+  float steerScale = kDefaultSteerScale;
 
   void Fields(platform::FieldVisitor& v) override;
   void Awake() override;
@@ -74,6 +81,9 @@ class Game : public ::BaseGame::Game<Game, GameItem> {
   platform::Vector3 GetGroundPosition(platform::Vector2 screenPos) const;
   // That point relative to the car.
   platform::Vector3 GetGroundOffsetPosition(platform::Vector2 screenPos) const;
+  // The car's sideways throw for the finger at a screen point: its sideways
+  // travel since the press, in screen heights, times `steerScale`.
+  float DragThrow(platform::Vector2 screenPos) const;
 
   // The content check above: the car was downed longer than `maxRestTime` ago
   // and has not come to rest.

@@ -41,18 +41,23 @@ class Level : public testing_support::SteppedEngine {
   CarRamp::Car* car() const { return game ? game->car.get() : nullptr; }
   CarRamp::Car::State state() const { return car() ? car()->state : CarRamp::Car::State::RUN; }
 
-  // The finger, in screen pixels: pressed at the screen's centre, moved by dx.
-  void Press() { Inject(platform::PointerSample::Kind::Down, Centre()); }
-  void DragBy(float dxPixels) { Inject(platform::PointerSample::Kind::Move, Centre() + Vector2(dxPixels, 0)); }
-  void Release() { Inject(platform::PointerSample::Kind::Up, Centre()); }
+  // The finger, in screen pixels: pressed at the screen's centre (or at a
+  // height given as a share of the screen's), moved sideways by dx from there.
+  void Press(float heightShare = 0.5f) {
+    pressAt_ = Vector2(ScreenSize().x * 0.5f, ScreenSize().y * heightShare);
+    Inject(platform::PointerSample::Kind::Down, pressAt_);
+  }
+  void DragBy(float dxPixels) { Inject(platform::PointerSample::Kind::Move, pressAt_ + Vector2(dxPixels, 0)); }
+  void Release() { Inject(platform::PointerSample::Kind::Up, pressAt_); }
 
   CarRamp::Game* game = nullptr;
 
  private:
-  static Vector2 Centre() {
+  static Vector2 ScreenSize() {
     platform::Camera* cam = platform::Camera::main();
-    return cam ? Vector2(cam->pixelWidth() * 0.5f, cam->pixelHeight() * 0.5f) : Vector2(270, 480);
+    return cam ? Vector2(cam->pixelWidth(), cam->pixelHeight()) : Vector2(540, 960);
   }
+  Vector2 pressAt_{270, 480};
   static void Inject(platform::PointerSample::Kind kind, Vector2 screen) { testing_support::InjectPointer(kind, screen, 0); }
 };
 

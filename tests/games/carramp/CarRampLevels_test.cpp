@@ -4,10 +4,14 @@
 // seconds after the flag. Left alone, the car never leaves the start.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <utility>
 #include <vector>
 
 #include "CarRampFixture.h"
+#include "app/autoplay/ScriptPlayer.h"
+#include "lumafox_paths.h"
 #include "platform/render/Camera.h"
 
 namespace carramp_test {
@@ -23,7 +27,7 @@ struct LevelCase {
 };
 
 const LevelCase kLevels[] = {
-    {"CarRamp_1", 0, false, true}, {"CarRamp_2", 0, true, true}, {"CarRamp_3", -40, true, true},
+    {"CarRamp_1", 0, false, true}, {"CarRamp_2", 0, true, true}, {"CarRamp_3", -44, true, true},
     {"CarRamp_4", 46, true, true}, {"CarRamp_5", -56, true, true},
 };
 
@@ -135,6 +139,36 @@ TEST_P(CarRampLevels, TheRampShowsBelowTheStartBubble) {
     ASSERT_LT(s.y, 0.72f * cam->pixelHeight()) << "frame " << frame << ": the lip is under the bubble";
   }
   level.Release();
+}
+
+// The level's recorded solution, played as the level-replay tool plays it:
+// it wins, and on a level with a pickup it steers the car to it (the star,
+// and the egg when the eggs are shown).
+TEST_P(CarRampLevels, TheRecordedSolutionWinsAndReachesThePickup) {
+  const LevelCase& c = GetParam();
+  std::ifstream in(std::string(LUMAFOX_SOURCE_DIR) + "/tests/levels/replays/" + c.scene + ".solution.replay");
+  std::stringstream text;
+  text << in.rdbuf();
+  autoplay::Script script;
+  std::string error;
+  ASSERT_TRUE(autoplay::ParseScript(text.str(), script, error)) << error;
+  for (bool egg : {false, true}) {
+    SCOPED_TRACE(egg ? "eggs shown" : "stars shown");
+    Level level(c.scene, egg, false);
+    ASSERT_NE(level.game, nullptr);
+    level.game->BeginGame(false);
+    autoplay::ScriptPlayer player(script);
+    const long limit = static_cast<long>(script.limitSeconds * 60);
+    for (long frame = 0; frame < limit && !level.game->HasEnd(); ++frame) {
+      ASSERT_TRUE(player.Inject(frame, error)) << error;
+      level.Step();
+    }
+    EXPECT_TRUE(level.game->HasWon());
+    if (c.pickup) {
+      EXPECT_TRUE(platform::FindObjectsOfType<CarRamp::Sphere>().empty()) << "the pickup on the pad was missed";
+      EXPECT_GT(level.game->bonusMutiplier, 1) << "the car came down short of the cash pad";
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, CarRampLevels, ::testing::ValuesIn(kLevels),
