@@ -511,6 +511,96 @@ TEST(Batching, BothPassesOfAToonMeshComeInOneDraw) {
   }
 }
 
+float OverrideFloat(const RecordedCall& d, const std::string& name, float otherwise) {
+  for (auto& [n, v] : d.overrideVectors)
+    if (n == name) return v.x;
+  return otherwise;
+}
+
+TEST(Batching, ToonPartsThatDrawAlikeShareADraw) {
+  // A character's parts: some with a line, some without (eyes, mouths); its
+  // own copies of the materials carry the dissolve's values while it is off or
+  // not begun, and the outline colour set to the shader's own.
+  struct Case {
+    const char* what;
+    void (*second)(Material*);
+    int toonDraws;
+  };
+  const Case cases[] = {
+      {"no line", [](Material* m) { m->SetFloat("_OutlineWidth", 0); }, 1},
+      {"the line width set as the shader has it", [](Material* m) { m->SetFloat("_OutlineWidth", 0.018f); }, 1},
+      {"another line width", [](Material* m) { m->SetFloat("_OutlineWidth", 0.05f); }, 2},
+      {"the dissolve's values, the dissolve off",
+       [](Material* m) {
+         m->SetTexture("_DissolveTex", Texture2D::Create(4, 4));
+         m->SetFloat("_Amount", 0.7f);
+         m->SetFloat("_EdgeWidth", 0.2f);
+       },
+       1},
+      {"the dissolve on, not begun",
+       [](Material* m) {
+         m->EnableKeyword("ENABLE_DISSOLVE");
+         m->SetTexture("_DissolveTex", Texture2D::Create(4, 4));
+         m->SetFloat("_Amount", 0);
+       },
+       1},
+      {"dissolving",
+       [](Material* m) {
+         m->EnableKeyword("ENABLE_DISSOLVE");
+         m->SetFloat("_Amount", 0.4f);
+       },
+       2},
+      {"the outline colour set as the shader has it",
+       [](Material* m) { m->SetColor("_OutlineColor", Color(0.09f, 0.08f, 0.12f, 1.0f)); }, 1},
+      {"another outline colour", [](Material* m) { m->SetColor("_OutlineColor", Color(0.5f, 0.08f, 0.12f, 1.0f)); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true);
+    Material* outlined = Material::Create(Shader::Find("Lit/Toon"));
+    Material* part = Material::Create(Shader::Find("Lit/Toon"));
+    part->SetColor(Color(0.2f, 0.2f, 0.3f, 1));
+    c.second(part);
+    // The part nearer the eye: drawn first, it starts the group.
+    MakeMesh(part, {-2, 0, -1});
+    MakeMesh(outlined, {2, 0, 0});
+    StartRecording();
+    t.Step();
+    std::vector<RecordedCall> toon;
+    for (auto& d : Draws())
+      if (d.shader == "Lit/Toon") toon.push_back(d);
+    ASSERT_EQ(toon.size(), static_cast<size_t>(c.toonDraws));
+    if (c.toonDraws == 1)
+      EXPECT_FLOAT_EQ(OverrideFloat(toon[0], "_OutlineWidth", -1), 0.018f)
+          << "the group's line width, whichever part comes first";
+  }
+}
+
+TEST(Batching, ToonPartsOfTwoLineWidthsKeepTheirOwnGroups) {
+  // Parts without a line join the group of the first width they meet; a part
+  // of another width never joins a group that holds one already.
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* none = Material::Create(Shader::Find("Lit/Toon"));
+  Material* thin = Material::Create(Shader::Find("Lit/Toon"));
+  Material* thick = Material::Create(Shader::Find("Lit/Toon"));
+  none->SetFloat("_OutlineWidth", 0);
+  thin->SetFloat("_OutlineWidth", 0.02f);
+  thick->SetFloat("_OutlineWidth", 0.2f);
+  MakeMesh(none, {-3, 0, -2});
+  MakeMesh(thin, {0, 0, -1});
+  MakeMesh(thick, {3, 0, 0});
+  StartRecording();
+  t.Step();
+  std::vector<float> widths;
+  for (auto& d : Draws())
+    if (d.shader == "Lit/Toon") widths.push_back(OverrideFloat(d, "_OutlineWidth", -1));
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_FLOAT_EQ(widths[0], 0.02f) << "no line and the thin one";
+  EXPECT_FLOAT_EQ(widths[1], -1) << "the thick one alone, with its own material's width";
+}
+
 TEST(Batching, WhatCannotFuseDrawsPassByPass) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
