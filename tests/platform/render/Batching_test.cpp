@@ -738,6 +738,11 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
 
 }  // namespace
 
+// A shader of `head` (directives, uniforms) and empty stages.
+bool ParseWithEmptyStages(Shader& s, const std::string& head, std::string& error) {
+  return s.Parse("Test/Shader", head + "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n", &error);
+}
+
 TEST(Batching, OnlyAShellPassAndASurfacePassOtherwiseAlikeFuse) {
   struct Case {
     const char* what;
@@ -759,10 +764,53 @@ TEST(Batching, OnlyAShellPassAndASurfacePassOtherwiseAlikeFuse) {
     SCOPED_TRACE(c.what);
     Shader s;
     std::string error;
-    const std::string text = std::string(c.directives) + "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
-    EXPECT_EQ(s.Parse("Test/Fuse", text, &error), c.ok) << error;
+    EXPECT_EQ(ParseWithEmptyStages(s, c.directives, error), c.ok) << error;
     if (c.ok) EXPECT_TRUE(s.fusable());
   }
+}
+
+TEST(Batching, KeywordPropertiesAndInitializersReadFromTheShaderText) {
+  testing_support::TestEngine t;
+  struct Case {
+    const char* what;
+    const char* directives;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"a declared keyword", "// @keywords FX\n// @keywordprops FX idle=_Amount:0 _Tex _Amount\n", true},
+      {"a keyword not declared", "// @keywordprops FX _Tex\n", false},
+      {"the keyword declared after", "// @keywordprops FX _Tex\n// @keywords FX\n", false},
+      {"idle without a value", "// @keywords FX\n// @keywordprops FX idle=_Amount _Tex\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shader s;
+    std::string error;
+    EXPECT_EQ(ParseWithEmptyStages(s, c.directives, error), c.ok) << error;
+    if (!c.ok) continue;
+    ASSERT_EQ(s.keywordProperties().size(), 1u);
+    const Shader::KeywordProperties& kp = s.keywordProperties()[0];
+    EXPECT_EQ(kp.keyword, 0);
+    EXPECT_EQ(kp.idleProperty, Shader::PropertyToID("_Amount"));
+    EXPECT_EQ(kp.properties, (std::vector<int>{Shader::PropertyToID("_Tex"), Shader::PropertyToID("_Amount")}));
+  }
+  Shader s;
+  std::string error;
+  ASSERT_TRUE(ParseWithEmptyStages(s,
+                                   "uniform float _A = 0.25;\nuniform vec4 _B = vec4(1.0);\n"
+                                   "uniform vec4 _C = vec4(0.1, 0.2, 0.3, 0.4);\nuniform vec4 _D;\n"
+                                   "uniform vec4 _E = vec4(1.0, 2.0);\n",
+                                   error))
+      << error;
+  Vector4 v;
+  ASSERT_TRUE(s.UniformInitializer(Shader::PropertyToID("_A"), v));
+  EXPECT_EQ(v, Vector4(0.25f, 0, 0, 0));
+  ASSERT_TRUE(s.UniformInitializer(Shader::PropertyToID("_B"), v));
+  EXPECT_EQ(v, Vector4(1, 1, 1, 1));
+  ASSERT_TRUE(s.UniformInitializer(Shader::PropertyToID("_C"), v));
+  EXPECT_EQ(v, Vector4(0.1f, 0.2f, 0.3f, 0.4f));
+  EXPECT_FALSE(s.UniformInitializer(Shader::PropertyToID("_D"), v)) << "no initializer";
+  EXPECT_FALSE(s.UniformInitializer(Shader::PropertyToID("_E"), v)) << "two of four values: not known";
 }
 
 // ---------------------------------------------------------------- round primitives small on screen
