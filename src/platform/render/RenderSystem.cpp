@@ -177,7 +177,12 @@ bool MeshJoinable(const RenderItem& it) {
   if (idx.empty() || idx.size() % 3 != 0) return false;
   for (uint32_t i : idx)
     if (i >= static_cast<uint32_t>(mesh.vertexCount())) return false;
-  return std::fabs(it.model.determinant()) > 1e-12f;
+  // Not flattened to a plane or a line: measured against the lengths of its
+  // axes, so that small parts of a small model (eyes, glints) still join.
+  const Matrix4x4& m = it.model;
+  auto axis = [&m](int c) { return Vector3(m.m[c * 4 + 0], m.m[c * 4 + 1], m.m[c * 4 + 2]).magnitude(); };
+  const float lengths = axis(0) * axis(1) * axis(2);
+  return lengths > 0.0f && std::fabs(m.determinant()) > 1e-6f * lengths;
 }
 
 bool SameProperty(const ShaderProperty& a, const ShaderProperty& b) {

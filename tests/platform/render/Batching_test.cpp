@@ -384,6 +384,31 @@ TEST(Batching, AMeshScaledToNothingIsNotDrawn) {
   EXPECT_EQ(draws[0].vertexCount, 4u) << "the flat quad alone";
 }
 
+TEST(Batching, SmallPartsOfASmallModelAreDrawnTogether) {
+  // How small a part is does not keep it apart; only a matrix that flattens it does.
+  struct Case {
+    const char* what;
+    Vector3 scale;
+    size_t draws;
+  };
+  const Case cases[] = {
+      {"a twenty-thousandth of a unit a side", {5e-5f, 5e-5f, 5e-5f}, 1},
+      {"a tenth of a unit a side", {0.1f, 0.1f, 0.1f}, 1},
+      {"flattened to a plane", {0.1f, 0.1f, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true, 0.01f);
+    Material* m = Material::Create(Shader::Find("Lit/Simple"));
+    MakeMesh(m, {-0.004f, 0, 0}, c.scale);
+    MakeMesh(m, {0.004f, 0, 0}, c.scale);
+    StartRecording();
+    t.Step();
+    EXPECT_EQ(Draws().size(), c.draws);
+  }
+}
+
 TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
