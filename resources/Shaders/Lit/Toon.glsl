@@ -6,14 +6,19 @@
 // ENABLE_DISSOLVE the parts where "_DissolveTex" lies below "_Amount" are cut
 // away behind a glowing edge. Both passes may come in one draw ("_Fused" 1):
 // vertices with a_Color.g = 1 are the shell's, their triangles turned around,
-// so that culling back faces keeps the shell's back faces.
+// so that culling back faces keeps the shell's back faces. In draws of several
+// objects ("_VertexColor" 1) a vertex's a_Color.b is 1 where its object has a
+// line and 0 where it has none (eyes, mouths). The dissolve's values count
+// only while it is on and under way: at "_Amount" 0 nothing is cut and no
+// edge shows.
 // @queue 2000
-// @batch grow=_OutlineWidth normals=inverse
+// @batch grow=_OutlineWidth normals=inverse growflag
 // @batchcolor _Color
 // @passes 2
 // @pass 0 cull front
 // @fuse
 // @keywords ENABLE_DISSOLVE
+// @keywordprops ENABLE_DISSOLVE idle=_Amount:0 _DissolveTex _Amount _EdgeWidth _EdgeColor
 uniform sampler2D _MainTex;
 uniform vec4 _MainTex_ST = vec4(1.0, 1.0, 0.0, 0.0);
 uniform vec4 _Color = vec4(1.0);
@@ -57,7 +62,8 @@ void main() {
   bool shell = _Fused > 0.5 && a_Color.g > 0.5;
 #endif
   v_Shell = shell ? 1.0 : 0.0;
-  if (shell) world.xyz += n * _OutlineWidth;
+  float width = _VertexColor > 0.5 ? _OutlineWidth * a_Color.b : _OutlineWidth;
+  if (shell) world.xyz += n * width;
   gl_Position = _MatrixVP * world;
 }
 #endif

@@ -81,15 +81,16 @@ float BatchGrow(const Material& m, const Shader& s) { return std::fabs(SignedBat
 // drop anyway, so the backend never transforms or sets them up: those facing
 // clearly away from the eye (`toEye` for an orthographic camera, else from
 // `eye`), and those without area. Shell vertices (colour green kShell) sit
-// `grow` further out along their normals, as the shader puts them. Triangles
-// seen nearly edge-on stay.
+// `grow` further out along their normals, as the shader puts them (with
+// `growFlagged`, only those whose colour's blue is set). Triangles seen nearly
+// edge-on stay.
 void DropBackFaces(const std::vector<GpuVertex>& v, std::vector<uint32_t>& idx, bool orthographic, Vector3 eye,
-                   Vector3 toEye, float grow, std::vector<Vector3>& scratch) {
+                   Vector3 toEye, float grow, bool growFlagged, std::vector<Vector3>& scratch) {
   scratch.resize(v.size());
   for (size_t i = 0; i < v.size(); ++i) {
     const GpuVertex& g = v[i];
     scratch[i] = g.position;
-    if (g.color.g == kShell && grow != 0.0f) {
+    if (g.color.g == kShell && grow != 0.0f && (!growFlagged || g.color.b != 0)) {
       const float len = g.normal.magnitude();
       if (len > 0.0f) scratch[i] = g.position + g.normal * (grow / len);
     }
@@ -176,7 +177,12 @@ bool MeshJoinable(const RenderItem& it) {
   if (idx.empty() || idx.size() % 3 != 0) return false;
   for (uint32_t i : idx)
     if (i >= static_cast<uint32_t>(mesh.vertexCount())) return false;
-  return std::fabs(it.model.determinant()) > 1e-12f;
+  // Not flattened to a plane or a line: measured against the lengths of its
+  // axes, so that small parts of a small model (eyes, glints) still join.
+  const Matrix4x4& m = it.model;
+  auto axis = [&m](int c) { return Vector3(m.m[c * 4 + 0], m.m[c * 4 + 1], m.m[c * 4 + 2]).magnitude(); };
+  const float lengths = axis(0) * axis(1) * axis(2);
+  return lengths > 0.0f && std::fabs(m.determinant()) > 1e-6f * lengths;
 }
 
 bool SameProperty(const ShaderProperty& a, const ShaderProperty& b) {
@@ -192,20 +198,68 @@ bool SameProperty(const ShaderProperty& a, const ShaderProperty& b) {
   return false;
 }
 
-// Whether two materials draw alike but for one property.
-bool SameMaterialBut(const Material& a, const Material& b, int skip) {
-  if (a.shader() != b.shader() || a.renderQueue() != b.renderQueue() || a.KeywordMask() != b.KeywordMask())
-    return false;
-  size_t na = 0, nb = 0;
-  for (const auto& [id, p] : a.properties().all()) {
-    if (id == skip) continue;
-    ++na;
-    const ShaderProperty* q = b.properties().Find(id);
-    if (!q || !SameProperty(p, *q)) return false;
+// The value a draw of `m` reads for property `id`: the material's, else the
+// global table's, else the shader's initializer (none: nothing known).
+const ShaderProperty* EffectiveProperty(const Material& m, const Shader& s, int id, ShaderProperty& scratch) {
+  if (const ShaderProperty* p = m.properties().Find(id)) return p;
+  if (RenderSystem* rs = RenderSystem::Get())
+    if (const ShaderProperty* p = rs->globals().Find(id)) return p;
+  scratch = ShaderProperty{};
+  if (!s.UniformInitializer(id, scratch.value)) return nullptr;
+  scratch.type = ShaderProperty::Type::Vector;
+  return &scratch;
+}
+
+bool SameValue(const ShaderProperty* a, const ShaderProperty* b) {
+  if (!a || !b) return a == b;
+  auto number = [](const ShaderProperty& p) {
+    return p.type == ShaderProperty::Type::Float || p.type == ShaderProperty::Type::Vector;
+  };
+  // A float and its initializer differ in type alone.
+  if (number(*a) && number(*b))
+    return a->value.x == b->value.x && a->value.y == b->value.y && a->value.z == b->value.z &&
+           a->value.w == b->value.w;
+  return SameProperty(*a, *b);
+}
+
+// The shader's keywords a material draws with, but those that are on and idle
+// (draw as off, see "@keywordprops").
+uint64_t DrawnKeywords(const Material& m, const Shader& s) {
+  uint64_t mask = m.KeywordMask();
+  ShaderProperty scratch;
+  for (const Shader::KeywordProperties& kp : s.keywordProperties()) {
+    const uint64_t bit = uint64_t{1} << kp.keyword;
+    if (!(mask & bit) || kp.idleProperty < 0) continue;
+    const ShaderProperty* p = EffectiveProperty(m, s, kp.idleProperty, scratch);
+    if (p && p->type != ShaderProperty::Type::Texture && p->type != ShaderProperty::Type::Matrix &&
+        p->value.x == kp.idleValue)
+      mask &= ~bit;
   }
+  return mask;
+}
+
+// Whether two materials draw alike but for the property `skip` (and `skipAlso`):
+// their values alike where set or not (unset reads the global table, then the
+// shader's initializer), those of keywords off or idle left out.
+bool SameMaterialBut(const Material& a, const Material& b, int skip, int skipAlso = -1) {
+  const Shader* s = a.shader();
+  if (!s || s != b.shader() || a.renderQueue() != b.renderQueue()) return false;
+  const uint64_t mask = DrawnKeywords(a, *s);
+  if (mask != DrawnKeywords(b, *s)) return false;
+  auto counts = [&](int id) {
+    if (id == skip || id == skipAlso) return false;
+    for (const Shader::KeywordProperties& kp : s->keywordProperties())
+      if (!(mask & (uint64_t{1} << kp.keyword)) &&
+          std::find(kp.properties.begin(), kp.properties.end(), id) != kp.properties.end())
+        return false;
+    return true;
+  };
+  ShaderProperty sa, sb;
+  for (const auto& [id, p] : a.properties().all())
+    if (counts(id) && !SameValue(&p, EffectiveProperty(b, *s, id, sb))) return false;
   for (const auto& [id, p] : b.properties().all())
-    if (id != skip) ++nb;
-  return na == nb;
+    if (counts(id) && !a.properties().Has(id) && !SameValue(EffectiveProperty(a, *s, id, sa), &p)) return false;
+  return true;
 }
 
 // The colour a material's property holds (white when unset, the shader's default).
@@ -1171,6 +1225,7 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
   itemColors_.resize(items.size());
   colorPeers_.clear();
   colorPeers_.reserve(items.size());  // their addresses are keys
+  peerGrows_.clear();
   for (uint32_t i = 0; i < items.size(); ++i) {
     const RenderItem& it = items[i];
     itemKeys_[i] = it.material;
@@ -1186,11 +1241,23 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
         // Materials that differ in their colour alone share a draw, the colour in the vertices.
         const int colorId = shader->batchColorProperty();
         if (joinable && colorId >= 0 && MaterialColor(*it.material, colorId, itemColors_[i])) {
+          // Where the grow may be switched off per vertex, materials with none join
+          // those with one; a group holds one grow besides none.
+          const int growId = shader->batchGrowPerVertex() ? shader->batchGrowProperty() : -1;
+          const float grow = growId >= 0 ? SignedBatchGrow(*it.material, *shader) : 0.0f;
+          auto growFits = [&](size_t peer) {
+            return growId < 0 || grow == 0.0f || peerGrows_[peer] == 0.0f || peerGrows_[peer] == grow;
+          };
           size_t peer = 0;
-          while (peer < colorPeers_.size() && colorPeers_[peer] != it.material &&
-                 !SameMaterialBut(*colorPeers_[peer], *it.material, colorId))
+          while (peer < colorPeers_.size() &&
+                 !(growFits(peer) && (colorPeers_[peer] == it.material ||
+                                      SameMaterialBut(*colorPeers_[peer], *it.material, colorId, growId))))
             ++peer;
-          if (peer == colorPeers_.size()) colorPeers_.push_back(it.material);
+          if (peer == colorPeers_.size()) {
+            colorPeers_.push_back(it.material);
+            peerGrows_.push_back(0.0f);
+          }
+          if (growId >= 0 && grow != 0.0f) peerGrows_[peer] = grow;
           // The key is the peers' slot, never a material: such draws batch with their peers only.
           itemKeys_[i] = &colorPeers_[peer];
         }
@@ -1231,6 +1298,11 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     const RenderItem& it = items[members[0]];
     // Materials that differ in colour alone: each vertex names its colour in the draw's palette.
     const bool tinted = batch.count > 1 && itemKeys_[members[0]] != it.material;
+    // Members with a grow and members without: the group's grow, switched off per vertex.
+    const Shader* groupShader = it.material->shader();
+    const int growId = tinted && groupShader && groupShader->batchGrowPerVertex() ? groupShader->batchGrowProperty() : -1;
+    const float groupGrow =
+        growId >= 0 ? peerGrows_[static_cast<const Material* const*>(itemKeys_[members[0]]) - colorPeers_.data()] : 0.0f;
     // A group of one draws its own texture; a group on an atlas page reads the page.
     const bool atlased = batch.count > 1 && itemPlaces_[members[0]].page;
     const Texture* texture = atlased ? itemPlaces_[members[0]].page : it.mainTexture;
@@ -1273,6 +1345,10 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
         }
         call.overrides = &overrides;
       }
+      if (growId >= 0) {
+        overrides.At(growId, ShaderProperty::Type::Float).value = Vector4(groupGrow, 0, 0, 0);
+        call.overrides = &overrides;
+      }
       if (fused) {
         overrides.At(fusedId, ShaderProperty::Type::Float).value = Vector4(1, 0, 0, 0);
         call.overrides = &overrides;
@@ -1309,7 +1385,8 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
         const PassState& st = sh.pass(fused ? 1 : 0);
         if (st.cull == CullMode::Back && (fused || sh.passCount() == 1)) {
           DropBackFaces(batchVerts_, indices, b.orthographic, b.cameraPosition, -b.cameraForward,
-                        fused ? SignedBatchGrow(*it.material, sh) : 0.0f, cullScratch_);
+                        !fused ? 0.0f : growId >= 0 ? groupGrow : SignedBatchGrow(*it.material, sh), growId >= 0,
+                        cullScratch_);
           KeepUsedVertices(batchVerts_, indices, usedPlace_);
         }
       }
@@ -1339,7 +1416,9 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
             }
             colors.push_back(itemColors_[k]);
           }
-          tint = Color32(static_cast<uint8_t>(c), 0, 0, 255);
+          // Blue: whether the vertex grows (always, but where the group switches it off for members without).
+          const bool grows = growId < 0 || SignedBatchGrow(*r.material, *groupShader) != 0.0f;
+          tint = Color32(static_cast<uint8_t>(c), 0, grows ? 255 : 0, 255);
         }
         const size_t v0 = batchVerts_.size(), i0 = batchIdx_.size();
         AppendWorldMesh(r, tinted ? &tint : nullptr, batchVerts_, batchIdx_);

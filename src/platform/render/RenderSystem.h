@@ -305,6 +305,8 @@ class RenderSystem : public EngineSystem {
   std::vector<TextureAtlas::Place> itemPlaces_;
   std::vector<Vector4> itemColors_;
   std::vector<const Material*> colorPeers_;
+  // Per peer slot: the grow of its materials that have one (0: none has).
+  std::vector<float> peerGrows_;
   int frame_ = 0;
   bool inRender_ = false;
 };

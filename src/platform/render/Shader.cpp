@@ -79,6 +79,48 @@ float UniformDefault(const std::string& text, const std::string& name) {
   return 0.0f;
 }
 
+// Every "uniform float NAME = X;" and "uniform vec4 NAME = vec4(...);" of the
+// text, by property id (a float as (X, 0, 0, 0); vec4(a) as (a, a, a, a)).
+std::vector<std::pair<int, Vector4>> UniformInitializers(const std::string& text) {
+  std::vector<std::pair<int, Vector4>> out;
+  std::istringstream lines(text);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string uniform, type, name, eq;
+    if (!(words >> uniform >> type >> name >> eq) || uniform != "uniform" || eq != "=") continue;
+    std::string rest;
+    std::getline(words, rest);
+    Vector4 v = Vector4::zero();
+    if (type == "float") {
+      char* end = nullptr;
+      v.x = std::strtof(rest.c_str(), &end);
+      if (end == rest.c_str()) continue;
+    } else if (type == "vec4") {
+      const size_t open = rest.find("vec4(");
+      if (open == std::string::npos) continue;
+      float f[4];
+      int n = 0;
+      const char* at = rest.c_str() + open + 5;
+      while (n < 4) {
+        char* end = nullptr;
+        f[n] = std::strtof(at, &end);
+        if (end == at) break;
+        ++n;
+        at = end;
+        while (*at == ' ' || *at == ',') ++at;
+      }
+      if (n == 1) v = Vector4(f[0], f[0], f[0], f[0]);
+      else if (n == 4) v = Vector4(f[0], f[1], f[2], f[3]);
+      else continue;
+    } else {
+      continue;
+    }
+    out.emplace_back(Shader::PropertyToID(name), v);
+  }
+  return out;
+}
+
 // Applies one directive ("blend", "zwrite", ...) to a pass.
 bool ApplyDirective(PassState& p, const std::string& key, std::istringstream& args, std::string& problem) {
   std::string a, b;
@@ -286,6 +328,9 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
   fusable_ = false;
   unsetMainTextureVariant_ = text.find("MAIN_TEXTURE_UNSET") != std::string::npos;
   batchNormalsByInverse_ = false;
+  batchGrowPerVertex_ = false;
+  keywordProperties_.clear();
+  initializers_ = UniformInitializers(text);
   compiledState = 0;
   // First pass over the directives: the pass count, so that per-pass lines can apply.
   std::vector<std::pair<int, std::string>> directives;  // (line, text after "@")
@@ -329,11 +374,37 @@ bool Shader::Parse(const std::string& shaderName, const std::string& text, std::
           batchGrowDefault_ = UniformDefault(text, option.substr(5));
         } else if (option == "normals=inverse") {
           batchNormalsByInverse_ = true;
+        } else if (option == "growflag") {
+          batchGrowPerVertex_ = true;
         } else if (option != "normals=model") {
           problem = "unknown @batch option \"" + option + "\"";
           ok = false;
         }
       }
+    } else if (key == "keywordprops") {
+      std::string keyword, word;
+      words >> keyword;
+      KeywordProperties kp;
+      kp.keyword = KeywordIndex(keyword);
+      while (ok && words >> word) {
+        if (word.rfind("idle=", 0) == 0) {
+          const size_t colon = word.find(':');
+          if (colon == std::string::npos || colon <= 5) {
+            problem = "@keywordprops idle= needs _Property:value";
+            ok = false;
+            break;
+          }
+          kp.idleProperty = PropertyToID(word.substr(5, colon - 5));
+          kp.idleValue = std::strtof(word.c_str() + colon + 1, nullptr);
+        } else {
+          kp.properties.push_back(PropertyToID(word));
+        }
+      }
+      if (ok && kp.keyword < 0) {
+        problem = "@keywordprops names \"" + keyword + "\", not a keyword of @keywords (declared first)";
+        ok = false;
+      }
+      if (ok) keywordProperties_.push_back(std::move(kp));
     } else if (key == "atlas") {
       atlasable_ = true;
     } else if (key == "fuse") {
@@ -412,6 +483,15 @@ bool Shader::isSupported() const {
 const PassState& Shader::pass(int index) const {
   if (index < 0 || index >= static_cast<int>(passes_.size())) return passes_.front();
   return passes_[index];
+}
+
+bool Shader::UniformInitializer(int id, Vector4& out) const {
+  for (const auto& [k, v] : initializers_)
+    if (k == id) {
+      out = v;
+      return true;
+    }
+  return false;
 }
 
 int Shader::KeywordIndex(const std::string& keyword) const {

@@ -15,11 +15,20 @@
 //                           world on the CPU (normals by the matrix, or with
 //                           normals=inverse by its inverse transpose, normalised);
 //                           vertices may move out by up to the float property
-//                           _Grow (world units) from the mesh's bounds
+//                           _Grow (world units) from the mesh's bounds; with
+//                           growflag, in a draw with "_VertexColor" 1 a vertex moves
+//                           out only where a_Color.b is 1 (0: its object's _Grow
+//                           is 0), so materials that differ only in having _Grow
+//                           at 0 or at the draw's value share a draw
 //   // @batchcolor _Color   with @batch: the colour property may come with the
 //                           vertices instead (a_Color, used when the renderer sets
 //                           "_VertexColor" to 1), so materials that differ in it
 //                           alone share a draw; its default must be white
+//   // @keywordprops KEYWORD [idle=_P:v] _A _B ...   the properties _A, _B... are
+//                           read only with KEYWORD on; with idle=, KEYWORD on while
+//                           the float _P is v draws as with it off: materials that
+//                           differ only in those properties (and in KEYWORD, idle)
+//                           share a draw while it is off or idle
 //   // @atlas               _MainTex is sampled at the vertex texture coordinate
 //                           alone (no _ST, no _TexelSize, no derived coordinates):
 //                           small packable textures may come from an atlas page
@@ -120,6 +129,21 @@ class Shader final : public Object {
   float batchGrowDefault() const { return batchGrowDefault_; }
   // "normals=inverse": the shader turns normals by the inverse transpose (and normalises them).
   bool batchNormalsByInverse() const { return batchNormalsByInverse_; }
+  // "growflag": whether the grow may be switched off per vertex (a_Color.b).
+  bool batchGrowPerVertex() const { return batchGrowPerVertex_; }
+  // "@keywordprops": a keyword, its idle float property and value (-1: none),
+  // and the properties only it reads.
+  struct KeywordProperties {
+    int keyword = -1;  // index in keywords()
+    int idleProperty = -1;
+    float idleValue = 0.0f;
+    std::vector<int> properties;
+  };
+  const std::vector<KeywordProperties>& keywordProperties() const { return keywordProperties_; }
+  // The value a uniform float or vec4 of the source starts with ("= 0.5",
+  // "= vec4(1.0)", "= vec4(0.1, 0.2, 0.3, 1.0)"); none when it has none.
+  // A float reads as (v, 0, 0, 0).
+  bool UniformInitializer(int id, Vector4& out) const;
   // "@batchcolor": the colour property that may come with the vertices (-1: none).
   int batchColorProperty() const { return batchColorProperty_; }
   // "@atlas": _MainTex is read at the vertex texture coordinate alone, so its
@@ -147,6 +171,9 @@ class Shader final : public Object {
   bool fusable_ = false;
   bool unsetMainTextureVariant_ = false;
   bool batchNormalsByInverse_ = false;
+  bool batchGrowPerVertex_ = false;
+  std::vector<KeywordProperties> keywordProperties_;
+  std::vector<std::pair<int, Vector4>> initializers_;
   uint64_t serial_;
 };
 

@@ -384,6 +384,31 @@ TEST(Batching, AMeshScaledToNothingIsNotDrawn) {
   EXPECT_EQ(draws[0].vertexCount, 4u) << "the flat quad alone";
 }
 
+TEST(Batching, SmallPartsOfASmallModelAreDrawnTogether) {
+  // How small a part is does not keep it apart; only a matrix that flattens it does.
+  struct Case {
+    const char* what;
+    Vector3 scale;
+    size_t draws;
+  };
+  const Case cases[] = {
+      {"a twenty-thousandth of a unit a side", {5e-5f, 5e-5f, 5e-5f}, 1},
+      {"a tenth of a unit a side", {0.1f, 0.1f, 0.1f}, 1},
+      {"flattened to a plane", {0.1f, 0.1f, 0}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true, 0.01f);
+    Material* m = Material::Create(Shader::Find("Lit/Simple"));
+    MakeMesh(m, {-0.004f, 0, 0}, c.scale);
+    MakeMesh(m, {0.004f, 0, 0}, c.scale);
+    StartRecording();
+    t.Step();
+    EXPECT_EQ(Draws().size(), c.draws);
+  }
+}
+
 TEST(Batching, OnlyShadersThatSayWhereTheirVerticesGoAreDrawnTogether) {
   testing_support::TestEngine t;
   MakeCamera("Main", {0, 0, -10}, true);
@@ -509,6 +534,96 @@ TEST(Batching, BothPassesOfAToonMeshComeInOneDraw) {
     EXPECT_EQ(draws[0].vertexCount, c.vertices);
     EXPECT_EQ(draws[0].indexCount, c.indices);
   }
+}
+
+float OverrideFloat(const RecordedCall& d, const std::string& name, float otherwise) {
+  for (auto& [n, v] : d.overrideVectors)
+    if (n == name) return v.x;
+  return otherwise;
+}
+
+TEST(Batching, ToonPartsThatDrawAlikeShareADraw) {
+  // A character's parts: some with a line, some without (eyes, mouths); its
+  // own copies of the materials carry the dissolve's values while it is off or
+  // not begun, and the outline colour set to the shader's own.
+  struct Case {
+    const char* what;
+    void (*second)(Material*);
+    int toonDraws;
+  };
+  const Case cases[] = {
+      {"no line", [](Material* m) { m->SetFloat("_OutlineWidth", 0); }, 1},
+      {"the line width set as the shader has it", [](Material* m) { m->SetFloat("_OutlineWidth", 0.018f); }, 1},
+      {"another line width", [](Material* m) { m->SetFloat("_OutlineWidth", 0.05f); }, 2},
+      {"the dissolve's values, the dissolve off",
+       [](Material* m) {
+         m->SetTexture("_DissolveTex", Texture2D::Create(4, 4));
+         m->SetFloat("_Amount", 0.7f);
+         m->SetFloat("_EdgeWidth", 0.2f);
+       },
+       1},
+      {"the dissolve on, not begun",
+       [](Material* m) {
+         m->EnableKeyword("ENABLE_DISSOLVE");
+         m->SetTexture("_DissolveTex", Texture2D::Create(4, 4));
+         m->SetFloat("_Amount", 0);
+       },
+       1},
+      {"dissolving",
+       [](Material* m) {
+         m->EnableKeyword("ENABLE_DISSOLVE");
+         m->SetFloat("_Amount", 0.4f);
+       },
+       2},
+      {"the outline colour set as the shader has it",
+       [](Material* m) { m->SetColor("_OutlineColor", Color(0.09f, 0.08f, 0.12f, 1.0f)); }, 1},
+      {"another outline colour", [](Material* m) { m->SetColor("_OutlineColor", Color(0.5f, 0.08f, 0.12f, 1.0f)); }, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true);
+    Material* outlined = Material::Create(Shader::Find("Lit/Toon"));
+    Material* part = Material::Create(Shader::Find("Lit/Toon"));
+    part->SetColor(Color(0.2f, 0.2f, 0.3f, 1));
+    c.second(part);
+    // The part nearer the eye: drawn first, it starts the group.
+    MakeMesh(part, {-2, 0, -1});
+    MakeMesh(outlined, {2, 0, 0});
+    StartRecording();
+    t.Step();
+    std::vector<RecordedCall> toon;
+    for (auto& d : Draws())
+      if (d.shader == "Lit/Toon") toon.push_back(d);
+    ASSERT_EQ(toon.size(), static_cast<size_t>(c.toonDraws));
+    if (c.toonDraws == 1)
+      EXPECT_FLOAT_EQ(OverrideFloat(toon[0], "_OutlineWidth", -1), 0.018f)
+          << "the group's line width, whichever part comes first";
+  }
+}
+
+TEST(Batching, ToonPartsOfTwoLineWidthsKeepTheirOwnGroups) {
+  // Parts without a line join the group of the first width they meet; a part
+  // of another width never joins a group that holds one already.
+  testing_support::TestEngine t;
+  MakeCamera("Main", {0, 0, -10}, true);
+  Material* none = Material::Create(Shader::Find("Lit/Toon"));
+  Material* thin = Material::Create(Shader::Find("Lit/Toon"));
+  Material* thick = Material::Create(Shader::Find("Lit/Toon"));
+  none->SetFloat("_OutlineWidth", 0);
+  thin->SetFloat("_OutlineWidth", 0.02f);
+  thick->SetFloat("_OutlineWidth", 0.2f);
+  MakeMesh(none, {-3, 0, -2});
+  MakeMesh(thin, {0, 0, -1});
+  MakeMesh(thick, {3, 0, 0});
+  StartRecording();
+  t.Step();
+  std::vector<float> widths;
+  for (auto& d : Draws())
+    if (d.shader == "Lit/Toon") widths.push_back(OverrideFloat(d, "_OutlineWidth", -1));
+  ASSERT_EQ(widths.size(), 2u);
+  EXPECT_FLOAT_EQ(widths[0], 0.02f) << "no line and the thin one";
+  EXPECT_FLOAT_EQ(widths[1], -1) << "the thick one alone, with its own material's width";
 }
 
 TEST(Batching, WhatCannotFuseDrawsPassByPass) {
@@ -667,6 +782,11 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
 
 }  // namespace
 
+// A shader of `head` (directives, uniforms) and empty stages.
+bool ParseWithEmptyStages(Shader& s, const std::string& head, std::string& error) {
+  return s.Parse("Test/Shader", head + "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n", &error);
+}
+
 TEST(Batching, OnlyAShellPassAndASurfacePassOtherwiseAlikeFuse) {
   struct Case {
     const char* what;
@@ -688,10 +808,53 @@ TEST(Batching, OnlyAShellPassAndASurfacePassOtherwiseAlikeFuse) {
     SCOPED_TRACE(c.what);
     Shader s;
     std::string error;
-    const std::string text = std::string(c.directives) + "#ifdef VERTEX\n#endif\n#ifdef FRAGMENT\n#endif\n";
-    EXPECT_EQ(s.Parse("Test/Fuse", text, &error), c.ok) << error;
+    EXPECT_EQ(ParseWithEmptyStages(s, c.directives, error), c.ok) << error;
     if (c.ok) EXPECT_TRUE(s.fusable());
   }
+}
+
+TEST(Batching, KeywordPropertiesAndInitializersReadFromTheShaderText) {
+  testing_support::TestEngine t;
+  struct Case {
+    const char* what;
+    const char* directives;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"a declared keyword", "// @keywords FX\n// @keywordprops FX idle=_Amount:0 _Tex _Amount\n", true},
+      {"a keyword not declared", "// @keywordprops FX _Tex\n", false},
+      {"the keyword declared after", "// @keywordprops FX _Tex\n// @keywords FX\n", false},
+      {"idle without a value", "// @keywords FX\n// @keywordprops FX idle=_Amount _Tex\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Shader s;
+    std::string error;
+    EXPECT_EQ(ParseWithEmptyStages(s, c.directives, error), c.ok) << error;
+    if (!c.ok) continue;
+    ASSERT_EQ(s.keywordProperties().size(), 1u);
+    const Shader::KeywordProperties& kp = s.keywordProperties()[0];
+    EXPECT_EQ(kp.keyword, 0);
+    EXPECT_EQ(kp.idleProperty, Shader::PropertyToID("_Amount"));
+    EXPECT_EQ(kp.properties, (std::vector<int>{Shader::PropertyToID("_Tex"), Shader::PropertyToID("_Amount")}));
+  }
+  Shader s;
+  std::string error;
+  ASSERT_TRUE(ParseWithEmptyStages(s,
+                                   "uniform float _A = 0.25;\nuniform vec4 _B = vec4(1.0);\n"
+                                   "uniform vec4 _C = vec4(0.1, 0.2, 0.3, 0.4);\nuniform vec4 _D;\n"
+                                   "uniform vec4 _E = vec4(1.0, 2.0);\n",
+                                   error))
+      << error;
+  Vector4 v;
+  ASSERT_TRUE(s.UniformInitializer(Shader::PropertyToID("_A"), v));
+  EXPECT_EQ(v, Vector4(0.25f, 0, 0, 0));
+  ASSERT_TRUE(s.UniformInitializer(Shader::PropertyToID("_B"), v));
+  EXPECT_EQ(v, Vector4(1, 1, 1, 1));
+  ASSERT_TRUE(s.UniformInitializer(Shader::PropertyToID("_C"), v));
+  EXPECT_EQ(v, Vector4(0.1f, 0.2f, 0.3f, 0.4f));
+  EXPECT_FALSE(s.UniformInitializer(Shader::PropertyToID("_D"), v)) << "no initializer";
+  EXPECT_FALSE(s.UniformInitializer(Shader::PropertyToID("_E"), v)) << "two of four values: not known";
 }
 
 // ---------------------------------------------------------------- round primitives small on screen

@@ -332,6 +332,91 @@ TEST(Gpu, ToonMeshesLookTheSameWithBothPassesInOneDraw) {
     }
 }
 
+TEST(Gpu, ToonPartsWithoutALineOrWithAnIdleDissolveLookTheSameJoined) {
+  // A head with a line, eyes and a mouth without one in front of it, and
+  // copies of its material that carry the dissolve's values while it is off or
+  // not begun: drawn with parts of every kind in one draw, and with the shader
+  // that keeps them apart, the pictures are the same to the pixel.
+  for (bool orthographic : {false, true}) {
+    SCOPED_TRACE(orthographic ? "orthographic" : "perspective");
+    ImageData pictures[2];
+    int draws[2] = {};
+    for (int joined = 0; joined < 2; ++joined) {
+      testing_support::TestEngine t;
+      if (!UseGpu()) GTEST_SKIP();
+      std::string text = Shader::Find("Lit/Toon")->source();
+      if (!joined) {
+        const size_t flag = text.find(" growflag");
+        ASSERT_NE(flag, std::string::npos);
+        text.erase(flag, 9);
+        const size_t line = text.find("// @keywordprops");
+        ASSERT_NE(line, std::string::npos);
+        text.erase(line, text.find('\n', line) + 1 - line);
+      }
+      Shader shader;
+      std::string error;
+      ASSERT_TRUE(shader.Parse("Lit/Toon", text, &error)) << error;
+      ASSERT_TRUE(shader.isSupported());
+      RenderSystem::Get()->SetScreenSize(96, 96);
+      Camera* cam = render_test::MakeCamera("Main", {0, 0, -10}, orthographic, 3.0f);
+      cam->backgroundColor = Color(1, 1, 1, 1);
+      auto material = [&](Color c, float width) {
+        Material* m = Material::Create(&shader);
+        m->SetColor(c);
+        m->SetFloat("_OutlineWidth", width);
+        return m;
+      };
+      Material* skin = material(Color(0.95f, 0.8f, 0.7f, 1), 0.1f);
+      Material* eye = material(Color(0.1f, 0.1f, 0.15f, 1), 0.0f);
+      Material* mouth = material(Color(0.8f, 0.2f, 0.3f, 1), 0.0f);
+      Material* offCopy = material(Color(0.3f, 0.5f, 0.9f, 1), 0.1f);
+      offCopy->SetTexture("_DissolveTex", Solid(Color32(10, 10, 10, 255)));
+      offCopy->SetFloat("_Amount", 0.5f);
+      Material* idleCopy = material(Color(0.4f, 0.8f, 0.4f, 1), 0.1f);
+      idleCopy->EnableKeyword("ENABLE_DISSOLVE");
+      idleCopy->SetTexture("_DissolveTex", Solid(Color32(10, 10, 10, 255)));
+      idleCopy->SetFloat("_Amount", 0.0f);
+      Material* ownColour = material(Color(0.9f, 0.9f, 0.3f, 1), 0.1f);
+      ownColour->SetColor("_OutlineColor", Color(0.09f, 0.08f, 0.12f, 1.0f));
+      struct Part {
+        Material* m;
+        PrimitiveType type;
+        Vector3 position, scale;
+      };
+      const Part parts[] = {
+          {skin, PrimitiveType::Sphere, {0, 0.6f, 0}, {1.6f, 1.6f, 1.6f}},
+          {eye, PrimitiveType::Sphere, {-0.3f, 0.8f, -0.7f}, {0.3f, 0.4f, 0.2f}},
+          {eye, PrimitiveType::Sphere, {0.3f, 0.8f, -0.7f}, {0.3f, 0.4f, 0.2f}},
+          {mouth, PrimitiveType::Cube, {0, 0.2f, -0.75f}, {0.5f, 0.12f, 0.1f}},
+          {offCopy, PrimitiveType::Cube, {0, -1.0f, 0.2f}, {1.4f, 1.0f, 0.8f}},
+          {idleCopy, PrimitiveType::Capsule, {-1.1f, -1.0f, 0}, {0.4f, 0.5f, 0.4f}},
+          {ownColour, PrimitiveType::Capsule, {1.1f, -1.0f, 0}, {0.4f, 0.5f, 0.4f}},
+          {eye, PrimitiveType::Cube, {0, -1.0f, -0.25f}, {0.2f, 0.2f, 0.1f}},  // a button
+      };
+      for (const Part& p : parts) {
+        auto* go = GameObject::Create("part");
+        go->transform()->SetPosition(p.position);
+        go->transform()->SetLocalScale(p.scale);
+        go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(p.type));
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(p.m);
+      }
+      t.Step();
+      draws[joined] = RenderSystem::Get()->device().drawCallsThisFrame();
+      ASSERT_TRUE(RenderSystem::Get()->ReadScreen(pictures[joined]));
+    }
+    EXPECT_LT(draws[1], draws[0]);
+    ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
+    int differing = 0, outline = 0;
+    for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
+      const Color32 a = pictures[0].pixels[i], b = pictures[1].pixels[i];
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+      if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(outline, 50) << "the lines show";
+  }
+}
+
 TEST(Gpu, ToonMeshesShowTheirTextureAndPlainOnesTheirColourAlone) {
   // Draws without a texture take the shader's variant that skips the read; a
   // material given one in the next frame shows it.
