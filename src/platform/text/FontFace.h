@@ -33,9 +33,10 @@ struct AtlasGlyph {
 
 // The glyph images of one face at one pixel size and style. Every size and
 // style of a face places its glyphs on the face's shared pages, so texts of
-// one face in several sizes draw from one texture. A full page starts a new
-// one (256, then 512, then 1024 pixels square), so the uv of placed glyphs
-// never change and small texts keep small textures.
+// one face in several sizes draw from one texture. A page is 1024 pixels
+// square, room for every glyph the game's texts use at their sizes, so the
+// labels of a screen share one texture and join into few draws; a full page
+// starts a new one, so the uv of placed glyphs never change.
 class GlyphAtlas {
  public:
   struct Page;
@@ -43,7 +44,7 @@ class GlyphAtlas {
   using Pages = std::vector<std::unique_ptr<Page>>;
 
   static constexpr int kPageSize = 1024;  // the largest page
-  static constexpr int kFirstPageSize = 256;
+  static constexpr int kFirstPageSize = kPageSize;
   static constexpr int kPadding = 2;
 
   GlyphAtlas(class FontFace& face, Pages& pages, int pixelSize, uint8_t style);
