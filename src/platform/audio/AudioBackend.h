@@ -2,6 +2,7 @@
 // Internal to the audio module: what the audio system asks of an output. The
 // null backend plays nothing (the system ends its voices by the clock); the
 // device backend plays through SDL2_mixer and reports voices that ended.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -27,6 +28,12 @@ class AudioBackend {
   virtual void SetOutputPaused(bool paused) = 0;
   // Voices that ended since the last call, in the order they ended.
   virtual void CollectEnded(std::vector<uint32_t>& out) = 0;
+  // Lets go of what was decoded for clips that exist no more (released with
+  // the level that loaded them, or made in code and destroyed). What a voice
+  // still plays, or one whose end is not collected yet, stays until it ends.
+  virtual void ReleaseGoneClips() {}
+  // The clips it keeps decoded now.
+  virtual size_t decodedClipCount() const { return 0; }
 };
 
 std::unique_ptr<AudioBackend> MakeNullAudioBackend();

@@ -38,6 +38,8 @@ AudioSystem* AudioSystem::Current() {
 
 const char* AudioSystem::outputName() const { return backend_->name(); }
 
+size_t AudioSystem::decodedClipCount() const { return backend_->decodedClipCount(); }
+
 AudioSystem::Voice* AudioSystem::Find(uint32_t voice) {
   for (auto& v : voices_)
     if (v.id == voice && !v.ended) return &v;
@@ -170,6 +172,7 @@ void AudioSystem::OnPlatformEvents() {
     for (auto& v : voices_)
       if (v.output == out && !v.ended) v.ended = true;
   Sweep();
+  backend_->ReleaseGoneClips();
 }
 
 void AudioSystem::OnEndOfFrame() {

@@ -51,6 +51,9 @@ class AudioSystem final : public EngineSystem {
   // What a voice of the source plays at: volume (0 when muted) x scale x mixer groups x listener volume.
   float GainOf(const AudioSource& source, float volumeScale = 1.0f) const;
   size_t voiceCount() const { return voices_.size(); }
+  // The clips the output keeps decoded now (the device decodes a clip when it
+  // first plays and lets go once the clip is gone and no voice plays it).
+  size_t decodedClipCount() const;
 
   float listenerVolume = 1.0f;
   bool listenerPaused = false;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -180,15 +181,35 @@ class SdlAudioBackend final : public AudioBackend {
     }
   }
 
+  void ReleaseGoneClips() override {
+    size_t freed = 0;
+    for (auto it = chunks_.begin(); it != chunks_.end();) {
+      Entry& e = it->second;
+      if (!e.clip.IsNone() || Plays(e.chunk)) {
+        ++it;
+        continue;
+      }
+      if (e.chunk) Mix_FreeChunk(e.chunk);  // the samples of a clip made in code go with the entry
+      it = chunks_.erase(it);
+      ++freed;
+    }
+    if (freed > 0)
+      Log::Info("Audio: let go of the decoded samples of " + std::to_string(freed) + " clip(s) that are gone; " +
+                std::to_string(chunks_.size()) + " kept");
+  }
+
+  size_t decodedClipCount() const override { return chunks_.size(); }
+
  private:
   struct Channel {
     uint32_t voice = 0;
     bool loop = false;
     bool paused = false;
-    Mix_Chunk* full = nullptr;     // the clip's decoded chunk (kept until the device closes)
+    Mix_Chunk* full = nullptr;     // the clip's decoded chunk (kept while the channel plays it)
     Mix_Chunk* partial = nullptr;  // our own view into a chunk; never given to Mix_FreeChunk
   };
   struct Entry {
+    RefBase clip;  // the clip it was decoded from; none once the clip is gone
     Mix_Chunk* chunk = nullptr;
     std::vector<Uint8> buffer;  // samples of a clip made in code (the chunk points into it)
   };
@@ -211,9 +232,20 @@ class SdlAudioBackend final : public AudioBackend {
     return it == voices_.end() ? -1 : it->second;
   }
 
+  // True while a channel holds a voice that plays `chunk` (or a view into it),
+  // its end not yet collected. A channel lets go of its chunk only when its
+  // voice is stopped or its end collected, both after SDL_mixer has done with it.
+  bool Plays(const Mix_Chunk* chunk) const {
+    if (!chunk) return false;
+    for (const Channel& ch : channels_)
+      if (ch.voice && ch.full == chunk) return true;
+    return false;
+  }
+
   void Release(int c) {
     voices_.erase(channels_[c].voice);
     channels_[c].voice = 0;
+    channels_[c].full = nullptr;
   }
 
   void ClearPartial(int c) {
@@ -236,6 +268,7 @@ class SdlAudioBackend final : public AudioBackend {
     if (auto it = chunks_.find(clip.GetInstanceID()); it != chunks_.end())
       return it->second.chunk ? &it->second : nullptr;
     Entry& e = chunks_[clip.GetInstanceID()];
+    e.clip = RefBase(&clip);
     if (!clip.sourceFile().empty()) {
       e.chunk = Mix_LoadWAV(clip.sourceFile().string().c_str());
       if (!e.chunk) Log::Error(clip.sourceFile().string() + ": cannot be decoded: " + Mix_GetError());

@@ -28,7 +28,7 @@ void Component::RefreshHooks() {
 
 void Component::DropHook(uint32_t hook) {
   if ((hooks_ & hook) == 0) return;
-  hooks_ &= ~hook;
+  hooks_ = static_cast<uint16_t>(hooks_ & ~hook);
   RefreshHooks();
 }
 
@@ -71,8 +71,8 @@ void Component::StopAllCoroutines() {
 }
 
 void Behaviour::SetEnabled(bool value) {
-  if (enabled_ == value) return;
-  enabled_ = value;
+  if (behaviourEnabled_ == value) return;
+  behaviourEnabled_ = value;
   RefreshHooks();
   GameObject* go = gameObject();
   if (!go || !go->activeInHierarchy() || !awakened() || IsDestroyPending()) return;

@@ -75,9 +75,10 @@ class Component : public Object {
   virtual void OnTriggerEnter(Collider* /*other*/) {}
   virtual void OnTriggerStay(Collider* /*other*/) {}
   virtual void OnTriggerExit(Collider* /*other*/) {}
-  // Camera effects: set `wantsRenderImage` to be called by the renderer.
+  // Camera effects: set `wantsRenderImage` to be called by the renderer (one
+  // bit, packed with the engine's bookkeeping below).
   virtual void OnRenderImage(RenderTexture* source, RenderTexture* destination);
-  bool wantsRenderImage = false;
+  bool wantsRenderImage : 1 = false;
 
   // ---- routines hosted by this component
   RoutineHandle StartCoroutine(Routine routine);
@@ -113,6 +114,7 @@ class Component : public Object {
   static constexpr uint32_t kAllHooks = kFrameHooks | kContactHooks2D | kContactHooks3D;
   // The hooks this component's type overrides (all of them when unknown).
   uint32_t hooks() const { return hooks_; }
+  static_assert(kAllHooks <= 0xffffu, "the hook bits are kept in 16 bits");
   bool HasHook(uint32_t hook) const { return (hooks_ & hook) != 0; }
   // The frame hooks the component's type overrides.
   uint8_t hookMask() const { return static_cast<uint8_t>(hooks_ & kFrameHooks); }
@@ -148,16 +150,21 @@ class Component : public Object {
   friend class TypeRegistrar;
   static constexpr uint32_t kUnordered = 0xffffffffu;
   void DropHook(uint32_t hook);
+  // The engine's bookkeeping is packed, with `wantsRenderImage`, into the two
+  // bytes left after Object's fields and sixteen more, so that a behaviour's
+  // own fields start at byte 72
+  // (one with two floats fills an 80-byte block: the Update walk reads less).
+  uint8_t tickMask_ : 3 = 0;  // frame hooks it takes part in now
+  uint8_t listed_ : 3 = 0;    // frame-hook lists it has a live entry in
+  bool awakened_ : 1 = false;
+  bool started_ : 1 = false;
+  bool enabledNotified_ : 1 = false;  // OnEnable ran and OnDisable has not yet
+  bool behaviourEnabled_ : 1 = true;  // Behaviour's switch (kept here for the packing)
   GameObject* gameObject_ = nullptr;
-  uint32_t hooks_ = kAllHooks;
   uint32_t hookOrder_ = kUnordered;  // position in the engine's hook order
-  uint8_t tickMask_ = 0;             // frame hooks it takes part in now
-  uint8_t listed_ = 0;               // frame-hook lists it has a live entry in
+  uint16_t hooks_ = kAllHooks;
   mutable uint16_t contactHooks_ = 0;  // 0: not looked up yet
   static inline uint64_t attachedToLive_ = 0;
-  bool awakened_ = false;
-  bool started_ = false;
-  bool enabledNotified_ = false;  // OnEnable ran and OnDisable has not yet
 };
 
 // The hooks that T overrides, worked out from its type: a hook counts unless
@@ -196,14 +203,13 @@ constexpr uint32_t HooksOf() {
 // the object is active.
 class Behaviour : public Component {
  public:
-  bool enabled() const { return enabled_; }
+  bool enabled() const { return behaviourEnabled_; }
   void SetEnabled(bool value);
-  bool enabledSelf() const override { return enabled_; }
+  bool enabledSelf() const override { return behaviourEnabled_; }
   void Fields(FieldVisitor& v) override;
 
  private:
   friend class SceneBuilder;
-  bool enabled_ = true;
 };
 
 // The base of game behaviours (kept as a name of its own for readability).

@@ -607,16 +607,16 @@ void Engine::WalkHookList(int list) {
   for (;;) {
     Component* const* components = data.components.data();
     data.walkEnd = data.components.size();
-    for (; i < data.walkEnd; ++i) {
-      // The component a few calls ahead is fetched while this one runs: its
-      // table pointer and the fields after the engine's own.
-      if (i + kWalkPrefetch < data.walkEnd) {
-        const char* ahead = reinterpret_cast<const char*>(components[i + kWalkPrefetch]);
-        __builtin_prefetch(ahead);
-        __builtin_prefetch(ahead + 64);
-      }
+    // While there is a component a few calls ahead, it is fetched as this one
+    // runs (its table pointer and the fields after the engine's own); then the
+    // last few. Each loop's one test per call is its bound.
+    for (; i + kWalkPrefetch < data.walkEnd; ++i) {
+      const char* ahead = reinterpret_cast<const char*>(components[i + kWalkPrefetch]);
+      __builtin_prefetch(ahead);
+      __builtin_prefetch(ahead + 64);
       (components[i]->*Hook)();
     }
+    for (; i < data.walkEnd; ++i) (components[i]->*Hook)();
     if (!data.walkAdds.empty()) PlaceWalkAdds(data, i);
     if (i >= data.components.size()) break;
   }

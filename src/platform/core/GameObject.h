@@ -43,7 +43,7 @@ class GameObject final : public Object {
   template <class T>
   T* AddComponent() {
     auto owned = std::make_unique<T>();
-    owned->hooks_ = HooksOf<T>();
+    owned->hooks_ = static_cast<uint16_t>(HooksOf<T>());
     T* raw = owned.get();
     Attach(std::move(owned));
     return raw;

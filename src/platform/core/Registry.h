@@ -84,7 +84,7 @@ class TypeRegistrar {
     if constexpr (!std::is_abstract_v<T> && std::is_default_constructible_v<T>) {
       info.create = [] {
         auto* obj = new T();
-        if constexpr (std::is_base_of_v<Component, T>) static_cast<Component*>(obj)->hooks_ = HooksOf<T>();
+        if constexpr (std::is_base_of_v<Component, T>) static_cast<Component*>(obj)->hooks_ = static_cast<uint16_t>(HooksOf<T>());
         return std::unique_ptr<Object>(obj);
       };
     }

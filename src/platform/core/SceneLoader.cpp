@@ -118,7 +118,7 @@ class SceneBuilder {
   }
   static void Activate(GameObject* go) { go->ActivateAfterBuild(); }
   static void SetEnabledRaw(Component* c, bool enabled) {
-    if (auto* b = dynamic_cast<Behaviour*>(c)) b->enabled_ = enabled;
+    if (auto* b = dynamic_cast<Behaviour*>(c)) b->behaviourEnabled_ = enabled;
   }
   static void AttachRaw(GameObject* go, std::unique_ptr<Component> c) { go->Attach(std::move(c)); }
 };

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "AudioTestSupport.h"
+#include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
@@ -130,4 +131,88 @@ TEST_F(DeviceAudio, AClipTheDeviceCannotDecodeStillRunsForItsLength) {
   EXPECT_TRUE(s->isPlaying());
   t->Step(2);
   EXPECT_FALSE(s->isPlaying());
+}
+
+// The device's decoded samples go once their clip is gone, but never from
+// under a voice that still plays them (from the start or from a point inside).
+TEST(DeviceAudioBackend, ADecodedClipGoesWithItsClipOnceNoVoicePlaysIt) {
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  audio_tests::ResourceFolder folder;
+  folder.Write("Sounds/tone.wav", WavBytes({.rate = 8000, .frames = 8000}));
+  EngineOptions o = audio_tests::OptionsFor(folder);
+  o.createDefaultSystems = false;
+  testing_support::TestEngine t(o);
+  std::string error;
+  std::unique_ptr<AudioBackend> device = OpenSdlAudioBackend(error);
+  if (!device) {
+    ::unsetenv("SDL_AUDIODRIVER");
+    GTEST_SKIP() << "SDL has no dummy audio driver here: " << error;
+  }
+  struct Case {
+    const char* what;
+    bool fromFile;
+    double offset;
+  };
+  for (const Case& c : {Case{"file", true, 0.0}, Case{"file, started inside", true, 0.5},
+                        Case{"made in code", false, 0.0}, Case{"made in code, started inside", false, 0.5}}) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<AudioClip> clip;
+    if (c.fromFile) {
+      clip = AudioClip::LoadFile(folder.dir() / "Sounds/tone.wav");
+    } else {
+      clip = AudioClip::Create("hum", 8000, 1, 8000);
+      clip->SetData(std::vector<float>(8000, 0.05f));
+    }
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(device->decodedClipCount(), 0u);
+    const uint32_t first = device->Start(*clip, true, 0.1f, c.offset);
+    const uint32_t second = device->Start(*clip, true, 0.1f, 0.0);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(second, 0u);
+    EXPECT_EQ(device->decodedClipCount(), 1u);  // one decoding for both voices
+    device->ReleaseGoneClips();
+    EXPECT_EQ(device->decodedClipCount(), 1u);  // the clip lives
+    clip.reset();
+    device->ReleaseGoneClips();
+    EXPECT_EQ(device->decodedClipCount(), 1u);  // gone, but two voices play it
+    device->Stop(first);
+    device->ReleaseGoneClips();
+    EXPECT_EQ(device->decodedClipCount(), 1u);  // one still does
+    device->Stop(second);
+    device->ReleaseGoneClips();
+    EXPECT_EQ(device->decodedClipCount(), 0u);
+    std::vector<uint32_t> ended;
+    device->CollectEnded(ended);  // the halts' finishes belong to no voice now
+    EXPECT_TRUE(ended.empty());
+  }
+  device.reset();
+  ::unsetenv("SDL_AUDIODRIVER");
+}
+
+// A sound that a level loaded is let go with the level's other resources, and
+// loading it again decodes it afresh.
+TEST_F(DeviceAudio, AReleasedClipIsNoLongerKeptDecoded) {
+  Open("dummy");
+  if (!audio->usesDevice()) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  Ref<AudioClip> clip = Resources::Load<AudioClip>("Sounds/tone");
+  AudioSource* s = NewSource(clip.get());
+  s->loop = true;
+  s->Play();
+  t->Step(2);
+  EXPECT_EQ(audio->decodedClipCount(), 1u);
+  s->Stop();
+  s->clip = nullptr;
+  t->Step(2);
+  EXPECT_EQ(audio->decodedClipCount(), 1u);  // still cached: it may play again
+  LogCapture cap;
+  (*t)->resources().Put("Sounds/tone", typeid(AudioClip), nullptr);  // what an unloaded level's release does
+  t->Step(2);
+  EXPECT_FALSE(clip);
+  EXPECT_EQ(audio->decodedClipCount(), 0u);
+  EXPECT_TRUE(cap.Contains(LogLevel::Info, "let go of the decoded samples of 1 clip(s) that are gone; 0 kept"));
+  s->clip = Resources::Load<AudioClip>("Sounds/tone");
+  s->Play();
+  t->Step(2);
+  EXPECT_TRUE(s->isPlaying());
+  EXPECT_EQ(audio->decodedClipCount(), 1u);
 }

@@ -104,6 +104,37 @@ class Churner : public MonoBehaviour {
   }
 };
 
+// What an Update walk reads of each component is its block: the engine's
+// bookkeeping takes no more than it must, so a behaviour with two floats of
+// its own fills an 80-byte block, switches and hook bits all working.
+class TwoFloats : public MonoBehaviour {
+ public:
+  float angle = 0, speed = 1;
+  void Update() override { angle += speed; }
+};
+
+TEST(PooledObjects, ABehaviourWithTwoFloatsFillsAnEightyByteBlock) {
+  EXPECT_EQ(sizeof(TwoFloats), 80u);
+  EXPECT_EQ(ObjectPool::BlockSizeOf(sizeof(TwoFloats)), 80u);
+  testing_support::TestEngine t;
+  std::vector<TwoFloats*> all;
+  for (int i = 0; i < 3; ++i) all.push_back(GameObject::Create("o")->AddComponent<TwoFloats>());
+  all[1]->SetEnabled(false);
+  t.Step(2);
+  EXPECT_EQ(all[0]->angle, 2.0f);
+  EXPECT_EQ(all[1]->angle, 0.0f);
+  EXPECT_FALSE(all[1]->enabled());
+  EXPECT_TRUE(all[0]->started() && all[0]->awakened() && !all[1]->started());
+  EXPECT_EQ(all[0]->hooks(), static_cast<uint32_t>(Component::kHookUpdate));
+  all[1]->SetEnabled(true);
+  all[2]->gameObject()->SetActive(false);
+  t.Step(1);
+  EXPECT_EQ(all[1]->angle, 1.0f);
+  EXPECT_EQ(all[2]->angle, 2.0f);
+  EXPECT_EQ(t->HookList(Component::kHookUpdate).size(), 2u);
+  EXPECT_EQ(t->CheckHookLists(), "");
+}
+
 TEST(PooledObjects, ComponentsMadeInARowSitSideBySide) {
   testing_support::TestEngine t;
   std::vector<Counter*> all;
