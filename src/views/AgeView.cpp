@@ -118,6 +118,12 @@ void AgeView::OnClose() {
   UIView::OnClose();
 }
 
+void AgeView::LateUpdate() {
+  if (isClosed) return;
+  if (auto* mediation = LumaFox::MaxMediation::Instance(); mediation && mediation->shouldShowBanner)
+    mediation->HideBanner();
+}
+
 void AgeView::OnUnloaded() {
   UIView::OnUnloaded();
   if (auto* mediation = LumaFox::MaxMediation::Instance()) mediation->ShowBanner();

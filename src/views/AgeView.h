@@ -39,6 +39,9 @@ class AgeView : public LumaFox::UIView {
   void RemoveButton();
 
   void OnLoaded() override;
+  // A banner asked for while the gate is open (the level starting under it,
+  // the start-up's banner step) is hidden again: it never shows under the gate.
+  void LateUpdate() override;
   void OnUnloaded() override;
   void OnClose() override;
   void Fields(platform::FieldVisitor& v) override;

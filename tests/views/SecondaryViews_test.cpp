@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/GameApplication.h"
+#include "online/ads/MaxMediation.h"
 #include "online/backend/TrackingManager.h"
 #include "platform/core/Application.h"
 #include "platform/core/PlayerPrefs.h"
@@ -90,6 +91,20 @@ TEST_F(SecondaryViewsTest, AgreeingStoresAndSendsTheAgeShownOnceAndCloses) {
   EXPECT_EQ(platform::PlayerPrefs::GetInt(GameApplication::HAS_AGE, -1), 12);
   t.Step(30);
   EXPECT_TRUE(manager->IsLayerEmpty(UILayer::FOREGROUND));
+}
+
+TEST_F(SecondaryViewsTest, NoBannerShowsUnderTheAgeGateAndItComesBackAfter) {
+  auto* ads = platform::GameObject::Create("Ads")->AddComponent<LumaFox::MaxMediation>();
+  ads->ShowBanner();
+  AgeView* age = Push<AgeView>("UI/Views/AgeView");
+  ASSERT_NE(age, nullptr);
+  EXPECT_FALSE(ads->shouldShowBanner) << "the gate hides the banner";
+  ads->ShowBanner();  // the first level starts under the gate and asks for it
+  t.Step();
+  EXPECT_FALSE(ads->shouldShowBanner) << "still hidden while the gate is open";
+  age->OnAgreePressed();
+  t.Step(30);
+  EXPECT_TRUE(ads->shouldShowBanner) << "back once the gate has gone";
 }
 
 TEST_F(SecondaryViewsTest, TheAgeGateClosesAtOnceOnceAnswered) {
