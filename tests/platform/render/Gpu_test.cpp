@@ -242,6 +242,20 @@ TEST(Gpu, PlainCopiesOfRenderTexturesKeepEveryPixelTable) {
 
 namespace {
 
+// Two pictures of one scene drawn two ways are the same pixel for pixel, and
+// the dark outline pixels show in them.
+void ExpectSamePictureWithLines(const ImageData& first, const ImageData& second, const char* linesShow) {
+  ASSERT_EQ(first.pixels.size(), second.pixels.size());
+  int differing = 0, outline = 0;
+  for (size_t i = 0; i < first.pixels.size(); ++i) {
+    const Color32 a = first.pixels[i], b = second.pixels[i];
+    if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+    if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
+  }
+  EXPECT_EQ(differing, 0);
+  EXPECT_GT(outline, 50) << linesShow;
+}
+
 // Toon meshes (alone, mirrored, joined, in two colours, dissolving) drawn
 // with `shader` into a 96-pixel screen.
 void ToonScene(Shader* shader, bool orthographic) {
@@ -320,15 +334,7 @@ TEST(Gpu, ToonMeshesLookTheSameWithBothPassesInOneDraw) {
         ASSERT_TRUE(RenderSystem::Get()->ReadScreen(pictures[fused]));
       }
       EXPECT_LT(draws[1], draws[0]);
-      ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
-      int differing = 0, outline = 0;
-      for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
-        const Color32 a = pictures[0].pixels[i], b = pictures[1].pixels[i];
-        if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-        if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
-      }
-      EXPECT_EQ(differing, 0);
-      EXPECT_GT(outline, 50) << "the outlines show";
+      ExpectSamePictureWithLines(pictures[0], pictures[1], "the outlines show");
     }
 }
 
@@ -405,15 +411,7 @@ TEST(Gpu, ToonPartsWithoutALineOrWithAnIdleDissolveLookTheSameJoined) {
       ASSERT_TRUE(RenderSystem::Get()->ReadScreen(pictures[joined]));
     }
     EXPECT_LT(draws[1], draws[0]);
-    ASSERT_EQ(pictures[0].pixels.size(), pictures[1].pixels.size());
-    int differing = 0, outline = 0;
-    for (size_t i = 0; i < pictures[0].pixels.size(); ++i) {
-      const Color32 a = pictures[0].pixels[i], b = pictures[1].pixels[i];
-      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-      if (a.r < 40 && a.g < 40 && a.b < 50) ++outline;
-    }
-    EXPECT_EQ(differing, 0);
-    EXPECT_GT(outline, 50) << "the lines show";
+    ExpectSamePictureWithLines(pictures[0], pictures[1], "the lines show");
   }
 }
 
