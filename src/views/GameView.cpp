@@ -560,9 +560,9 @@ bool GameView::CoveredByAView() const {
   UIManager* manager = UIManager::Instance();
   if (!manager) return false;
   if (!manager->IsReady()) return true;  // a view still on its way in or out
+  if (!manager->IsLayerEmpty(UILayer::OVERLAY)) return true;
   const std::vector<LumaFox::UIView*> above = manager->GetViews(UILayer::FOREGROUND);
-  if (!above.empty() && above.back() != this) return true;
-  return !manager->GetViews(UILayer::OVERLAY).empty();
+  return !above.empty() && above.back() != this;
 }
 
 void GameView::HideDialog() {
