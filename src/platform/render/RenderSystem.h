@@ -55,13 +55,14 @@ struct RenderItem {
 };
 
 // Coarser copies of the shared round primitives (sphere, capsule, cylinder),
-// drawn in their place where an object is so small on screen that the extra
-// facets would not show: the outline of the copy drawn stays within a
-// quarter of a pixel of the true curve, as the full primitive's does up to
-// a radius of about 30 pixels.
+// drawn in their place where an object is small enough on screen that the
+// extra facets would not show: the outline of the copy drawn stays within a
+// pixel of the true curve, as the full primitive's does up to a radius of
+// about 115 pixels. The software rasteriser pays for every triangle, and the
+// characters of the screens between levels are made of these primitives.
 class PrimitiveDetail {
  public:
-  static constexpr float kMaxOutlineErrorPixels = 0.25f;
+  static constexpr float kMaxOutlineErrorPixels = 1.0f;
 
   // Builds the copies of these shared primitives (none may be null).
   void Build(const Mesh* sphere, const Mesh* capsule, const Mesh* cylinder);
