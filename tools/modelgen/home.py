@@ -69,11 +69,14 @@ def ring_point(radius, yaw_deg, y=0.0):
 
 
 def room(mg, parent):
+    # The floor's discs have no outline: the boards' rim is behind the walls, and
+    # a line round a flat rug seen this low breaks into dashes. An outline is a
+    # shell as large as its disc, drawn for its rim alone.
     floor = parent.child("Floor")
-    floor.mesh("Boards", "Cylinder", (0, -0.03, 0), (WALL_RING * 2.05, 0.03, WALL_RING * 2.05), "#d9a066")
-    floor.mesh("Rug", "Cylinder", (0, 0.003, 0), (3.2, 0.004, 3.2), "#7fc7ff")
-    floor.mesh("RugRing", "Cylinder", (0, 0.002, 0), (3.5, 0.004, 3.5), "#ffffff")
-    floor.mesh("RugCentre", "Cylinder", (0, 0.004, 0), (0.9, 0.004, 0.9), "#ffe9a8")
+    floor.mesh("Boards", "Cylinder", (0, -0.03, 0), (WALL_RING * 2.05, 0.03, WALL_RING * 2.05), "#d9a066", outline=0)
+    floor.mesh("Rug", "Cylinder", (0, 0.003, 0), (3.2, 0.004, 3.2), "#7fc7ff", outline=0)
+    floor.mesh("RugRing", "Cylinder", (0, 0.002, 0), (3.5, 0.004, 3.5), "#ffffff", outline=0)
+    floor.mesh("RugCentre", "Cylinder", (0, 0.004, 0), (0.9, 0.004, 0.9), "#ffe9a8", outline=0)
     walls = parent.child("Walls")
     panels = 32
     for i in range(panels):

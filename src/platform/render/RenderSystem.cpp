@@ -1311,7 +1311,12 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     // fragment of theirs behind a surface failing the test, and the picture is the same as
     // with the shells first (but for fragments at exactly equal depths). Otherwise the shells
     // come first, as with two passes.
-    bool fused = Fusable(items, members);
+    // A shell that does not grow lies on its surface's back faces, behind the surface
+    // wherever the depth test decides: parts without a line draw their surfaces alone.
+    const bool shellsHide = groupShader && groupShader->fusable() && DepthDecides(*groupShader);
+    const float shellGrow = growId >= 0 ? groupGrow : groupShader ? SignedBatchGrow(*it.material, *groupShader) : 0.0f;
+    const bool noShells = shellsHide && shellGrow == 0.0f;
+    bool fused = !noShells && Fusable(items, members);
     const bool surfacesFirst = fused && DepthDecides(*it.material->shader());
     const Mesh* fusedMesh =
         fused && it.mesh && batch.count == 1 ? FusedCopy(*it.mesh, it.subMesh, surfacesFirst) : nullptr;
@@ -1358,7 +1363,7 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
       }
       Shader* s = it.material->shader();
       int passes = s ? s->passCount() : 1;
-      for (int p = 0; p < passes; ++p) {
+      for (int p = noShells ? 1 : 0; p < passes; ++p) {
         call.pass = p;
         device_->Draw(call);
       }
@@ -1382,8 +1387,8 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
       // Joined meshes are in world space already: their back faces are dropped here.
       if (it.mesh && it.material->shader()) {
         const Shader& sh = *it.material->shader();
-        const PassState& st = sh.pass(fused ? 1 : 0);
-        if (st.cull == CullMode::Back && (fused || sh.passCount() == 1)) {
+        const PassState& st = sh.pass(fused || noShells ? 1 : 0);
+        if (st.cull == CullMode::Back && (fused || noShells || sh.passCount() == 1)) {
           DropBackFaces(batchVerts_, indices, b.orthographic, b.cameraPosition, -b.cameraForward,
                         !fused ? 0.0f : growId >= 0 ? groupGrow : SignedBatchGrow(*it.material, sh), growId >= 0,
                         cullScratch_);
@@ -1405,6 +1410,7 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
       const RenderItem& r = items[k];
       if (r.mesh) {
         Color32 tint(255, 255, 255, 255);
+        bool grows = true;
         if (tinted) {
           size_t c = 0;
           while (c < colors.size() && !SameColor(colors[c], itemColors_[k])) ++c;
@@ -1417,7 +1423,7 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
             colors.push_back(itemColors_[k]);
           }
           // Blue: whether the vertex grows (always, but where the group switches it off for members without).
-          const bool grows = growId < 0 || SignedBatchGrow(*r.material, *groupShader) != 0.0f;
+          grows = growId < 0 || SignedBatchGrow(*r.material, *groupShader) != 0.0f;
           tint = Color32(static_cast<uint8_t>(c), 0, grows ? 255 : 0, 255);
         }
         const size_t v0 = batchVerts_.size(), i0 = batchIdx_.size();
@@ -1431,7 +1437,9 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
             batchVerts_.push_back(batchVerts_[q]);
             batchVerts_.back().color.g = 0;
           }
-          for (size_t t = i0; t + 2 < batchIdx_.size(); t += 3) {
+          // A member without a line keeps no shell (see noShells).
+          const bool shell = grows || !shellsHide;
+          for (size_t t = i0; shell && t + 2 < batchIdx_.size(); t += 3) {
             shellIdx_.push_back(batchIdx_[t]);
             shellIdx_.push_back(batchIdx_[t + 2]);
             shellIdx_.push_back(batchIdx_[t + 1]);

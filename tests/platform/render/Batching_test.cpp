@@ -602,6 +602,44 @@ TEST(Batching, ToonPartsThatDrawAlikeShareADraw) {
   }
 }
 
+TEST(Batching, ToonPartsWithoutALineDrawNoShell) {
+  // A shell that does not grow lies on the part's own back faces, behind its
+  // surface: only the surface is drawn. Boxes seen face on keep their near
+  // face and the four edge-on sides (20 vertices, 30 indices); a shell keeps
+  // as many.
+  struct Case {
+    const char* what;
+    std::vector<float> widths;  // per box: its line width
+    bool fused;
+    size_t vertices, indices;
+  };
+  const Case cases[] = {
+      {"a box alone", {0.0f}, false, 24, 36},
+      {"two boxes joined", {0.0f, 0.0f}, false, 40, 60},
+      {"a box with a line joined by one without", {0.018f, 0.0f}, true, 60, 90},
+      {"two boxes with a line", {0.018f, 0.018f}, true, 80, 120},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    testing_support::TestEngine t;
+    MakeCamera("Main", {0, 0, -10}, true);
+    for (size_t i = 0; i < c.widths.size(); ++i) {
+      Material* m = Material::Create(Shader::Find("Lit/Toon"));
+      m->SetColor(Color(0.2f * static_cast<float>(i + 1), 0.4f, 0.9f, 1));
+      m->SetFloat("_OutlineWidth", c.widths[i]);
+      MakeMesh(m, {4.0f * static_cast<float>(i) - 2.0f, 0, 0});
+    }
+    StartRecording();
+    t.Step();
+    auto draws = Draws();
+    ASSERT_EQ(draws.size(), 1u);
+    EXPECT_EQ(draws[0].pass, 1) << "the surface's pass alone";
+    EXPECT_EQ(HasOverride(draws[0], "_Fused"), c.fused);
+    EXPECT_EQ(draws[0].vertexCount, c.vertices);
+    EXPECT_EQ(draws[0].indexCount, c.indices);
+  }
+}
+
 TEST(Batching, ToonPartsOfTwoLineWidthsKeepTheirOwnGroups) {
   // Parts without a line join the group of the first width they meet; a part
   // of another width never joins a group that holds one already.
@@ -872,8 +910,8 @@ TEST(PrimitiveDetail, RoundPrimitivesSmallOnScreenDrawWithFewerFacets) {
   };
   const Case cases[] = {
       {"a big sphere", PrimitiveType::Sphere, 2.0f, false, 10, false},
-      {"a sphere 30 pixels across", PrimitiveType::Sphere, 0.3f, false, 10, false},
-      {"a sphere 20 pixels across", PrimitiveType::Sphere, 0.2f, false, 10, true},
+      {"a sphere 115 pixels across", PrimitiveType::Sphere, 1.2f, false, 10, false},
+      {"a sphere 96 pixels across", PrimitiveType::Sphere, 1.0f, false, 10, true},
       {"a sphere of a few pixels", PrimitiveType::Sphere, 0.05f, false, 10, true},
       {"a small capsule", PrimitiveType::Capsule, 0.1f, false, 10, true},
       {"a small cylinder", PrimitiveType::Cylinder, 0.1f, false, 10, true},
@@ -929,11 +967,11 @@ TEST(PrimitiveDetail, EveryLevelKeepsTheBoundsAndOutlineOfTheShape) {
     }
   }
   // The level chosen keeps the outline within its bound, and only small parts go coarse.
-  for (float radius : {0.5f, 2.0f, 3.0f, 5.0f, 8.0f, 12.0f, 20.0f, 40.0f, 400.0f}) {
+  for (float radius : {0.5f, 2.0f, 3.0f, 5.0f, 8.0f, 12.0f, 20.0f, 40.0f, 60.0f, 120.0f, 400.0f}) {
     const int level = PrimitiveDetail::LevelFor(radius);
     const float error = radius * (1.0f - std::cos(Mesh::PrimitiveFacetHalfAngle(level)));
     EXPECT_TRUE(level == 0 || error <= PrimitiveDetail::kMaxOutlineErrorPixels) << radius;
-    if (radius >= 20.0f) EXPECT_EQ(level, 0) << radius;
+    if (radius >= 60.0f) EXPECT_EQ(level, 0) << radius;
     if (radius <= 2.0f) EXPECT_EQ(level, Mesh::kPrimitiveDetailLevels - 1) << radius;
   }
 }
