@@ -177,11 +177,13 @@ Mesh* Mesh::GetPrimitive(PrimitiveType type) {
 namespace {
 // Segments around and rings from pole to pole of each level of detail. Every
 // level keeps vertices at the poles, the equator and the four quarter
-// meridians, so a primitive's bounds are the same at every level.
+// meridians, so a primitive's bounds are the same at every level. Past the
+// first, a level's rings are as far apart as its segments (twice as many
+// segments as rings), so neither has facets finer than the other's.
 struct Facets {
   int segments, rings;
 };
-constexpr Facets kFacets[Mesh::kPrimitiveDetailLevels] = {{24, 16}, {16, 12}, {12, 8}, {8, 6}};
+constexpr Facets kFacets[Mesh::kPrimitiveDetailLevels] = {{24, 16}, {20, 10}, {16, 8}, {12, 6}, {8, 4}};
 }  // namespace
 
 float Mesh::PrimitiveFacetHalfAngle(int detail) {

@@ -31,7 +31,7 @@ class Mesh final : public Object {
   // The round primitives (Sphere, Capsule, Cylinder) with fewer facets:
   // detail 0 is the shared primitive, each level up has fewer, down to
   // kPrimitiveDetailLevels - 1. Others ignore the level.
-  static constexpr int kPrimitiveDetailLevels = 4;
+  static constexpr int kPrimitiveDetailLevels = 5;
   static void BuildPrimitive(Mesh& mesh, PrimitiveType type, int detail);
   // Half the angle between neighbouring facets of a round primitive at a
   // level, in radians: how far its outline strays from the true curve is

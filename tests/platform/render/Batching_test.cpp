@@ -910,7 +910,7 @@ TEST(PrimitiveDetail, RoundPrimitivesSmallOnScreenDrawWithFewerFacets) {
   };
   const Case cases[] = {
       {"a big sphere", PrimitiveType::Sphere, 2.0f, false, 10, false},
-      {"a sphere 115 pixels across", PrimitiveType::Sphere, 1.2f, false, 10, false},
+      {"a sphere 170 pixels across", PrimitiveType::Sphere, 1.8f, false, 10, false},
       {"a sphere 96 pixels across", PrimitiveType::Sphere, 1.0f, false, 10, true},
       {"a sphere of a few pixels", PrimitiveType::Sphere, 0.05f, false, 10, true},
       {"a small capsule", PrimitiveType::Capsule, 0.1f, false, 10, true},
@@ -971,7 +971,7 @@ TEST(PrimitiveDetail, EveryLevelKeepsTheBoundsAndOutlineOfTheShape) {
     const int level = PrimitiveDetail::LevelFor(radius);
     const float error = radius * (1.0f - std::cos(Mesh::PrimitiveFacetHalfAngle(level)));
     EXPECT_TRUE(level == 0 || error <= PrimitiveDetail::kMaxOutlineErrorPixels) << radius;
-    if (radius >= 60.0f) EXPECT_EQ(level, 0) << radius;
+    if (radius >= 90.0f) EXPECT_EQ(level, 0) << radius;
     if (radius <= 2.0f) EXPECT_EQ(level, Mesh::kPrimitiveDetailLevels - 1) << radius;
   }
 }
