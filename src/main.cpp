@@ -18,6 +18,7 @@
 #include "app/FramePacer.h"
 #include "app/GameApplication.h"
 #include "app/boot/Boot.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/core/Application.h"
 #include "platform/core/Engine.h"
 #include "platform/core/Log.h"
@@ -127,6 +128,10 @@ int main(int argc, char** argv) {
       engine.app().openUrlsForReal = false;
     }
   }
+  // The engine was made headless, so its audio started on the null output: a
+  // window plays through the device, and so does a headless run that asks.
+  if (!opt.headless || opt.audioDevice)
+    if (auto* audio = engine.GetSystem<platform::AudioSystem>()) audio->UseDevice();
   if (opt.headless && (!opt.screenshot.empty() || !opt.levelShots.empty())) {
     std::string error;
     if (!render || !render->UseOffscreenGL(&error)) {

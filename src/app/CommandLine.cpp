@@ -33,6 +33,8 @@ ParseResult Parse(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--audio-device") {
+      o.audioDevice = true;
     } else if (a == "--fixed-dt") {
       // The step is optional: a following number is taken as the step.
       double d = 0;
@@ -103,6 +105,9 @@ void PrintUsage(std::ostream& out) {
          "How to run\n"
          "  --headless            no window and no audio device; game time advances a\n"
          "                        fixed step per frame, so a run is deterministic\n"
+         "  --audio-device        play through the audio device also when headless (a\n"
+         "                        window always does); SDL_AUDIODRIVER=dummy plays\n"
+         "                        silently, to see what sounds cost\n"
          "  --autoplay            the test driver plays for the player: answers the age\n"
          "                        gate, plays each level's recorded solution, takes the\n"
          "                        reward screen and closes prompts (headless only); the\n"

@@ -26,6 +26,7 @@ struct Options {
   bool help = false;
   bool headless = false;
   bool autoplay = false;
+  bool audioDevice = false;  // headless: play through the audio device all the same (a window always does)
   std::optional<long> frames;
   std::optional<double> seconds;
   // Set: every frame advances this much game time. Unset: headless runs step

@@ -139,3 +139,20 @@ TEST_F(GameBinary, RelativePathsAreTakenFromTheFolderTheGameStartsIn) {
 }
 
 }  // namespace
+
+// The rolling rock's sound is the one of level 9's own: with the audio device
+// (SDL's silent driver), it is decoded while the level plays and let go once
+// the level is gone, after the next level has begun; the game's common sounds
+// stay decoded for the run.
+TEST_F(GameBinary, ALevelsOwnSoundIsLetGoOnTheDeviceOnceTheLevelIsGone) {
+  GameRun r = RunGame("--headless --audio-device --autoplay --level PullThePin_9 --until \"let go of the decoded samples\""
+                      " --timeout 240 --data-dir " + (dir / "data").string(),
+                      "SDL_AUDIODRIVER=dummy");
+  if (r.output.find("No audio device") != std::string::npos) GTEST_SKIP() << "SDL has no dummy audio driver here";
+  ASSERT_EQ(r.status, 0) << r.output;
+  EXPECT_NE(r.output.find("Audio: playing through SDL_mixer"), std::string::npos) << r.output;
+  const size_t next = r.output.find("Start Level PULLTHEPIN_32");
+  const size_t released = r.output.find("let go of the decoded samples of 1 clip(s) that are gone");
+  ASSERT_NE(released, std::string::npos) << "only the rock's sound goes\n" << r.output;
+  EXPECT_LT(next, released) << "the level's sound goes once the next level has begun\n" << r.output;
+}

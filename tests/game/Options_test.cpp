@@ -34,7 +34,8 @@ TEST(CommandLineOptions, EachOptionLandsInItsField) {
       {"", [](const Options& o) { return !o.headless && !o.autoplay && !o.help && !o.fixedDt && !o.frames; }},
       {"--help", [](const Options& o) { return o.help; }},
       {"-h", [](const Options& o) { return o.help; }},
-      {"--headless --autoplay", [](const Options& o) { return o.headless && o.autoplay; }},
+      {"--headless --autoplay", [](const Options& o) { return o.headless && o.autoplay && !o.audioDevice; }},
+      {"--headless --audio-device", [](const Options& o) { return o.headless && o.audioDevice; }},
       {"--frames 200", [](const Options& o) { return o.frames == 200; }},
       {"--seconds 2.5", [](const Options& o) { return o.seconds == 2.5; }},
       {"--fixed-dt", [](const Options& o) { return o.fixedDt == CommandLine::kDefaultFixedDt; }},
@@ -90,7 +91,7 @@ TEST(CommandLineOptions, BadArgumentsAreRefusedWithTheirReason) {
 TEST(CommandLineOptions, HelpNamesEveryOption) {
   std::ostringstream out;
   CommandLine::PrintUsage(out);
-  for (const char* option : {"--headless", "--autoplay", "--frames N", "--seconds S", "--fixed-dt [DT]", "--level NAME",
+  for (const char* option : {"--headless", "--audio-device", "--autoplay", "--frames N", "--seconds S", "--fixed-dt [DT]", "--level NAME",
                              "--scene NAME", "--until TEXT", "--timeout S", "--data-dir DIR", "--resources DIR",
                              "--log-file PATH", "--screenshot PATH", "--screenshot-frame N", "--view PATH", "--seed N", "--stop-at-level NAME",
                              "--help"})

@@ -34,6 +34,8 @@ class AudioBackend {
   virtual void ReleaseGoneClips() {}
   // The clips it keeps decoded now.
   virtual size_t decodedClipCount() const { return 0; }
+  // The bytes of decoded samples it keeps now.
+  virtual size_t decodedBytes() const { return 0; }
 };
 
 std::unique_ptr<AudioBackend> MakeNullAudioBackend();

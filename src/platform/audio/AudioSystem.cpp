@@ -17,16 +17,33 @@ const bool kRegisterSystem =
 
 AudioSystem::AudioSystem(Engine& engine, Output output) : engine_(engine) {
   if (output == Output::Auto) output = engine.options().headless ? Output::Null : Output::Device;
-  if (output == Output::Device) {
-    std::string error;
-    backend_ = OpenSdlAudioBackend(error);
-    if (backend_) {
-      device_ = true;
-    } else {
-      Log::Warning("No audio device (" + error + "); sounds play silently");
-    }
+  backend_ = MakeNullAudioBackend();
+  if (output == Output::Device) UseDevice();
+}
+
+bool AudioSystem::UseDevice() {
+  if (device_) return true;
+  std::string error;
+  std::unique_ptr<AudioBackend> device = OpenSdlAudioBackend(error);
+  if (!device) {
+    Log::Warning("No audio device (" + error + "); sounds play silently");
+    return false;
   }
-  if (!backend_) backend_ = MakeNullAudioBackend();
+  // What the null output was playing carries on, on the device, where it is now.
+  // A sound already at its end finishes by the clock, as it would have.
+  for (auto& v : voices_) {
+    v.output = 0;
+    v.clockEnds = true;
+    if (v.ended || !v.clip || (!v.loop && v.time >= v.clip->lengthSeconds())) continue;
+    v.output = device->Start(*v.clip, v.loop, v.gain, v.time);
+    v.clockEnds = !device->reportsEnds() || v.output == 0;
+    if (v.output && v.paused) device->SetPaused(v.output, true);
+  }
+  if (outputPaused_) device->SetOutputPaused(true);
+  backend_ = std::move(device);
+  device_ = true;
+  Log::Info(std::string("Audio: playing through ") + backend_->name());
+  return true;
 }
 
 AudioSystem::~AudioSystem() = default;
@@ -39,6 +56,8 @@ AudioSystem* AudioSystem::Current() {
 const char* AudioSystem::outputName() const { return backend_->name(); }
 
 size_t AudioSystem::decodedClipCount() const { return backend_->decodedClipCount(); }
+
+size_t AudioSystem::decodedBytes() const { return backend_->decodedBytes(); }
 
 AudioSystem::Voice* AudioSystem::Find(uint32_t voice) {
   for (auto& v : voices_)

@@ -35,6 +35,12 @@ class AudioSystem final : public EngineSystem {
   void OnObjectDestroyed(Object* obj) override;
 
   static AudioSystem* Current();
+  // Plays through the audio device from now on. An engine made headless starts
+  // on the null output; the game asks for the device once its window is open
+  // (or a headless run that wants the device). Voices already playing go on
+  // on the device from where they are. False, with one warning, when no device
+  // opens (the null output stays); true at once when the device is in use.
+  bool UseDevice();
   // "null" or "SDL_mixer".
   const char* outputName() const;
   bool usesDevice() const { return device_; }
@@ -54,6 +60,8 @@ class AudioSystem final : public EngineSystem {
   // The clips the output keeps decoded now (the device decodes a clip when it
   // first plays and lets go once the clip is gone and no voice plays it).
   size_t decodedClipCount() const;
+  // The bytes of decoded samples the output keeps now.
+  size_t decodedBytes() const;
 
   float listenerVolume = 1.0f;
   bool listenerPaused = false;

@@ -182,23 +182,33 @@ class SdlAudioBackend final : public AudioBackend {
   }
 
   void ReleaseGoneClips() override {
-    size_t freed = 0;
+    size_t freed = 0, freedBytes = 0;
     for (auto it = chunks_.begin(); it != chunks_.end();) {
       Entry& e = it->second;
       if (!e.clip.IsNone() || Plays(e.chunk)) {
         ++it;
         continue;
       }
-      if (e.chunk) Mix_FreeChunk(e.chunk);  // the samples of a clip made in code go with the entry
+      if (e.chunk) {
+        freedBytes += e.chunk->alen;
+        Mix_FreeChunk(e.chunk);  // the samples of a clip made in code go with the entry
+      }
       it = chunks_.erase(it);
       ++freed;
     }
     if (freed > 0)
       Log::Info("Audio: let go of the decoded samples of " + std::to_string(freed) + " clip(s) that are gone; " +
-                std::to_string(chunks_.size()) + " kept");
+                std::to_string(chunks_.size()) + " kept (" + std::to_string(decodedBytes()) + " bytes kept, " +
+                std::to_string(freedBytes) + " let go)");
   }
 
   size_t decodedClipCount() const override { return chunks_.size(); }
+  size_t decodedBytes() const override {
+    size_t bytes = 0;
+    for (const auto& [id, e] : chunks_)
+      if (e.chunk) bytes += e.chunk->alen;
+    return bytes;
+  }
 
  private:
   struct Channel {
