@@ -9,6 +9,7 @@ import math
 CHAR_RING = 3.0       # radius of the characters' placements
 ITEM_RING = 3.85      # radius of the decorations' placements
 WALL_RING = 4.7
+FLOOR_MESH_DIR = "Prefabs/Shop/Home"
 CHARACTER_LAYER = 7
 HIGHLIGHT_LAYER = 19  # "Highlight" in the project settings
 
@@ -69,14 +70,17 @@ def ring_point(radius, yaw_deg, y=0.0):
 
 
 def room(mg, parent):
-    # The floor's discs have no outline: the boards' rim is behind the walls, and
-    # a line round a flat rug seen this low breaks into dashes. An outline is a
-    # shell as large as its disc, drawn for its rim alone.
+    # The floor is flat rings, each round the one inside it, so that no pixel of
+    # it is drawn twice: the boards from the rug's white ring to under the walls,
+    # the ring, the blue rug and the yellow centre, their tops a few millimetres
+    # apart. They have no outline: the boards' rim is behind the walls, and a
+    # line round a flat rug seen this low breaks into dashes.
     floor = parent.child("Floor")
-    floor.mesh("Boards", "Cylinder", (0, -0.03, 0), (WALL_RING * 2.05, 0.03, WALL_RING * 2.05), "#d9a066", outline=0)
-    floor.mesh("Rug", "Cylinder", (0, 0.003, 0), (3.2, 0.004, 3.2), "#7fc7ff", outline=0)
-    floor.mesh("RugRing", "Cylinder", (0, 0.002, 0), (3.5, 0.004, 3.5), "#ffffff", outline=0)
-    floor.mesh("RugCentre", "Cylinder", (0, 0.004, 0), (0.9, 0.004, 0.9), "#ffe9a8", outline=0)
+    for name, inner, outer, top, color in (("Boards", 1.75, WALL_RING * 1.025, 0.0, "#d9a066"),
+                                           ("RugRing", 1.6, 1.75, 0.006, "#ffffff"),
+                                           ("Rug", 0.45, 1.6, 0.007, "#7fc7ff"),
+                                           ("RugCentre", 0.0, 0.45, 0.008, "#ffe9a8")):
+        floor.flat_ring(name, FLOOR_MESH_DIR + "/" + name, inner, outer, top, color)
     walls = parent.child("Walls")
     panels = 32
     for i in range(panels):

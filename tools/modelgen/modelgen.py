@@ -52,6 +52,24 @@ def mat(color, outline=None):
     return MAT_DIR + "/" + name
 
 
+def flat_ring_mesh(inner, outer, y, segments):
+    """Vertices, normals, texture coordinates and triangles of a flat ring facing up
+    (a disc when `inner` is 0), wound as front faces are: seen from above, clockwise."""
+    verts, uvs, tris = [], [], []
+    for j in range(segments + 1):
+        a = 2 * math.pi * j / segments
+        for r in (inner, outer):
+            verts.append(r3((math.sin(a) * r, y, math.cos(a) * r)))
+            uvs.append(r3((0.5 + math.sin(a) * r / (2 * outer), 0.5 + math.cos(a) * r / (2 * outer))))
+    for j in range(segments):
+        i0, o0, i1, o1 = 2 * j, 2 * j + 1, 2 * j + 2, 2 * j + 3
+        # Cross(b - a, c - a) points up for (i0, o0, o1) and (i0, o1, i1).
+        tris += [i0, o0, o1]
+        if inner > 0:
+            tris += [i0, o1, i1]
+    return {"vertices": verts, "normals": [[0.0, 1.0, 0.0]] * len(verts), "uv": uvs, "triangles": tris}
+
+
 # ---------------------------------------------------------------- quaternions (engine convention: Euler = Ry * Rx * Rz)
 
 def qmul(a, b):
@@ -125,6 +143,15 @@ class Obj:
         o = self.child(name, pos, rot, scale)
         o.comp("MeshFilter", primitive=prim)
         o.comp("MeshRenderer", materials=[{"$asset": mat(color, outline)}])
+        return o
+
+    def flat_ring(self, name, mesh_path, inner, outer, y, color, segments=24):
+        """A flat ring facing up, from radius `inner` (0: a disc) to `outer` at height y,
+        written as the mesh `mesh_path` (.mesh.json); its corners where the round primitives have theirs."""
+        write(mesh_path + ".mesh.json", flat_ring_mesh(inner, outer, y, segments))
+        o = self.child(name)
+        o.comp("MeshFilter", mesh={"$asset": mesh_path})
+        o.comp("MeshRenderer", materials=[{"$asset": mat(color, 0)}])
         return o
 
     def ref(self):
