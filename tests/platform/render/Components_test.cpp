@@ -111,8 +111,9 @@ TEST(Meshes, FilterFollowsItsPrimitiveAndMesh) {
   testing_support::TestEngine t;
   auto* filter = GameObject::Create("F")->AddComponent<MeshFilter>();
   auto read = [&](const char* json) {
+    const Json node = Json::parse(json);
     ReadContext ctx;
-    JsonReader reader(Json::parse(json), ctx, "test");
+    JsonReader reader(node, ctx, "test");
     filter->Fields(reader);
   };
   EXPECT_EQ(filter->sharedMesh(), nullptr);
@@ -134,12 +135,11 @@ TEST(Meshes, FilterFollowsItsPrimitiveAndMesh) {
   read(R"({"mesh": null, "primitive": "Quad"})");
   EXPECT_EQ(filter->sharedMesh(), Mesh::GetPrimitive(PrimitiveType::Quad));
 
-  // The cache frees its primitives: the filter looks its up again.
+  // The cache frees its primitives: the filter's goes with them, none is
+  // left pointing at freed memory.
   t->resources().Clear();
-  Mesh* again = filter->sharedMesh();
-  ASSERT_NE(again, nullptr);
-  EXPECT_EQ(again, Mesh::GetPrimitive(PrimitiveType::Quad));
-  EXPECT_EQ(again->vertexCount(), 4);
+  EXPECT_EQ(filter->sharedMesh(), nullptr);
+  EXPECT_EQ(filter->sharedMesh(), Mesh::GetPrimitive(PrimitiveType::Quad));
 }
 
 TEST(Trails, EmitWhileMovingFadeByTimeAndClear) {
