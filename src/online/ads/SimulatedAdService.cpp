@@ -72,6 +72,22 @@ void SimulatedAdHost::Update() {
 
 // ---------------------------------------------------------------- full-screen ad
 
+bool SimulatedAdView::AnyShown() {
+  for (SimulatedAdView* view : enabled_)
+    // A view of another engine alive in the process resolves to nothing here.
+    if (!view->IsDestroyPending() && view->isActiveAndEnabled() && platform::Ref<SimulatedAdView>(view).get() == view)
+      return true;
+  return false;
+}
+
+SimulatedAdView::~SimulatedAdView() { std::erase(enabled_, this); }
+
+void SimulatedAdView::OnEnable() {
+  if (std::find(enabled_.begin(), enabled_.end(), this) == enabled_.end()) enabled_.push_back(this);
+}
+
+void SimulatedAdView::OnDisable() { std::erase(enabled_, this); }
+
 void SimulatedAdView::Start() {
   if (!started) {
     remaining = duration;

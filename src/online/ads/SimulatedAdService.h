@@ -51,6 +51,12 @@ class SimulatedAdView : public platform::MonoBehaviour {
   std::function<void()> onWatched;  // the countdown ran out
   std::function<void()> onClosed;   // the view is gone
 
+  // True while a full-screen ad of the current engine is up (active,
+  // enabled, not on its way out): what covers the whole screen now, asked
+  // every frame without a search of the scene.
+  static bool AnyShown();
+
+  ~SimulatedAdView() override;
   bool IsWatched() const { return watched; }
   float Remaining() const { return remaining; }
   // The close button: ends the ad, watched or not.
@@ -58,10 +64,14 @@ class SimulatedAdView : public platform::MonoBehaviour {
 
   void Start() override;
   void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
   void Fields(platform::FieldVisitor& v) override;
 
  private:
   void Refresh();
+  // The views between their OnEnable and OnDisable, of every engine.
+  static inline std::vector<SimulatedAdView*> enabled_;
   float remaining = 0.0f;
   bool started = false, watched = false, closed = false;
 };

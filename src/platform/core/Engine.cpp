@@ -1,6 +1,7 @@
 #include "platform/core/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <unordered_set>
 
@@ -98,6 +99,7 @@ Engine::~Engine() {
   routines_.StopAll();
   RunDestroyPoint();
   systems_.clear();
+  systemCache_.clear();
   resources_.reset();
   scenes_.reset();
   if (preferences_) preferences_->Flush();
@@ -110,6 +112,12 @@ const std::filesystem::path& Engine::resourcesDir() const { return options_.reso
 void Engine::AddSystem(std::unique_ptr<EngineSystem> system) {
   systems_.push_back(std::move(system));
   SortSystems();
+  systemCache_.clear();
+}
+
+size_t Engine::NextSystemSlot() {
+  static std::atomic<size_t> next{0};
+  return next++;
 }
 
 void Engine::SortSystems() {

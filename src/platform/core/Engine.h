@@ -127,11 +127,22 @@ class Engine {
   const std::filesystem::path& resourcesDir() const;
 
   void AddSystem(std::unique_ptr<EngineSystem> system);
+  // The first system of type T, or none. Asked many times a frame (every
+  // `RenderSystem::Get()`), so the answer is kept per type until a system is
+  // added; while the engine is torn down it is looked for afresh each time.
   template <class T>
   T* GetSystem() const {
+    const size_t slot = SystemSlot<T>();
+    if (!tearingDown_ && slot < systemCache_.size() && systemCache_[slot].known)
+      return static_cast<T*>(systemCache_[slot].system);
+    T* found = nullptr;
     for (auto& s : systems_)
-      if (auto* t = dynamic_cast<T*>(s.get())) return t;
-    return nullptr;
+      if ((found = dynamic_cast<T*>(s.get()))) break;
+    if (!tearingDown_) {
+      if (slot >= systemCache_.size()) systemCache_.resize(slot + 1);
+      systemCache_[slot] = {true, found};
+    }
+    return found;
   }
 
   // ---- object lifetime (used by GameObject, Component and Destroy)
@@ -215,6 +226,20 @@ class Engine {
   std::unique_ptr<KeyValueStore> preferences_;
   std::unique_ptr<Random> random_;
   std::vector<std::unique_ptr<EngineSystem>> systems_;
+  // GetSystem's answers by type slot (see SystemSlot), emptied when a system is added.
+  struct CachedSystem {
+    bool known = false;
+    void* system = nullptr;
+  };
+  mutable std::vector<CachedSystem> systemCache_;
+  // A small number per system type, given on first use (the same type may get
+  // another one in another library: that only costs a second cache entry).
+  static size_t NextSystemSlot();
+  template <class T>
+  static size_t SystemSlot() {
+    static const size_t slot = NextSystemSlot();
+    return slot;
+  }
 
   struct DelayedDestroy {
     RefBase target;

@@ -87,34 +87,49 @@ Matrix4x4 Camera::projectionMatrix() const {
   return gl * Matrix4x4::Scale(Vector3(1, 1, -1));
 }
 
-Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
-  Vector3 cam = worldToCameraMatrix().MultiplyPoint3x4(world);
-  Vector4 clip = projectionMatrix() * Vector4(cam.x, cam.y, cam.z, 1.0f);
+// The conversions themselves, shared by the camera's own operations and by
+// CameraProjection, so that both give the same numbers to the last bit.
+namespace {
+
+Vector3 ToViewport(const Matrix4x4& worldToCamera, const Matrix4x4& projection, Vector3 world) {
+  Vector3 cam = worldToCamera.MultiplyPoint3x4(world);
+  Vector4 clip = projection * Vector4(cam.x, cam.y, cam.z, 1.0f);
   if (std::fabs(clip.w) < 1e-12f) return {0.5f, 0.5f, cam.z};
   return {clip.x / clip.w * 0.5f + 0.5f, clip.y / clip.w * 0.5f + 0.5f, cam.z};
 }
 
-Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
-  float a = aspect();
-  Vector3 cam;
-  if (orthographic) {
-    cam = {(2 * v.x - 1) * orthographicSize * a, (2 * v.y - 1) * orthographicSize, v.z};
-  } else {
-    float t = std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad);
-    cam = {(2 * v.x - 1) * t * a * v.z, (2 * v.y - 1) * t * v.z, v.z};
-  }
-  return cameraToWorldMatrix().MultiplyPoint3x4(cam);
+Vector3 ViewportToCamera(bool orthographic, float orthographicSize, float tanHalfFov, float a, Vector3 v) {
+  if (orthographic) return {(2 * v.x - 1) * orthographicSize * a, (2 * v.y - 1) * orthographicSize, v.z};
+  return {(2 * v.x - 1) * tanHalfFov * a * v.z, (2 * v.y - 1) * tanHalfFov * v.z, v.z};
 }
 
-Vector3 Camera::ScreenToViewportPoint(Vector3 s) const {
-  Rect r = pixelRect();
+Vector3 ScreenToViewport(const Rect& r, Vector3 s) {
   return {r.width != 0 ? (s.x - r.x) / r.width : 0.0f, r.height != 0 ? (s.y - r.y) / r.height : 0.0f, s.z};
 }
 
-Vector3 Camera::ViewportToScreenPoint(Vector3 v) const {
-  Rect r = pixelRect();
-  return {r.x + v.x * r.width, r.y + v.y * r.height, v.z};
+Vector3 ViewportToScreen(const Rect& r, Vector3 v) { return {r.x + v.x * r.width, r.y + v.y * r.height, v.z}; }
+
+Ray RayFrom(bool orthographic, Vector3 origin, Vector3 eye, Vector3 forward) {
+  if (orthographic) return Ray(origin, forward);
+  return Ray(origin, origin - eye);
 }
+
+float TanHalfFov(float fieldOfView) { return std::tan(fieldOfView * 0.5f * Mathf::Deg2Rad); }
+
+}  // namespace
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
+  return ToViewport(worldToCameraMatrix(), projectionMatrix(), world);
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 v) const {
+  const float t = orthographic ? 0.0f : TanHalfFov(fieldOfView);
+  return cameraToWorldMatrix().MultiplyPoint3x4(ViewportToCamera(orthographic, orthographicSize, t, aspect(), v));
+}
+
+Vector3 Camera::ScreenToViewportPoint(Vector3 s) const { return ScreenToViewport(pixelRect(), s); }
+
+Vector3 Camera::ViewportToScreenPoint(Vector3 v) const { return ViewportToScreen(pixelRect(), v); }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const { return ViewportToScreenPoint(WorldToViewportPoint(world)); }
 
@@ -122,12 +137,38 @@ Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const { return ViewportToWorl
 
 Ray Camera::ViewportPointToRay(Vector3 v) const {
   Vector3 origin = ViewportToWorldPoint(Vector3(v.x, v.y, nearClipPlane));
-  if (orthographic) return Ray(origin, transform() ? transform()->forward() : Vector3::forward());
-  Vector3 eye = transform() ? transform()->position() : Vector3::zero();
-  return Ray(origin, origin - eye);
+  Transform* t = transform();
+  return RayFrom(orthographic, origin, t ? t->position() : Vector3::zero(), t ? t->forward() : Vector3::forward());
 }
 
 Ray Camera::ScreenPointToRay(Vector3 screen) const { return ViewportPointToRay(ScreenToViewportPoint(screen)); }
+
+CameraProjection::CameraProjection(const Camera& camera)
+    : worldToCamera(camera.worldToCameraMatrix()),
+      projection(camera.projectionMatrix()),
+      cameraToWorld(camera.cameraToWorldMatrix()),
+      pixelRect(camera.pixelRect()),
+      aspect(camera.aspect()),
+      orthographic(camera.orthographic),
+      orthographicSize(camera.orthographicSize),
+      tanHalfFov(camera.orthographic ? 0.0f : TanHalfFov(camera.fieldOfView)),
+      nearClipPlane(camera.nearClipPlane) {
+  Transform* t = camera.transform();
+  eye = t ? t->position() : Vector3::zero();
+  forward = t ? t->forward() : Vector3::forward();
+}
+
+Vector3 CameraProjection::WorldToScreenPoint(Vector3 world) const {
+  return ViewportToScreen(pixelRect, ToViewport(worldToCamera, projection, world));
+}
+
+Ray CameraProjection::ScreenPointToRay(Vector3 screen) const {
+  const Vector3 v = ScreenToViewport(pixelRect, screen);
+  const Vector3 origin =
+      cameraToWorld.MultiplyPoint3x4(ViewportToCamera(orthographic, orthographicSize, tanHalfFov, aspect,
+                                                      Vector3(v.x, v.y, nearClipPlane)));
+  return RayFrom(orthographic, origin, eye, forward);
+}
 
 void Camera::Render() {
   if (RenderSystem* rs = RenderSystem::Get()) rs->RenderCamera(this);

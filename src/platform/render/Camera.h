@@ -14,6 +14,24 @@ namespace platform {
 
 enum class CameraClearFlags { Skybox = 1, SolidColor = 2, Depth = 3, Nothing = 4 };
 
+class Camera;
+
+// A camera's screen conversions with what they depend on worked out once, for
+// code that converts many points in one go (every flake of a confetti burst);
+// each gives exactly what the camera's own conversion gives.
+struct CameraProjection {
+  explicit CameraProjection(const Camera& camera);
+  Vector3 WorldToScreenPoint(Vector3 world) const;
+  Ray ScreenPointToRay(Vector3 screen) const;
+
+  Matrix4x4 worldToCamera, projection, cameraToWorld;
+  Rect pixelRect;
+  float aspect = 1.0f;
+  bool orthographic = false;
+  float orthographicSize = 5.0f, tanHalfFov = 0.0f, nearClipPlane = 0.3f;
+  Vector3 eye, forward;
+};
+
 class Camera final : public Behaviour {
  public:
   // The first enabled camera tagged "MainCamera", or none.

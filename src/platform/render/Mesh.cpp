@@ -400,11 +400,14 @@ bool Mesh::LoadJson(const std::string& text, const std::string& file) {
 Mesh* MeshFilter::sharedMesh() const {
   if (own_) return own_;
   if (Mesh* m = mesh_.get()) return m;
-  if (!primitive_.empty()) {
-    PrimitiveType t;
-    if (Mesh::ParsePrimitive(primitive_, t)) return Mesh::GetPrimitive(t);
-  }
-  return nullptr;
+  if (primitive_.empty()) return nullptr;
+  if (primitive_ == primitiveMeshName_)
+    if (Mesh* m = primitiveMesh_.get()) return m;
+  PrimitiveType t;
+  Mesh* m = Mesh::ParsePrimitive(primitive_, t) ? Mesh::GetPrimitive(t) : nullptr;
+  primitiveMesh_ = m;
+  primitiveMeshName_ = primitive_;
+  return m;
 }
 
 void MeshFilter::SetSharedMesh(Mesh* mesh) {

@@ -103,6 +103,10 @@ class MeshFilter final : public Component {
   Ref<Mesh> mesh_;
   std::string primitive_;
   Mesh* own_ = nullptr;
+  // The shared primitive that `primitive_` named when last asked (renderers
+  // ask every frame): looked up again when the name changes or the mesh goes.
+  mutable Ref<Mesh> primitiveMesh_;
+  mutable std::string primitiveMeshName_;
 };
 
 }  // namespace platform

@@ -105,6 +105,7 @@ class RectTransform : public Transform {
 // objects between the UI and the world. A null camera means an overlay canvas
 // (world units are screen pixels).
 class Camera;
+struct CameraProjection;
 class RectTransformUtility {
  public:
   static Vector2 WorldToScreenPoint(const Camera* cam, const Vector3& worldPoint);
@@ -112,6 +113,10 @@ class RectTransformUtility {
                                                  Vector2& localPoint);
   static bool ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint, const Camera* cam,
                                                  Vector3& worldPoint);
+  // The same for many points seen through one camera, its conversions worked
+  // out once beforehand; the same results.
+  static bool ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                 const CameraProjection& cam, Vector2& localPoint);
   static bool RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* cam = nullptr);
   // The screen-space box of the rectangle's four corners.
   static Rect PixelAdjustRect(const RectTransform* rect);

@@ -12,13 +12,10 @@ Vector2 RectTransformUtility::WorldToScreenPoint(const Camera* cam, const Vector
   return {s.x, s.y};
 }
 
-bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
-                                                              const Camera* cam, Vector3& worldPoint) {
-  worldPoint = Vector3::zero();
-  if (!rect) return false;
-  // Overlay canvases: screen pixels are world units, seen along +z.
-  Ray ray = cam ? cam->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0))
-                : Ray(Vector3(screenPoint.x, screenPoint.y, rect->position().z - 1000.0f), Vector3(0, 0, 1));
+namespace {
+
+// Where the ray meets the rectangle's plane (in front of its origin).
+bool RayOntoRectangle(const RectTransform* rect, const Ray& ray, Vector3& worldPoint) {
   Plane plane(rect->rotation() * Vector3::back(), rect->position());
   float enter = 0;
   const float along = Vector3::Dot(ray.direction, plane.normal);
@@ -29,14 +26,39 @@ bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransfor
   return true;
 }
 
+bool WorldToLocalPoint(const RectTransform* rect, bool hit, const Vector3& world, Vector2& localPoint) {
+  if (!hit) return false;
+  Vector3 local = rect->InverseTransformPoint(world);
+  localPoint = Vector2(local.x, local.y);
+  return true;
+}
+
+}  // namespace
+
+bool RectTransformUtility::ScreenPointToWorldPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                              const Camera* cam, Vector3& worldPoint) {
+  worldPoint = Vector3::zero();
+  if (!rect) return false;
+  // Overlay canvases: screen pixels are world units, seen along +z.
+  Ray ray = cam ? cam->ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0))
+                : Ray(Vector3(screenPoint.x, screenPoint.y, rect->position().z - 1000.0f), Vector3(0, 0, 1));
+  return RayOntoRectangle(rect, ray, worldPoint);
+}
+
 bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
                                                               const Camera* cam, Vector2& localPoint) {
   localPoint = Vector2::zero();
   Vector3 world;
-  if (!ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, world)) return false;
-  Vector3 local = rect->InverseTransformPoint(world);
-  localPoint = Vector2(local.x, local.y);
-  return true;
+  return WorldToLocalPoint(rect, ScreenPointToWorldPointInRectangle(rect, screenPoint, cam, world), world, localPoint);
+}
+
+bool RectTransformUtility::ScreenPointToLocalPointInRectangle(const RectTransform* rect, Vector2 screenPoint,
+                                                              const CameraProjection& cam, Vector2& localPoint) {
+  localPoint = Vector2::zero();
+  if (!rect) return false;
+  Vector3 world = Vector3::zero();
+  const bool hit = RayOntoRectangle(rect, cam.ScreenPointToRay(Vector3(screenPoint.x, screenPoint.y, 0)), world);
+  return WorldToLocalPoint(rect, hit, world, localPoint);
 }
 
 bool RectTransformUtility::RectangleContainsScreenPoint(const RectTransform* rect, Vector2 screenPoint, const Camera* cam) {

@@ -119,20 +119,28 @@ void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
     if (auto* scaler = UsableOn<CanvasScaler>(c->gameObject())) scaler->Handle();
     c->UpdateRootRect();
   }
-  std::vector<Canvas*> roots;
-  for (Canvas* c : canvases_)
-    if (c->isActiveAndEnabled() && (c->isRootCanvas() || c->overrideSorting)) roots.push_back(c);
   // A canvas in the world (a character's speech bubble) stands in its scene:
   // it draws before every canvas on the screen, whatever its sorting order, so
-  // a view over the scene also covers it.
-  auto inWorld = [](const Canvas* c) {
-    const Canvas* root = c->rootCanvas();
-    return (root ? root : c)->renderMode == RenderMode::WorldSpace;
+  // a view over the scene also covers it. Each canvas's place is worked out
+  // once (both climb the hierarchy), then the canvases are sorted by it.
+  struct Slot {
+    bool inWorld;
+    int order;
+    Canvas* canvas;
   };
-  std::stable_sort(roots.begin(), roots.end(), [&](const Canvas* a, const Canvas* b) {
-    if (inWorld(a) != inWorld(b)) return inWorld(a);
-    return a->effectiveSortingOrder() < b->effectiveSortingOrder();
+  std::vector<Slot> slots;
+  for (Canvas* c : canvases_)
+    if (c->isActiveAndEnabled() && (c->isRootCanvas() || c->overrideSorting)) {
+      const Canvas* root = c->rootCanvas();
+      slots.push_back({(root ? root : c)->renderMode == RenderMode::WorldSpace, c->effectiveSortingOrder(), c});
+    }
+  std::stable_sort(slots.begin(), slots.end(), [](const Slot& a, const Slot& b) {
+    if (a.inWorld != b.inWorld) return a.inWorld;
+    return a.order < b.order;
   });
+  std::vector<Canvas*> roots;
+  roots.reserve(slots.size());
+  for (const Slot& slot : slots) roots.push_back(slot.canvas);
 
   entries_.clear();
   std::unordered_map<const Canvas*, CanvasScreenMap> maps;

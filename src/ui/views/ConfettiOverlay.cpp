@@ -1,6 +1,7 @@
 #include "ui/views/ConfettiOverlay.h"
 
 #include <cmath>
+#include <optional>
 
 #include "online/ads/SimulatedAdService.h"
 #include "platform/core/GameObject.h"
@@ -64,13 +65,20 @@ void ConfettiLayer::OnPopulateMesh(platform::VertexHelper& vh) {
   confetti->Draw(flakes);
   platform::Canvas* canvas = this->canvas();
   const platform::Camera* camera = canvas ? canvas->eventCamera() : nullptr;
+  // Every flake's corners go through the same camera: its conversions once.
+  std::optional<platform::CameraProjection> projection;
+  if (camera) projection.emplace(*camera);
+  const platform::RectTransform* rect = rectTransform();
   for (const platform::UIDrawCommand& cmd : flakes) {
     const int base = vh.currentVertCount();
     for (const platform::UIVertex& v : cmd.vertices) {
       // Screen pixels to this graphic's own space, which its canvas draws.
       Vector2 local;
-      platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(rectTransform(), {v.position.x, v.position.y},
-                                                                         camera, local);
+      const Vector2 screen(v.position.x, v.position.y);
+      if (projection)
+        platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screen, *projection, local);
+      else
+        platform::RectTransformUtility::ScreenPointToLocalPointInRectangle(rect, screen, nullptr, local);
       vh.AddVert(Vector3(local.x, local.y, 0.0f), v.color, v.uv);
     }
     for (size_t i = 0; i + 2 < cmd.indices.size(); i += 3)
@@ -95,19 +103,20 @@ void ConfettiOverlay::Draw(std::vector<platform::UIDrawCommand>& out) const {
   if (!system || system->particles().empty()) return;
   // A full-screen ad takes the whole screen: the burst keeps falling behind
   // it, unseen.
-  if (platform::FindObjectOfType<SDK::SimulatedAdView>()) return;
+  if (SDK::SimulatedAdView::AnyShown()) return;
   const platform::Camera* cam = viewCamera ? viewCamera.get() : platform::Camera::main();
   if (!cam) return;
   const bool local = system->simulationSpace == platform::ParticleSimulationSpace::Local;
   const platform::Transform* t = system->transform();
   const Vector3 up = cam->transform()->up();
+  const platform::CameraProjection projection(*cam);
 
   platform::UIDrawCommand cmd;
   for (const auto& p : system->particles()) {
     Vector3 world = local ? t->TransformPoint(p.position) : p.position;
-    Vector3 centre = cam->WorldToScreenPoint(world);
+    Vector3 centre = projection.WorldToScreenPoint(world);
     if (centre.z <= 0.0f) continue;
-    Vector3 top = cam->WorldToScreenPoint(world + up * p.size);
+    Vector3 top = projection.WorldToScreenPoint(world + up * p.size);
     float width = Vector2(top.x - centre.x, top.y - centre.y).magnitude();
     if (width <= 0.0f) continue;
     const float seed = ParticleSeed(p);

@@ -115,3 +115,30 @@ TEST(CameraConversions, MainCameraAndRenderOrder) {
   EXPECT_EQ(Camera::main(), nullptr);
   EXPECT_EQ(Camera::allCamerasCount(), 1);
 }
+
+// Many points through one camera at once (a burst of confetti) use the
+// camera's conversions worked out beforehand: the same numbers to the bit, or
+// a picture drawn that way would move by a pixel.
+TEST(CameraConversions, AProjectionWorkedOutOnceGivesTheCamerasOwnNumbers) {
+  const Vector3 screens[] = {{0, 0, 0}, {270, 480, 0}, {13.25f, 901.5f, 0}, {540, 960, 0}, {-20, 1000, 0}};
+  const Vector3 worlds[] = {{0, 0, 0}, {1.5f, -2.25f, 3}, {-7, 11, 40}, {0.1f, 0.2f, -9.5f}};
+  for (const Case& c : kCases) {
+    testing_support::TestEngine t;
+    Camera* cam = MakeCamera("Camera", c.cameraPos, c.ortho);
+    cam->transform()->SetEulerAngles(c.cameraEuler);
+    cam->rect = c.viewport;
+    cam->fieldOfView = 47.0f;
+    const CameraProjection projection(*cam);
+    auto same = [&](Vector3 a, Vector3 b, const char* what) {
+      EXPECT_EQ(a.x, b.x) << c.name << ": " << what;
+      EXPECT_EQ(a.y, b.y) << c.name << ": " << what;
+      EXPECT_EQ(a.z, b.z) << c.name << ": " << what;
+    };
+    for (const Vector3& w : worlds) same(projection.WorldToScreenPoint(w), cam->WorldToScreenPoint(w), "to screen");
+    for (const Vector3& s : screens) {
+      const Ray mine = projection.ScreenPointToRay(s), theirs = cam->ScreenPointToRay(s);
+      same(mine.origin, theirs.origin, "ray origin");
+      same(mine.direction, theirs.direction, "ray direction");
+    }
+  }
+}

@@ -5,6 +5,8 @@
 
 #include "RenderTestSupport.h"
 #include "platform/core/GameObject.h"
+#include "platform/core/Resources.h"
+#include "platform/core/SceneIO.h"
 #include "platform/core/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
@@ -101,6 +103,43 @@ TEST(Meshes, PrimitivesFaceOutward) {
   }
   EXPECT_EQ(Mesh::GetPrimitive(PrimitiveType::Sphere)->bounds().size(), Vector3(1, 1, 1));
   EXPECT_EQ(Mesh::GetPrimitive(PrimitiveType::Capsule)->bounds().size(), Vector3(1, 2, 1));
+}
+
+// A filter's primitive is kept between frames: it must follow the filter's
+// fields, a mesh given in code, and the cache letting the primitive go.
+TEST(Meshes, FilterFollowsItsPrimitiveAndMesh) {
+  testing_support::TestEngine t;
+  auto* filter = GameObject::Create("F")->AddComponent<MeshFilter>();
+  auto read = [&](const char* json) {
+    const Json node = Json::parse(json);
+    ReadContext ctx;
+    JsonReader reader(node, ctx, "test");
+    filter->Fields(reader);
+  };
+  EXPECT_EQ(filter->sharedMesh(), nullptr);
+  read(R"({"primitive": "Cube"})");
+  EXPECT_EQ(filter->sharedMesh(), Mesh::GetPrimitive(PrimitiveType::Cube));
+  EXPECT_EQ(filter->sharedMesh(), Mesh::GetPrimitive(PrimitiveType::Cube)) << "asked again";
+  read(R"({"primitive": "Sphere"})");
+  EXPECT_EQ(filter->sharedMesh(), Mesh::GetPrimitive(PrimitiveType::Sphere));
+  read(R"({"primitive": "Teapot"})");
+  EXPECT_EQ(filter->sharedMesh(), nullptr) << "an unknown primitive is none";
+
+  Mesh* own = Mesh::Create();
+  filter->SetSharedMesh(own);
+  EXPECT_EQ(filter->sharedMesh(), own);
+  read(R"({"mesh": null, "primitive": "Quad"})");
+  EXPECT_EQ(filter->sharedMesh(), Mesh::GetPrimitive(PrimitiveType::Quad)) << "back to a primitive";
+  filter->SetSharedMesh(own);
+  EXPECT_EQ(filter->sharedMesh(), own) << "and to the mesh again";
+  read(R"({"mesh": null, "primitive": "Quad"})");
+  EXPECT_EQ(filter->sharedMesh(), Mesh::GetPrimitive(PrimitiveType::Quad));
+
+  // The cache frees its primitives: the filter's goes with them, none is
+  // left pointing at freed memory.
+  t->resources().Clear();
+  EXPECT_EQ(filter->sharedMesh(), nullptr);
+  EXPECT_EQ(filter->sharedMesh(), Mesh::GetPrimitive(PrimitiveType::Quad));
 }
 
 TEST(Trails, EmitWhileMovingFadeByTimeAndClear) {

@@ -86,10 +86,28 @@ TEST_F(Confetti, NothingIsDrawnOverAFullScreenAd) {
   ASSERT_EQ(out.size(), 1u) << "the burst shows";
 
   platform::GameObject* ad = platform::GameObject::Create("ad");
-  ad->AddComponent<LumaFox::SDK::SimulatedAdView>();
-  out.clear();
-  Overlay()->Draw(out);
-  EXPECT_TRUE(out.empty()) << "a full-screen ad";
+  auto* view = ad->AddComponent<LumaFox::SDK::SimulatedAdView>();
+  auto drawn = [&] {
+    out.clear();
+    Overlay()->Draw(out);
+    return !out.empty();
+  };
+  EXPECT_FALSE(drawn()) << "a full-screen ad";
+  // The ad comes and goes; the burst is seen whenever none is up.
+  ad->SetActive(false);
+  EXPECT_TRUE(drawn()) << "the ad's object switched off";
+  ad->SetActive(true);
+  EXPECT_FALSE(drawn()) << "and on again";
+  view->SetEnabled(false);
+  EXPECT_TRUE(drawn()) << "the ad's component switched off";
+  view->SetEnabled(true);
+  EXPECT_FALSE(drawn());
+  platform::Destroy(ad);
+  EXPECT_TRUE(drawn()) << "an ad on its way out covers nothing";
+  t.Step();
+  EXPECT_TRUE(drawn()) << "the ad gone";
+  platform::GameObject::Create("ad again")->AddComponent<LumaFox::SDK::SimulatedAdView>();
+  EXPECT_FALSE(drawn()) << "the next ad";
 }
 
 TEST_F(Confetti, ViewportPointsGoThroughTheUICamera) {
