@@ -12,7 +12,7 @@
 // A level that is not over after kLevelBound of play is logged and won by the
 // debug command (the autoplay would otherwise wait for it forever), and the run
 // goes on. --levels=N stops after the first N levels of the list (the first
-// 20 hold every kind). --recording counts the same draws on the recording
+// 52 hold every kind). --recording counts the same draws on the recording
 // backend without drawing them: the times are then those of the game without
 // rasterising, and the levels that read back their pictures (painting,
 // cutting, spotting differences) do not finish and are won by the bound.
