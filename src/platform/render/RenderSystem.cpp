@@ -1306,18 +1306,18 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
     // A group of one draws its own texture; a group on an atlas page reads the page.
     const bool atlased = batch.count > 1 && itemPlaces_[members[0]].page;
     const Texture* texture = atlased ? itemPlaces_[members[0]].page : it.mainTexture;
+    // A shell that does not grow lies on its surface's back faces, behind the surface
+    // wherever the depth test decides (shellsHide): parts without a line draw their surfaces alone.
+    const bool shellsHide = groupShader && groupShader->fusable() && DepthDecides(*groupShader);
+    const float shellGrow = growId >= 0 ? groupGrow : groupShader ? SignedBatchGrow(*it.material, *groupShader) : 0.0f;
+    const bool noShells = shellsHide && shellGrow == 0.0f;
     // Both passes in one draw, the shells' triangles turned around. Where the depth test alone
     // decides what shows, the surfaces come first: the shells then only draw their rims, every
     // fragment of theirs behind a surface failing the test, and the picture is the same as
     // with the shells first (but for fragments at exactly equal depths). Otherwise the shells
     // come first, as with two passes.
-    // A shell that does not grow lies on its surface's back faces, behind the surface
-    // wherever the depth test decides: parts without a line draw their surfaces alone.
-    const bool shellsHide = groupShader && groupShader->fusable() && DepthDecides(*groupShader);
-    const float shellGrow = growId >= 0 ? groupGrow : groupShader ? SignedBatchGrow(*it.material, *groupShader) : 0.0f;
-    const bool noShells = shellsHide && shellGrow == 0.0f;
     bool fused = !noShells && Fusable(items, members);
-    const bool surfacesFirst = fused && DepthDecides(*it.material->shader());
+    const bool surfacesFirst = fused && shellsHide;
     const Mesh* fusedMesh =
         fused && it.mesh && batch.count == 1 ? FusedCopy(*it.mesh, it.subMesh, surfacesFirst) : nullptr;
     if (fused && batch.count == 1) fused = fusedMesh != nullptr;
