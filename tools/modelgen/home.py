@@ -81,13 +81,17 @@ def room(mg, parent):
                                            ("Rug", 0.45, 1.6, 0.007, "#7fc7ff"),
                                            ("RugCentre", 0.0, 0.45, 0.008, "#ffe9a8")):
         floor.flat_ring(name, FLOOR_MESH_DIR + "/" + name, inner, outer, top, color)
+    # The wall panels have no outline either: their sides meet their neighbours',
+    # their feet are behind the skirting, and their tops are above the view but
+    # for a sliver under the top bar. A line would cost a shell as large as
+    # each panel, drawn behind it.
     walls = parent.child("Walls")
     panels = 32
     for i in range(panels):
         yaw = i * 360.0 / panels
         pos, face = ring_point(WALL_RING, yaw, 1.6)
         color = "#ffe7c2" if i % 2 == 0 else "#ffdcae"
-        walls.mesh("Panel%d" % i, "Cube", pos, (0.95, 3.2, 0.12), color, rot=(0, face, 0))
+        walls.mesh("Panel%d" % i, "Cube", pos, (0.95, 3.2, 0.12), color, rot=(0, face, 0), outline=0)
         skirt, _ = ring_point(WALL_RING - 0.07, yaw, 0.09)
         walls.mesh("Skirting%d" % i, "Cube", skirt, (0.95, 0.18, 0.04), "#b5835a", rot=(0, face, 0))
         if i % 8 == 3:  # a window with sky and a frame
