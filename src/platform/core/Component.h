@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/Object.h"
@@ -214,5 +215,33 @@ class Behaviour : public Component {
 
 // The base of game behaviours (kept as a name of its own for readability).
 class MonoBehaviour : public Behaviour {};
+
+// dynamic_cast<T*>(c), for the lookups by type the engine makes over every
+// component of many objects each frame (GetComponent, the UI walk): for a
+// type derived from Component, whether the component's own type is a T is
+// asked once per type and remembered (per thread, in a small table a type can
+// be pushed out of, to be asked again). A failed dynamic_cast walks the whole
+// class hierarchy, comparing type names.
+template <class T>
+T* ComponentAs(Component* c) {
+  if constexpr (!std::is_base_of_v<Component, T>) {
+    return dynamic_cast<T*>(c);
+  } else {
+    if (!c) return nullptr;
+    struct Slot {
+      const std::type_info* type = nullptr;
+      bool is = false;
+    };
+    thread_local Slot slots[64];
+    const std::type_info* type = &typeid(*c);
+    Slot& slot = slots[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+    if (slot.type != type) slot = Slot{type, dynamic_cast<T*>(c) != nullptr};
+    return slot.is ? static_cast<T*>(c) : nullptr;
+  }
+}
+template <class T>
+const T* ComponentAs(const Component* c) {
+  return ComponentAs<T>(const_cast<Component*>(c));
+}
 
 }  // namespace platform

@@ -54,14 +54,14 @@ class GameObject final : public Object {
   template <class T>
   T* GetComponent() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) return t;
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->IsDestroyPending()) return t;
     return nullptr;
   }
   template <class T>
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
     return out;
   }
   template <class T>
@@ -148,7 +148,7 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
   auto visit = [&](auto&& self, const GameObject* go) -> void {
     if (!includeInactive && !go->activeInHierarchy_) return;
     for (auto& c : go->components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+      if (auto* t = ComponentAs<T>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
     for (Transform* child : go->transform_->children()) self(self, child->gameObject());
   };
   visit(visit, this);
@@ -218,7 +218,7 @@ std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
   std::vector<T*> out;
   ForEachSceneComponent(
       [&](Component* c) {
-        if (auto* t = dynamic_cast<T*>(c)) out.push_back(t);
+        if (auto* t = ComponentAs<T>(c)) out.push_back(t);
       },
       !includeInactive);
   return out;
@@ -229,7 +229,7 @@ T* FindObjectOfType(bool includeInactive = false) {
   T* found = nullptr;
   ForEachSceneComponent(
       [&](Component* c) {
-        if (!found) found = dynamic_cast<T*>(c);
+        if (!found) found = ComponentAs<T>(c);
       },
       !includeInactive);
   return found;

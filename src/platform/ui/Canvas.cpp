@@ -20,7 +20,7 @@ auto registerGroup = Register<CanvasGroup>("CanvasGroup");
 template <class T>
 T* EnabledOn(const GameObject* go) {
   for (auto& c : go->components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && t->enabled() && !t->IsDestroyPending()) return t;
+    if (auto* t = ComponentAs<T>(c.get()); t && t->enabled() && !t->IsDestroyPending()) return t;
   return nullptr;
 }
 
@@ -214,7 +214,7 @@ float CanvasGroup::GroupAlpha(const GameObject* go) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
     bool stop = false;
     for (auto& c : t->gameObject()->components())
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->IsDestroyPending()) {
+      if (auto* g = ComponentAs<CanvasGroup>(c.get()); g && g->enabled() && !g->IsDestroyPending()) {
         a *= g->alpha;
         stop = stop || g->ignoreParentGroups;
       }
@@ -227,7 +227,7 @@ bool CanvasGroup::GroupsAllowInteraction(const GameObject* go) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
     bool stop = false;
     for (auto& c : t->gameObject()->components())
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->IsDestroyPending()) {
+      if (auto* g = ComponentAs<CanvasGroup>(c.get()); g && g->enabled() && !g->IsDestroyPending()) {
         if (!g->interactable) return false;
         stop = stop || g->ignoreParentGroups;
       }
@@ -240,7 +240,7 @@ bool CanvasGroup::GroupsBlockRaycasts(const GameObject* go) {
   for (const Transform* t = go ? go->transform() : nullptr; t; t = t->parent()) {
     bool stop = false;
     for (auto& c : t->gameObject()->components())
-      if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && g->enabled() && !g->IsDestroyPending()) {
+      if (auto* g = ComponentAs<CanvasGroup>(c.get()); g && g->enabled() && !g->IsDestroyPending()) {
         if (!g->blocksRaycasts) return false;
         stop = stop || g->ignoreParentGroups;
       }

@@ -24,7 +24,7 @@ const bool registered = (EngineSystems::Add("ui", [](Engine& e) { return std::ma
 template <class T>
 [[maybe_unused]] T* UsableOn(const GameObject* go) {
   for (auto& c : go->components())
-    if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending() && c->isActiveAndEnabled()) return t;
+    if (auto* t = ComponentAs<T>(c.get()); t && !c->IsDestroyPending() && c->isActiveAndEnabled()) return t;
   return nullptr;
 }
 
@@ -175,18 +175,18 @@ void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
     for (auto& c : go->components()) {
       Component* comp = c.get();
       if (comp->IsDestroyPending() || !comp->enabledSelf()) continue;
-      if (auto* g = dynamic_cast<Graphic*>(comp)) {
+      if (auto* g = ComponentAs<Graphic>(comp)) {
         if (!n.graphic) n.graphic = g;
-      } else if (auto* cv = dynamic_cast<Canvas*>(comp)) {
+      } else if (auto* cv = ComponentAs<Canvas>(comp)) {
         if (!n.canvas) n.canvas = cv;
-      } else if (auto* grp = dynamic_cast<CanvasGroup*>(comp)) {
+      } else if (auto* grp = ComponentAs<CanvasGroup>(comp)) {
         n.hasGroup = true;
         n.groupAlpha *= grp->alpha;
         n.groupBlocks = n.groupBlocks && grp->blocksRaycasts;
         n.ignoreParents = n.ignoreParents || grp->ignoreParentGroups;
-      } else if (auto* m = dynamic_cast<Mask*>(comp)) {
+      } else if (auto* m = ComponentAs<Mask>(comp)) {
         if (!n.mask) n.mask = m;
-      } else if (dynamic_cast<RectMask2D*>(comp)) {
+      } else if (ComponentAs<RectMask2D>(comp)) {
         n.rectMask = true;
       }
     }
@@ -198,7 +198,7 @@ void UISystem::Walk(bool buildMeshes, std::vector<UIDrawCommand>* out) {
       st.alpha = n.ignoreParents ? n.groupAlpha : st.alpha * n.groupAlpha;
       st.blocks = n.ignoreParents ? n.groupBlocks : st.blocks && n.groupBlocks;
     }
-    auto* rt = dynamic_cast<RectTransform*>(go->transform());
+    auto* rt = ComponentAs<RectTransform>(go->transform());
     if (rt && (n.mask || n.rectMask)) {
       Rect box = ScreenBox(rt, mapOf(st.canvas ? st.canvas : mapCanvas));
       st.clip = st.clipped ? Intersect(st.clip, box) : box;

@@ -1,6 +1,8 @@
 // Handles, hierarchy, queries and persistence.
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/Registry.h"
@@ -106,6 +108,52 @@ TEST(Queries, ComponentLookupsSeeDerivedTypesAndRespectActivity) {
   EXPECT_EQ(root->GetComponentsInChildren<Marker>(true).size(), 2u);
   EXPECT_EQ(root->transform()->Find("mid/leaf"), leaf->transform());
   EXPECT_EQ(GameObject::Find("root"), root);
+}
+
+// An interface first among the bases: the component part sits past its start.
+struct Pokeable {
+  virtual ~Pokeable() = default;
+  virtual int Poke() { return 7; }
+  int pokes = 0;
+};
+class PokeMarker : public Pokeable, public Marker {};
+template <int N>
+class Numbered : public MonoBehaviour {};
+
+template <int... N>
+void AddNumbered(GameObject* go, std::integer_sequence<int, N...>) {
+  (go->AddComponent<Numbered<N>>(), ...);
+}
+
+// Type lookups remember per type whether it is a T: they must answer as the
+// language's cast does for every type, also when more types are asked about
+// than the memory holds and they push each other out, and for a component
+// whose component part is not at its start.
+TEST(Queries, TypeLookupsAnswerAsTheCastDoesForEveryType) {
+  testing_support::TestEngine t;
+  GameObject* go = GameObject::Create("many");
+  go->AddComponent<Marker>();
+  go->AddComponent<SubMarker>();
+  go->AddComponent<PokeMarker>();
+  AddNumbered(go, std::make_integer_sequence<int, 100>{});
+  for (int round = 0; round < 3; ++round) {
+    for (const auto& c : go->components()) {
+      Component* comp = c.get();
+      EXPECT_EQ(ComponentAs<Marker>(comp), dynamic_cast<Marker*>(comp));
+      EXPECT_EQ(ComponentAs<SubMarker>(comp), dynamic_cast<SubMarker*>(comp));
+      EXPECT_EQ(ComponentAs<PokeMarker>(comp), dynamic_cast<PokeMarker*>(comp));
+      EXPECT_EQ(ComponentAs<Behaviour>(comp), dynamic_cast<Behaviour*>(comp));
+      EXPECT_EQ(ComponentAs<Pokeable>(comp), dynamic_cast<Pokeable*>(comp));
+      EXPECT_EQ(ComponentAs<Numbered<42>>(comp), dynamic_cast<Numbered<42>*>(comp));
+    }
+  }
+  PokeMarker* poke = go->GetComponent<PokeMarker>();
+  ASSERT_NE(poke, nullptr);
+  EXPECT_EQ(static_cast<void*>(go->GetComponent<Pokeable>()), static_cast<void*>(static_cast<Pokeable*>(poke)));
+  EXPECT_EQ(go->GetComponent<Pokeable>()->Poke(), 7);
+  EXPECT_EQ(go->GetComponents<Marker>().size(), 3u);
+  EXPECT_EQ(go->GetComponent<Numbered<99>>(), dynamic_cast<Numbered<99>*>(go->components().back().get()));
+  EXPECT_EQ(ComponentAs<Marker>(static_cast<Component*>(nullptr)), nullptr);
 }
 
 TEST(Queries, FindObjectsOfTypeIsInSceneLoadOrderThenHierarchyOrderThenPersistent) {
