@@ -60,23 +60,35 @@ void HomeLook::RefreshHighlight() {
   ShopScene* scene = GetComponent<ShopScene>();
   platform::Transform* characters = scene ? scene->characterRoot.get() : nullptr;
   if (!characters) return;
+  static const int widthId = platform::Shader::PropertyToID(kWidth);
+  static const int colorId = platform::Shader::PropertyToID(kColor);
   const bool maximize = platform::Shader::GetGlobalInt(ShopScene::OUTLINE_GLOBAL) == 1;
   for (platform::MeshRenderer* r : characters->GetComponentsInChildren<platform::MeshRenderer>(false)) {
     platform::Material* shared = r->sharedMaterial();
-    if (!shared || !shared->HasProperty(kWidth)) continue;
-    auto found = originals_.find(r->GetInstanceID());
+    if (!shared) continue;
+    const int32_t id = r->GetInstanceID();
+    // A part found without a line on the same material keeps none: asking the
+    // shader whether it has one reads its whole text.
+    if (auto done = lineless_.find(id); done != lineless_.end() && done->second == shared->GetInstanceID()) continue;
+    const bool ownWidth = shared->properties().Has(widthId);
+    if (!ownWidth && !shared->HasProperty(kWidth)) {
+      lineless_[id] = shared->GetInstanceID();
+      continue;
+    }
+    auto found = originals_.find(id);
     if (found == originals_.end()) {
       // Unset, the shader's own line applies.
-      const bool ownWidth = shared->properties().Has(platform::Shader::PropertyToID(kWidth));
-      const bool ownColor = shared->properties().Has(platform::Shader::PropertyToID(kColor));
+      const bool ownColor = shared->properties().Has(colorId);
       const float width = ownWidth ? shared->GetFloat(kWidth) : kDefaultWidth;
-      if (width <= 0.0f) continue;  // parts drawn without a line (eyes, mouths) keep none
-      found = originals_.emplace(r->GetInstanceID(), Original{width, ownColor ? shared->GetColor(kColor) : kDefaultColor})
-                  .first;
+      if (width <= 0.0f) {  // parts drawn without a line (eyes, mouths) keep none
+        lineless_[id] = shared->GetInstanceID();
+        continue;
+      }
+      found = originals_.emplace(id, Original{width, ownColor ? shared->GetColor(kColor) : kDefaultColor}).first;
     }
     const bool lit = maximize && r->gameObject()->layer == scene->highlightLayer;
     const float width = lit ? highlightWidth : found->second.width;
-    if (shared->properties().Has(platform::Shader::PropertyToID(kWidth)) && shared->GetFloat(kWidth) == width) continue;
+    if (const platform::ShaderProperty* now = shared->properties().Find(widthId); now && now->value.x == width) continue;
     platform::Material* own = r->material();
     own->SetFloat(kWidth, width);
     own->SetColor(kColor, lit ? highlightColor : found->second.color);

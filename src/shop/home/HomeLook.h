@@ -35,6 +35,8 @@ class HomeLook : public platform::MonoBehaviour {
     platform::Color color;
   };
   std::unordered_map<int32_t, Original> originals_;
+  // Parts without a line, with the material they were found on.
+  std::unordered_map<int32_t, int32_t> lineless_;
   // The light globals as found on enable, by name: none when unset.
   std::array<std::optional<platform::Vector4>, 3> savedLight_;
   bool saved_ = false;
