@@ -192,7 +192,14 @@ Bounds MeshRenderer::bounds() const {
   auto* f = GetComponent<MeshFilter>();
   Mesh* mesh = f ? f->sharedMesh() : nullptr;
   if (!mesh) return Renderer::bounds();
-  return TransformBounds(mesh->bounds(), transform()->localToWorldMatrix());
+  const Transform* t = transform();
+  BoundsSeen& seen = boundsSeen_;
+  if (seen.mesh != mesh->GetInstanceID() || seen.meshVersion != mesh->version() || seen.pose != t->poseVersion() ||
+      seen.mesh == 0) {
+    seen = BoundsSeen{mesh->GetInstanceID(), mesh->version(), t->poseVersion(),
+                      TransformBounds(mesh->bounds(), t->localToWorldMatrix())};
+  }
+  return seen.world;
 }
 
 void MeshRenderer::Submit(RenderQueueBuilder& out) {

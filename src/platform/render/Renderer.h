@@ -93,6 +93,17 @@ class MeshRenderer final : public Renderer {
   void Submit(RenderQueueBuilder& out) override;
   Material* DefaultMaterial() const override;
   void Fields(FieldVisitor& v) override;
+
+ private:
+  // The world box as last worked out, for the mesh (by id and version) and
+  // the pose (by version) it was worked out for: each camera asks every frame.
+  struct BoundsSeen {
+    int32_t mesh = 0;
+    uint32_t meshVersion = 0;
+    uint64_t pose = 0;
+    Bounds world;
+  };
+  mutable BoundsSeen boundsSeen_;
 };
 
 enum class LineAlignment { View, TransformZ };
