@@ -1390,8 +1390,7 @@ void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder&
         const PassState& st = sh.pass(fused || noShells ? 1 : 0);
         if (st.cull == CullMode::Back && (fused || noShells || sh.passCount() == 1)) {
           DropBackFaces(batchVerts_, indices, b.orthographic, b.cameraPosition, -b.cameraForward,
-                        !fused ? 0.0f : growId >= 0 ? groupGrow : SignedBatchGrow(*it.material, sh), growId >= 0,
-                        cullScratch_);
+                        fused ? shellGrow : 0.0f, growId >= 0, cullScratch_);
           KeepUsedVertices(batchVerts_, indices, usedPlace_);
         }
       }
