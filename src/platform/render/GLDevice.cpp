@@ -290,6 +290,38 @@ class GLDevice final : public GraphicsDevice {
     return true;
   }
 
+  bool CopyPixelsAndDepth(RenderTexture& source, int atX, int atY) override {
+    if (depthCopyFails_) return false;
+    TextureEntry& e = EnsureRenderTexture(source);
+    if (!e.fbo || !e.depthRb || e.fbo == currentFbo_) return false;
+    // The source's depth as drawn; the target's pending clear is replaced where
+    // the copy covers it.
+    if (auto it = pendingDepthClears_.find(e.fbo); it != pendingDepthClears_.end()) ClearDepthNow(it);
+    const PixelRect rect{atX, atY, e.w, e.h};
+    if (auto it = pendingDepthClears_.find(currentFbo_); it != pendingDepthClears_.end()) {
+      if (rect.Contains(it->second)) pendingDepthClears_.erase(it);
+      else ClearDepthNow(it);
+    }
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, e.fbo);
+    // Depth and stencil together: the same packed format on both sides copies
+    // as it is (nothing here uses the stencil).
+    glBlitFramebuffer(0, 0, e.w, e.h, atX, atY, atX + e.w, atY + e.h,
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo_);
+    if (glGetError() != GL_NO_ERROR) {
+      // The screen's depth format differs from the texture's: never again.
+      depthCopyFails_ = true;
+      Log::Info("Render: depth cannot be copied to this screen; still pictures are drawn every frame");
+      return false;
+    }
+    return true;
+  }
+
   void ReleaseTexture(uint32_t id) override {
     auto it = textures_.find(id);
     if (it == textures_.end()) return;
@@ -839,6 +871,7 @@ class GLDevice final : public GraphicsDevice {
   GLuint currentFbo_ = 0;
   // Depth clears not yet made, by framebuffer: the rectangle to clear.
   std::unordered_map<GLuint, PixelRect> pendingDepthClears_;
+  bool depthCopyFails_ = false;
   PixelRect viewport_;
   uint32_t nextId_ = 1;
   std::unordered_map<uint32_t, TextureEntry> textures_;

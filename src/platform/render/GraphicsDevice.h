@@ -127,6 +127,10 @@ class GraphicsDevice {
   // lower left corner at `at` (the pixels a plain copy blit of the same size
   // writes), without drawing; false when the backend cannot, and the caller draws.
   virtual bool CopyPixels(RenderTexture& /*source*/, int /*atX*/, int /*atY*/) { return false; }
+  // The same with the depth of `source` (made with a depth buffer) as well:
+  // later draws test against it as against the depth drawn into `source`.
+  // False when the backend cannot (the formats differ, say), and nothing was copied.
+  virtual bool CopyPixelsAndDepth(RenderTexture& /*source*/, int /*atX*/, int /*atY*/) { return false; }
 
   // Freed resources (called from texture, mesh and shader destructors).
   virtual void ReleaseTexture(uint32_t id) = 0;

@@ -71,18 +71,25 @@ Material* Material::Default(const std::string& shaderName) {
 }
 
 Shader* Material::shader() const { return shader_.get(); }
-void Material::SetShader(Shader* shader) { shader_ = shader; }
+void Material::SetShader(Shader* shader) {
+  shader_ = shader;
+  ++version_;
+}
 
 void Material::SetFloat(const std::string& n, float v) {
+  ++version_;
   props_.At(Shader::PropertyToID(n), ShaderProperty::Type::Float).value = {v, 0, 0, 0};
 }
 void Material::SetColor(const std::string& n, Color v) {
+  ++version_;
   props_.At(Shader::PropertyToID(n), ShaderProperty::Type::Vector).value = Vector4(v);
 }
 void Material::SetVector(const std::string& n, Vector4 v) {
+  ++version_;
   props_.At(Shader::PropertyToID(n), ShaderProperty::Type::Vector).value = v;
 }
 void Material::SetTexture(const std::string& n, Texture* t) {
+  ++version_;
   ShaderProperty& p = props_.Get(Shader::PropertyToID(n));
   if (p.type != ShaderProperty::Type::Texture) {
     p.type = ShaderProperty::Type::Texture;
@@ -91,6 +98,7 @@ void Material::SetTexture(const std::string& n, Texture* t) {
   p.texture = t;
 }
 void Material::SetTextureOffset(const std::string& n, Vector2 o) {
+  ++version_;
   ShaderProperty& p = props_.Get(Shader::PropertyToID(n));
   if (p.type != ShaderProperty::Type::Texture) {
     p.type = ShaderProperty::Type::Texture;
@@ -100,6 +108,7 @@ void Material::SetTextureOffset(const std::string& n, Vector2 o) {
   p.st.w = o.y;
 }
 void Material::SetTextureScale(const std::string& n, Vector2 s) {
+  ++version_;
   ShaderProperty& p = props_.Get(Shader::PropertyToID(n));
   if (p.type != ShaderProperty::Type::Texture) {
     p.type = ShaderProperty::Type::Texture;
@@ -109,6 +118,7 @@ void Material::SetTextureScale(const std::string& n, Vector2 s) {
   p.st.y = s.y;
 }
 void Material::SetMatrix(const std::string& n, const Matrix4x4& m) {
+  ++version_;
   props_.At(Shader::PropertyToID(n), ShaderProperty::Type::Matrix).matrix = m;
 }
 
@@ -144,9 +154,13 @@ bool Material::HasProperty(const std::string& n) const {
 }
 
 void Material::EnableKeyword(const std::string& k) {
+  ++version_;
   if (std::find(keywords_.begin(), keywords_.end(), k) == keywords_.end()) keywords_.push_back(k);
 }
-void Material::DisableKeyword(const std::string& k) { std::erase(keywords_, k); }
+void Material::DisableKeyword(const std::string& k) {
+  ++version_;
+  std::erase(keywords_, k);
+}
 bool Material::IsKeywordEnabled(const std::string& k) const {
   return std::find(keywords_.begin(), keywords_.end(), k) != keywords_.end();
 }
@@ -158,6 +172,7 @@ int Material::renderQueue() const {
 
 void Material::CopyPropertiesFromMaterial(const Material* other) {
   if (!other) return;
+  ++version_;
   props_ = other->props_;
   keywords_ = other->keywords_;
   renderQueue_ = other->renderQueue_;
@@ -201,6 +216,7 @@ bool Material::LoadJson(const std::string& text, const std::string& file) {
     Log::Error(file + ": shader \"" + shaderName + "\" not found");
     s = Shader::Find("Unlit/Color");
   }
+  ++version_;
   shader_ = s;
   renderQueue_ = j.value("renderQueue", -1);
   if (j.contains("keywords") && j["keywords"].is_array())

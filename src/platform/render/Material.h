@@ -96,13 +96,19 @@ class Material final : public Object {
 
   // The shader's queue unless set (-1).
   int renderQueue() const;
-  void SetRenderQueue(int queue) { renderQueue_ = queue; }
+  void SetRenderQueue(int queue) {
+    renderQueue_ = queue;
+    ++version_;
+  }
   int rawRenderQueue() const { return renderQueue_; }
 
   void CopyPropertiesFromMaterial(const Material* other);
 
   // ---- backend
   const PropertyTable& properties() const { return props_; }
+  // Grows with every change of what the material draws (shader, values,
+  // keywords, queue): a picture drawn with it is stale when this moved.
+  uint64_t version() const { return version_; }
   // Which declared keywords of the shader are on (bit i = Shader::keywords()[i]),
   // with the global keywords included.
   uint64_t KeywordMask() const;
@@ -114,6 +120,7 @@ class Material final : public Object {
   PropertyTable props_;
   std::vector<std::string> keywords_;
   int renderQueue_ = -1;
+  uint64_t version_ = 1;
 };
 
 }  // namespace platform

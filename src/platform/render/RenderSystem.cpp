@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <optional>
 #include <span>
@@ -335,6 +336,42 @@ bool TriangleList(const Mesh& mesh, int subMesh) {
   return true;
 }
 
+// The order of a camera's draws: opaque ones front to back, then the others
+// back to front by sorting layer and order.
+void SortForDrawing(std::vector<RenderItem>& items) {
+  std::stable_sort(items.begin(), items.end(), [](const RenderItem& x, const RenderItem& y) {
+    bool tx = x.queue > kTransparentQueue, ty = y.queue > kTransparentQueue;
+    if (tx != ty) return ty;  // opaque first
+    if (!tx) {
+      if (x.queue != y.queue) return x.queue < y.queue;
+      if (x.distance != y.distance) return x.distance < y.distance;  // front to back
+      return x.sequence < y.sequence;
+    }
+    if (x.sortingLayer != y.sortingLayer) return x.sortingLayer < y.sortingLayer;
+    if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
+    if (x.queue != y.queue) return x.queue < y.queue;
+    if (x.distance != y.distance) return x.distance > y.distance;  // back to front
+    return x.sequence < y.sequence;
+  });
+}
+
+// A still picture is worth its copy (about a clear's cost) where the boxes of
+// its draws on screen add up to this share of the viewport.
+constexpr float kMinStillCover = 0.5f;
+
+uint64_t Mix(uint64_t h, uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h;
+}
+
+uint64_t BitsOf(const Vector4& v) {
+  uint32_t w[4];
+  std::memcpy(w, &v, sizeof w);
+  uint64_t h = 0;
+  for (uint32_t x : w) h = Mix(h, x);
+  return h;
+}
+
 // Whether a group's draws may come in one draw of both passes: a "@fuse"
 // shader and triangles of meshes only (lines and transient geometry draw pass
 // by pass). Members of a group of several have valid triangle lists already;
@@ -530,6 +567,9 @@ void RenderSystem::SetDevice(std::unique_ptr<GraphicsDevice> device) {
   if (!device) device = CreateNullDevice();
   // GPU copies of the old device die with it; every texture re-uploads lazily.
   bool rec = device_ && device_->recording();
+  // Still pictures lived on the old device.
+  while (!stills_.empty()) DropStillPicture(stills_.begin()->first);
+  stillCopyFails_ = false;
   device_ = std::move(device);
   if (rec) device_->SetRecording(true);
   activeSet_ = false;
@@ -590,7 +630,10 @@ void RenderSystem::RemoveVirtualCamera(VirtualCamera* v) { std::erase(vcams_, v)
 void RenderSystem::OnObjectDestroyed(Object* obj) {
   std::erase(coveringEffects_, obj);
   if (auto* r = dynamic_cast<Renderer*>(obj)) RemoveRenderer(r);
-  else if (auto* c = dynamic_cast<Camera*>(obj)) RemoveCamera(c);
+  else if (auto* c = dynamic_cast<Camera*>(obj)) {
+    RemoveCamera(c);
+    DropStillPicture(c);
+  }
   else if (auto* b = dynamic_cast<CameraBrain*>(obj)) RemoveBrain(b);
   else if (auto* v = dynamic_cast<VirtualCamera*>(obj)) RemoveVirtualCamera(v);
   else if (dynamic_cast<Texture*>(obj)) atlas_.Forget(obj);
@@ -970,6 +1013,12 @@ void RenderSystem::OnRender() {
 }
 
 void RenderSystem::OnEndOfFrame() {
+  // Pictures of cameras that stopped drawing (or drew without theirs) let their texture go.
+  for (auto it = stills_.begin(); it != stills_.end();) {
+    const auto next = std::next(it);
+    if (frame_ - it->second.lastFrame > kTemporaryIdleFrames) DropStillPicture(it->first);
+    it = next;
+  }
   for (RenderTexture* rt : std::vector<RenderTexture*>(temporaries_)) {
     if (rt->inUse) continue;
     if (++rt->idleFrames > kTemporaryIdleFrames) Free(rt);
@@ -1070,15 +1119,17 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
   SetActiveTarget(sceneTarget);
   PixelRect sceneViewport = sceneTemp ? PixelRect{0, 0, viewport.width, viewport.height} : viewport;
   device_->SetViewport(sceneViewport);
-  if (!hidden) switch (cam->clearFlags) {
-    case CameraClearFlags::Skybox:
-    case CameraClearFlags::SolidColor: device_->Clear(true, true, cam->backgroundColor); break;
-    case CameraClearFlags::Depth: device_->Clear(false, true, cam->backgroundColor); break;
-    case CameraClearFlags::Nothing:
-      // A fresh temporary holds nothing worth keeping; only the camera's own target accumulates.
-      if (sceneTemp) device_->Clear(true, true, Color::clear());
-      break;
-  }
+  auto clear = [&] {
+    switch (cam->clearFlags) {
+      case CameraClearFlags::Skybox:
+      case CameraClearFlags::SolidColor: device_->Clear(true, true, cam->backgroundColor); break;
+      case CameraClearFlags::Depth: device_->Clear(false, true, cam->backgroundColor); break;
+      case CameraClearFlags::Nothing:
+        // A fresh temporary holds nothing worth keeping; only the camera's own target accumulates.
+        if (sceneTemp) device_->Clear(true, true, Color::clear());
+        break;
+    }
+  };
 
   Matrix4x4 view = cam->worldToCameraMatrix();
   Matrix4x4 proj = cam->projectionMatrix();
@@ -1114,7 +1165,13 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
   viewportForBatching_ = sceneViewport;
   drawnAnything_ = false;
   drawnBox_ = CoverBox{};
-  if (!hidden) DrawItems(builder_.items, builder_, view, proj, false);
+  // A still picture stands for the clear and the draws it holds.
+  const bool still = !hidden && !sceneTemp && !finalTarget &&
+                     DrawWithStillPicture(cam, builder_.items, sceneViewport, view, proj);
+  if (!hidden && !still) {
+    clear();
+    DrawItems(builder_.items, builder_, view, proj, false);
+  }
   // Only an image cleared to transparent black holds nothing outside its draws.
   const bool clearedToNothing =
       cam->clearFlags == CameraClearFlags::Nothing
@@ -1147,6 +1204,164 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
     ReleaseTemporary(sceneTemp);
   }
   current_ = previousCamera;
+}
+
+// ---------------------------------------------------------------- still pictures
+
+bool RenderSystem::StillView::operator==(const StillView& o) const {
+  return std::memcmp(view.m, o.view.m, sizeof view.m) == 0 &&
+         std::memcmp(projection.m, o.projection.m, sizeof projection.m) == 0 && viewport == o.viewport &&
+         background == o.background && globals == o.globals;
+}
+
+void RenderSystem::SetStillPictures(bool on) {
+  stillPictures_ = on;
+  if (!on)
+    while (!stills_.empty()) DropStillPicture(stills_.begin()->first);
+}
+
+bool RenderSystem::UsedStillPicture(const Camera* cam) const {
+  auto it = stills_.find(cam);
+  return it != stills_.end() && it->second.used && it->second.lastFrame == frame_;
+}
+
+void RenderSystem::DropStillPicture(const Camera* cam) {
+  auto it = stills_.find(cam);
+  if (it == stills_.end()) return;
+  ReleaseTemporary(it->second.texture);
+  stills_.erase(it);
+}
+
+// The global values and keywords every shader may read.
+uint64_t RenderSystem::GlobalsStamp() const {
+  // Summed per entry: the map's order does not count.
+  uint64_t sum = 0;
+  for (const auto& [id, p] : globals_.all()) {
+    uint64_t h = Mix(static_cast<uint64_t>(id), static_cast<uint64_t>(p.type));
+    h = Mix(h, BitsOf(p.value));
+    h = Mix(h, BitsOf(p.st));
+    h = Mix(h, reinterpret_cast<uintptr_t>(p.texture.get()));
+    if (const Texture* t = p.texture.get()) {
+      // What a render texture holds changes unseen: such a global changes every frame.
+      const auto* pixels = dynamic_cast<const Texture2D*>(t);
+      h = Mix(h, t->isRenderTexture() ? static_cast<uint64_t>(frame_) : pixels ? pixels->gpuVersion() : t->contentVersion());
+    }
+    for (int r = 0; r < 4; ++r) h = Mix(h, BitsOf(p.matrix.GetRow(r)));
+    sum += Mix(h, 0x5bd1e995u);
+  }
+  uint64_t h = sum;
+  for (const std::string& k : globalKeywords_) h = Mix(h, std::hash<std::string>{}(k));
+  return h;
+}
+
+// Draws whose picture is theirs alone: a renderer's mesh with a material that
+// reads no texture and a shader that does not change with time.
+bool RenderSystem::StillCandidate(const RenderItem& it) {
+  if (!it.renderer || !it.mesh || it.mainTexture || it.topology != DrawTopology::Triangles) return false;
+  const Shader* shader = it.material->shader();
+  if (!shader) return false;
+  for (const auto& [id, p] : it.material->properties().all())
+    if (p.type == ShaderProperty::Type::Texture && p.texture.get()) return false;
+  // Nor one that draws differently where the picture lies on the screen.
+  auto [at, added] = shaderMoves_.try_emplace(shader->serial(), false);
+  if (added)
+    for (const char* word : {"_Time", "_ScreenParams", "gl_FragCoord"})
+      at->second = at->second || shader->source().find(word) != std::string::npos;
+  return !at->second;
+}
+
+bool RenderSystem::DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& items, const PixelRect& viewport,
+                                        const Matrix4x4& view, const Matrix4x4& proj) {
+  if (!stillPictures_ || stillCopyFails_ || !device_->hasGpu() ||
+      (cam->clearFlags != CameraClearFlags::SolidColor && cam->clearFlags != CameraClearFlags::Skybox) ||
+      cam->backgroundColor.a < 1.0f) {
+    DropStillPicture(cam);
+    return false;
+  }
+  SortForDrawing(items);
+  StillPicture& sp = stills_[cam];
+  sp.lastFrame = frame_;
+  sp.used = false;
+  // The candidates are among the leading opaque draws that the depth test
+  // alone decides: drawn before the others, in any order, their picture is the
+  // same. A candidate is still when it was drawn the same way last frame.
+  stampsNow_.clear();
+  keyNow_.clear();
+  isStill_.assign(items.size(), 0);
+  const Matrix4x4 vp = proj * view;
+  float stillCover = 0.0f;
+  for (size_t k = 0; k < items.size(); ++k) {
+    const RenderItem& it = items[k];
+    const Shader* shader = it.material ? it.material->shader() : nullptr;
+    if (it.queue > kTransparentQueue || !shader || !DepthDecides(*shader)) break;
+    if (!StillCandidate(it)) continue;
+    StillStamp st;
+    std::memset(&st, 0, sizeof st);
+    st.mesh = it.mesh;
+    st.material = it.material;
+    st.materialVersion = it.material->version();
+    st.renderer = it.renderer->GetInstanceID();
+    st.meshId = it.mesh->GetInstanceID();
+    st.meshVersion = it.mesh->version();
+    st.subMesh = it.subMesh;
+    st.materialId = it.material->GetInstanceID();
+    std::memcpy(st.model, it.model.m, sizeof st.model);
+    stampsNow_.push_back(st);
+    const auto less = [](const StillStamp& a, const StillStamp& b) { return std::memcmp(&a, &b, sizeof a) < 0; };
+    if (std::binary_search(sp.seen.begin(), sp.seen.end(), st, less)) {
+      isStill_[k] = 1;
+      keyNow_.push_back(st);
+      const Bounds& mb = it.mesh->bounds();
+      const CoverBox box = CoverBox::OfBox(vp, it.model, mb.min(), mb.max(), 0.0f, 0.0f, 0.0f);
+      // In normalised device units the viewport is 2 x 2.
+      stillCover += box.everywhere ? 1.0f
+                                   : std::max(0.0f, std::min(box.x1, 1.0f) - std::max(box.x0, -1.0f)) *
+                                         std::max(0.0f, std::min(box.y1, 1.0f) - std::max(box.y0, -1.0f)) / 4.0f;
+    }
+  }
+  std::sort(stampsNow_.begin(), stampsNow_.end(),
+            [](const StillStamp& a, const StillStamp& b) { return std::memcmp(&a, &b, sizeof a) < 0; });
+  sp.seen.swap(stampsNow_);
+  const auto sameKey = [](const std::vector<StillStamp>& a, const std::vector<StillStamp>& b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
+  };
+  const StillView now{view, proj, viewport, cam->backgroundColor, GlobalsStamp()};
+  const bool holds = sp.texture && !sp.drawnKey.empty() && sp.drawnView == now && sameKey(sp.drawnKey, keyNow_);
+  // A picture is drawn once the same draws were still two frames running: a
+  // camera or a scene that keeps changing draws as before.
+  const bool steady = sp.lastView == now && sameKey(sp.lastKey, keyNow_);
+  sp.lastKey = keyNow_;
+  sp.lastView = now;
+  if (!holds) {
+    if (!steady || stillCover < kMinStillCover) return false;
+    if (sp.texture && (sp.texture->width() != viewport.width || sp.texture->height() != viewport.height)) {
+      ReleaseTemporary(sp.texture);
+      sp.texture = nullptr;
+    }
+    if (!sp.texture) sp.texture = GetTemporary(viewport.width, viewport.height, 24);
+    stillItems_.clear();
+    for (size_t k = 0; k < items.size(); ++k)
+      if (isStill_[k]) stillItems_.push_back(items[k]);
+    SetActiveTarget(sp.texture);
+    device_->SetViewport({0, 0, viewport.width, viewport.height});
+    device_->Clear(true, true, cam->backgroundColor);
+    DrawItems(stillItems_, builder_, view, proj, false);
+    SetActiveTarget(nullptr);
+    device_->SetViewport(viewport);
+    sp.drawnKey = keyNow_;
+    sp.drawnView = now;
+  }
+  if (!device_->CopyPixelsAndDepth(*sp.texture, viewport.x, viewport.y)) {
+    stillCopyFails_ = true;
+    DropStillPicture(cam);
+    return false;
+  }
+  sp.used = true;
+  restItems_.clear();
+  for (size_t k = 0; k < items.size(); ++k)
+    if (!isStill_[k]) restItems_.push_back(items[k]);
+  DrawItems(restItems_, builder_, view, proj, false);
+  return true;
 }
 
 const Mesh* RenderSystem::FusedCopy(const Mesh& mesh, int subMesh, bool surfacesFirst) {
@@ -1197,20 +1412,7 @@ const Mesh* RenderSystem::FusedCopy(const Mesh& mesh, int subMesh, bool surfaces
 
 void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder& b, const Matrix4x4& view,
                              const Matrix4x4& proj, bool) {
-  std::stable_sort(items.begin(), items.end(), [](const RenderItem& x, const RenderItem& y) {
-    bool tx = x.queue > kTransparentQueue, ty = y.queue > kTransparentQueue;
-    if (tx != ty) return ty;  // opaque first
-    if (!tx) {
-      if (x.queue != y.queue) return x.queue < y.queue;
-      if (x.distance != y.distance) return x.distance < y.distance;  // front to back
-      return x.sequence < y.sequence;
-    }
-    if (x.sortingLayer != y.sortingLayer) return x.sortingLayer < y.sortingLayer;
-    if (x.sortingOrder != y.sortingOrder) return x.sortingOrder < y.sortingOrder;
-    if (x.queue != y.queue) return x.queue < y.queue;
-    if (x.distance != y.distance) return x.distance > y.distance;  // back to front
-    return x.sequence < y.sequence;
-  });
+  SortForDrawing(items);
 
   // Batches: an item joins an earlier batch of the same material and texture
   // when nothing drawn between them covers any of its pixels, so the picture

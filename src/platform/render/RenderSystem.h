@@ -198,6 +198,16 @@ class RenderSystem : public EngineSystem {
   // viewport are then not drawn, as nothing of them would show. Forgotten when
   // the effect is destroyed.
   void SetEffectCoversOutput(const Component* effect, bool covers);
+  // Still pictures (on by default): a screen camera's opaque draws that stay
+  // the same from frame to frame are drawn once into a texture, with the
+  // camera's clear and their depth, and copied onto the screen while they
+  // stay the same; the rest is drawn over the copy. Off: everything is drawn
+  // every frame.
+  void SetStillPictures(bool on);
+  bool stillPictures() const { return stillPictures_; }
+  // Whether the last frame copied this camera's still picture (false after a
+  // frame that drew everything).
+  bool UsedStillPicture(const Camera* cam) const;
 
   // ---- per-engine render state
   PropertyTable& globals() { return globals_; }
@@ -308,6 +318,48 @@ class RenderSystem : public EngineSystem {
   std::vector<const Material*> colorPeers_;
   // Per peer slot: the grow of its materials that have one (0: none has).
   std::vector<float> peerGrows_;
+  // ---- still pictures (SetStillPictures)
+  // What one opaque draw put into a picture: compared byte for byte (no padding).
+  struct StillStamp {
+    const void* mesh;
+    const void* material;
+    uint64_t materialVersion;
+    int32_t renderer, meshId;
+    uint32_t meshVersion;
+    int32_t subMesh, materialId, unused;
+    float model[16];
+  };
+  struct StillView {
+    Matrix4x4 view, projection;
+    PixelRect viewport;
+    Color background;
+    uint64_t globals = 0;
+    bool operator==(const StillView& o) const;
+  };
+  struct StillPicture {
+    std::vector<StillStamp> seen;  // last frame's candidates, sorted bytewise
+    std::vector<StillStamp> lastKey;
+    StillView lastView;
+    std::vector<StillStamp> drawnKey;  // what `texture` holds
+    StillView drawnView;
+    RenderTexture* texture = nullptr;
+    int lastFrame = 0;
+    bool used = false;
+  };
+  // Draws the camera's items with its still picture; false when it did not
+  // (nothing drawn, nothing cleared: the caller clears and draws them all).
+  bool DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& items, const PixelRect& viewport,
+                            const Matrix4x4& view, const Matrix4x4& proj);
+  bool StillCandidate(const RenderItem& it);
+  uint64_t GlobalsStamp() const;
+  void DropStillPicture(const Camera* cam);
+  bool stillPictures_ = true;
+  bool stillCopyFails_ = false;
+  std::map<const Camera*, StillPicture> stills_;
+  std::map<uint64_t, bool> shaderMoves_;  // by shader serial: reads the time or the screen position
+  std::vector<StillStamp> stampsNow_, keyNow_;
+  std::vector<uint8_t> isStill_;
+  std::vector<RenderItem> stillItems_, restItems_;
   int frame_ = 0;
   bool inRender_ = false;
 };

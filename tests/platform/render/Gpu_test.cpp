@@ -629,3 +629,97 @@ TEST(Gpu, AnOpaqueOverlayCoverOfOneColourShowsTheSameBytesAsItsQuad) {
     ExpectColour(At(img, 44, 32), {138, 141, 151, 255}, 2, "the half-clear square over it");
   }
 }
+
+TEST(Gpu, StillPicturesShowWhatDrawingEverythingShows) {
+  // A room of toon parts that stay where they are, a part that turns every
+  // frame, and a sprite over them; along the way a still part changes colour,
+  // one moves, the light changes, the camera moves and a part is switched off.
+  // Each frame's picture is the same to the pixel with still pictures and
+  // without, and the picture is copied wherever the still parts were the same
+  // for two frames running (a part that changed counts as still from the frame
+  // after its change).
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool copied;  // with still pictures: whether this frame copies one
+  };
+  std::vector<ImageData> pictures[2];
+  for (int still = 0; still < 2; ++still) {
+    SCOPED_TRACE(still ? "still pictures" : "everything drawn");
+    testing_support::TestEngine t;
+    if (!UseGpu()) GTEST_SKIP();
+    RenderSystem* rs = RenderSystem::Get();
+    rs->SetStillPictures(still == 1);
+    rs->SetScreenSize(96, 128);
+    Camera* cam = render_test::MakeCamera("Main", {0, 1.0f, -8}, false);
+    cam->backgroundColor = Color(0.9f, 0.85f, 0.8f, 1);
+    Shader* toon = Shader::Find("Lit/Toon");
+    ASSERT_NE(toon, nullptr);
+    auto part = [&](Color c, PrimitiveType type, Vector3 at, Vector3 scale, float line) {
+      Material* m = Material::Create(toon);
+      m->SetColor(c);
+      m->SetFloat("_OutlineWidth", line);
+      auto* go = GameObject::Create("part");
+      go->transform()->SetPosition(at);
+      go->transform()->SetLocalScale(scale);
+      go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(type));
+      go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+      return go;
+    };
+    part(Color(0.85f, 0.6f, 0.4f, 1), PrimitiveType::Cube, {0, -1.5f, 0}, {9, 0.2f, 9}, 0.0f);  // floor
+    part(Color(1.0f, 0.9f, 0.75f, 1), PrimitiveType::Cube, {0, 1.5f, 3}, {9, 6, 0.2f}, 0.0f);    // back wall
+    GameObject* sofa = part(Color(0.9f, 0.3f, 0.25f, 1), PrimitiveType::Cube, {-1.2f, -0.9f, 1}, {1.6f, 1, 0.8f}, 0.05f);
+    GameObject* lamp = part(Color(1.0f, 0.85f, 0.4f, 1), PrimitiveType::Sphere, {1.4f, 0.4f, 1}, {0.8f, 0.8f, 0.8f}, 0.05f);
+    // Its own copy of the material from the start: the change below is to the material drawn.
+    Material* lampMaterial = lamp->GetComponent<MeshRenderer>()->material();
+    GameObject* shelf = part(Color(0.3f, 0.5f, 0.9f, 1), PrimitiveType::Capsule, {1.6f, 2.2f, 2}, {0.5f, 0.9f, 0.5f}, 0.05f);
+    // Standing in the sofa and the lamp: the copied depth decides what shows of it.
+    GameObject* turning = part(Color(0.4f, 0.8f, 0.4f, 1), PrimitiveType::Capsule, {0.2f, -0.4f, 1}, {0.9f, 1.2f, 0.9f}, 0.06f);
+    auto* spriteGo = GameObject::Create("sprite");
+    spriteGo->transform()->SetPosition({0, 2.5f, -1});
+    auto* sr = spriteGo->AddComponent<SpriteRenderer>();
+    sr->sprite = Sprite::Create(Solid(Color32(30, 60, 200, 160)), Rect(0, 0, 4, 4), {0.5f, 0.5f}, 2.0f);
+    const std::vector<Step> steps = {
+        {"the first frame", [] {}, false},
+        {"the same once", [] {}, false},
+        {"the same twice", [] {}, true},
+        {"still", [] {}, true},
+        {"a still part's colour", [&] { lampMaterial->SetColor(Color(0.2f, 0.9f, 0.9f, 1)); }, false},
+        {"after the colour", [] {}, false},
+        {"after the colour, again", [] {}, true},
+        {"a still part moved", [&] { sofa->transform()->SetPosition({-1.0f, -0.9f, 0.8f}); }, false},
+        {"after the move", [] {}, false},
+        {"after the move, again", [] {}, true},
+        {"the light", [&] { Shader::SetGlobalVector("_LightDir", Vector4(-0.5f, -0.6f, 0.6f, 0)); }, false},
+        {"after the light", [] {}, true},
+        {"the camera", [&] { cam->transform()->SetPosition({0.3f, 1.2f, -8}); }, false},
+        {"the camera again", [&] { cam->transform()->SetPosition({0.5f, 1.3f, -8}); }, false},
+        {"the camera stopped", [] {}, true},
+        {"a still part off", [&] { shelf->SetActive(false); }, false},
+        {"after it went", [] {}, true},
+    };
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE(steps[i].what);
+      steps[i].change();
+      turning->transform()->SetRotation(Quaternion::Euler(0, 0, 12.0f * static_cast<float>(i)));
+      t.Step();
+      EXPECT_EQ(rs->UsedStillPicture(cam), still == 1 && steps[i].copied);
+      ImageData img;
+      ASSERT_TRUE(rs->ReadScreen(img));
+      pictures[still].push_back(std::move(img));
+    }
+  }
+  ASSERT_EQ(pictures[0].size(), pictures[1].size());
+  for (size_t i = 0; i < pictures[0].size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    ASSERT_EQ(pictures[0][i].pixels.size(), pictures[1][i].pixels.size());
+    int differing = 0;
+    for (size_t p = 0; p < pictures[0][i].pixels.size(); ++p) {
+      const Color32 a = pictures[0][i].pixels[p], b = pictures[1][i].pixels[p];
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+  // The changes show: the first picture is not the last.
+  EXPECT_NE(pictures[1].front().pixels, pictures[1].back().pixels);
+}
