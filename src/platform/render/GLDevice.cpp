@@ -283,10 +283,7 @@ class GLDevice final : public GraphicsDevice {
   bool CopyPixels(RenderTexture& source, int atX, int atY) override {
     TextureEntry& e = EnsureRenderTexture(source);
     if (!e.fbo || e.fbo == currentFbo_) return false;
-    glDisable(GL_SCISSOR_TEST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, e.fbo);
-    glBlitFramebuffer(0, 0, e.w, e.h, atX, atY, atX + e.w, atY + e.h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo_);
+    BlitFrom(e, atX, atY, GL_COLOR_BUFFER_BIT);
     return true;
   }
 
@@ -304,15 +301,9 @@ class GLDevice final : public GraphicsDevice {
     }
     for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
-    glDisable(GL_SCISSOR_TEST);
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDepthMask(GL_TRUE);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, e.fbo);
     // Depth and stencil together: the same packed format on both sides copies
     // as it is (nothing here uses the stencil).
-    glBlitFramebuffer(0, 0, e.w, e.h, atX, atY, atX + e.w, atY + e.h,
-                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT, GL_NEAREST);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo_);
+    BlitFrom(e, atX, atY, GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (glGetError() != GL_NO_ERROR) {
       // The screen's depth format differs from the texture's: never again.
       depthCopyFails_ = true;
@@ -572,6 +563,17 @@ class GLDevice final : public GraphicsDevice {
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(GpuVertex, uv)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, at(offsetof(GpuVertex, color)));
+  }
+
+  // Copies the render texture's buffers in `mask` unchanged onto the current
+  // target at (atX, atY), whatever the scissor and write masks were.
+  void BlitFrom(const TextureEntry& e, int atX, int atY, GLbitfield mask) {
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, e.fbo);
+    glBlitFramebuffer(0, 0, e.w, e.h, atX, atY, atX + e.w, atY + e.h, mask, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo_);
   }
 
   void ClearDepthNow(std::unordered_map<GLuint, PixelRect>::iterator it) {

@@ -568,7 +568,7 @@ void RenderSystem::SetDevice(std::unique_ptr<GraphicsDevice> device) {
   // GPU copies of the old device die with it; every texture re-uploads lazily.
   bool rec = device_ && device_->recording();
   // Still pictures lived on the old device.
-  while (!stills_.empty()) DropStillPicture(stills_.begin()->first);
+  DropStillPictures();
   stillCopyFails_ = false;
   device_ = std::move(device);
   if (rec) device_->SetRecording(true);
@@ -1165,6 +1165,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
   viewportForBatching_ = sceneViewport;
   drawnAnything_ = false;
   drawnBox_ = CoverBox{};
+  if (!hidden) SortForDrawing(builder_.items);
   // A still picture stands for the clear and the draws it holds.
   const bool still = !hidden && !sceneTemp && !finalTarget &&
                      DrawWithStillPicture(cam, builder_.items, sceneViewport, view, proj);
@@ -1216,8 +1217,11 @@ bool RenderSystem::StillView::operator==(const StillView& o) const {
 
 void RenderSystem::SetStillPictures(bool on) {
   stillPictures_ = on;
-  if (!on)
-    while (!stills_.empty()) DropStillPicture(stills_.begin()->first);
+  if (!on) DropStillPictures();
+}
+
+void RenderSystem::DropStillPictures() {
+  while (!stills_.empty()) DropStillPicture(stills_.begin()->first);
 }
 
 bool RenderSystem::UsedStillPicture(const Camera* cam) const {
@@ -1270,7 +1274,7 @@ bool RenderSystem::StillCandidate(const RenderItem& it) {
   return !at->second;
 }
 
-bool RenderSystem::DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& items, const PixelRect& viewport,
+bool RenderSystem::DrawWithStillPicture(Camera* cam, const std::vector<RenderItem>& items, const PixelRect& viewport,
                                         const Matrix4x4& view, const Matrix4x4& proj) {
   if (!stillPictures_ || stillCopyFails_ || !device_->hasGpu() ||
       (cam->clearFlags != CameraClearFlags::SolidColor && cam->clearFlags != CameraClearFlags::Skybox) ||
@@ -1278,7 +1282,6 @@ bool RenderSystem::DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& it
     DropStillPicture(cam);
     return false;
   }
-  SortForDrawing(items);
   StillPicture& sp = stills_[cam];
   sp.lastFrame = frame_;
   sp.used = false;
@@ -1290,6 +1293,7 @@ bool RenderSystem::DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& it
   isStill_.assign(items.size(), 0);
   const Matrix4x4 vp = proj * view;
   float stillCover = 0.0f;
+  const auto stampLess = [](const StillStamp& a, const StillStamp& b) { return std::memcmp(&a, &b, sizeof a) < 0; };
   for (size_t k = 0; k < items.size(); ++k) {
     const RenderItem& it = items[k];
     const Shader* shader = it.material ? it.material->shader() : nullptr;
@@ -1307,8 +1311,7 @@ bool RenderSystem::DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& it
     st.materialId = it.material->GetInstanceID();
     std::memcpy(st.model, it.model.m, sizeof st.model);
     stampsNow_.push_back(st);
-    const auto less = [](const StillStamp& a, const StillStamp& b) { return std::memcmp(&a, &b, sizeof a) < 0; };
-    if (std::binary_search(sp.seen.begin(), sp.seen.end(), st, less)) {
+    if (std::binary_search(sp.seen.begin(), sp.seen.end(), st, stampLess)) {
       isStill_[k] = 1;
       keyNow_.push_back(st);
       const Bounds& mb = it.mesh->bounds();
@@ -1319,9 +1322,14 @@ bool RenderSystem::DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& it
                                          std::max(0.0f, std::min(box.y1, 1.0f) - std::max(box.y0, -1.0f)) / 4.0f;
     }
   }
-  std::sort(stampsNow_.begin(), stampsNow_.end(),
-            [](const StillStamp& a, const StillStamp& b) { return std::memcmp(&a, &b, sizeof a) < 0; });
+  std::sort(stampsNow_.begin(), stampsNow_.end(), stampLess);
   sp.seen.swap(stampsNow_);
+  // Too little to be worth a picture: none can be held either (the same draws
+  // under the same view cover as much), and the run of still frames starts over.
+  if (stillCover < kMinStillCover) {
+    sp.lastKey.clear();
+    return false;
+  }
   const auto sameKey = [](const std::vector<StillStamp>& a, const std::vector<StillStamp>& b) {
     return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof a[0]) == 0);
   };
@@ -1333,7 +1341,7 @@ bool RenderSystem::DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& it
   sp.lastKey = keyNow_;
   sp.lastView = now;
   if (!holds) {
-    if (!steady || stillCover < kMinStillCover) return false;
+    if (!steady) return false;
     if (sp.texture && (sp.texture->width() != viewport.width || sp.texture->height() != viewport.height)) {
       ReleaseTemporary(sp.texture);
       sp.texture = nullptr;
@@ -1410,10 +1418,8 @@ const Mesh* RenderSystem::FusedCopy(const Mesh& mesh, int subMesh, bool surfaces
   return f.mesh.get();
 }
 
-void RenderSystem::DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder& b, const Matrix4x4& view,
+void RenderSystem::DrawItems(const std::vector<RenderItem>& items, RenderQueueBuilder& b, const Matrix4x4& view,
                              const Matrix4x4& proj, bool) {
-  SortForDrawing(items);
-
   // Batches: an item joins an earlier batch of the same material and texture
   // when nothing drawn between them covers any of its pixels, so the picture
   // is the sorted order's.

@@ -243,7 +243,8 @@ class RenderSystem : public EngineSystem {
 
  private:
   void UpdateRigs();
-  void DrawItems(std::vector<RenderItem>& items, RenderQueueBuilder& b, const Matrix4x4& view,
+  // Draws a camera's items, in the order SortForDrawing gave them.
+  void DrawItems(const std::vector<RenderItem>& items, RenderQueueBuilder& b, const Matrix4x4& view,
                  const Matrix4x4& proj, bool flip);
   void DrawOverlay();
   void SweepOwned();
@@ -348,11 +349,12 @@ class RenderSystem : public EngineSystem {
   };
   // Draws the camera's items with its still picture; false when it did not
   // (nothing drawn, nothing cleared: the caller clears and draws them all).
-  bool DrawWithStillPicture(Camera* cam, std::vector<RenderItem>& items, const PixelRect& viewport,
+  bool DrawWithStillPicture(Camera* cam, const std::vector<RenderItem>& items, const PixelRect& viewport,
                             const Matrix4x4& view, const Matrix4x4& proj);
   bool StillCandidate(const RenderItem& it);
   uint64_t GlobalsStamp() const;
   void DropStillPicture(const Camera* cam);
+  void DropStillPictures();
   bool stillPictures_ = true;
   bool stillCopyFails_ = false;
   std::map<const Camera*, StillPicture> stills_;
