@@ -188,19 +188,22 @@ class GLDevice final : public GraphicsDevice {
   }
 
   void Clear(bool color, bool depth, Color value) override {
-    // Clears cover the viewport only, as a camera's rectangle expects.
+    // Clears cover the viewport only, as a camera's rectangle expects (and
+    // only its clipped part).
+    const PixelRect region = DrawRegion();
+    if (region.empty()) return;
     if (depth) {
       // A depth clear waits for the first draw that tests or writes depth in
       // this target (see UseDepth): a camera whose draws never do, and a clear
       // the next clear replaces, then cost nothing. A pending rectangle the new
       // one does not cover is cleared now.
       auto it = pendingDepthClears_.find(currentFbo_);
-      if (it != pendingDepthClears_.end() && !viewport_.Contains(it->second)) ClearDepthNow(it);
-      pendingDepthClears_[currentFbo_] = viewport_;
+      if (it != pendingDepthClears_.end() && !region.Contains(it->second)) ClearDepthNow(it);
+      pendingDepthClears_[currentFbo_] = region;
     }
     if (!color) return;
     glEnable(GL_SCISSOR_TEST);
-    glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
+    glScissor(region.x, region.y, region.width, region.height);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(value.r, value.g, value.b, value.a);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -227,11 +230,16 @@ class GLDevice final : public GraphicsDevice {
     const PassState& state = shader->pass(call.pass);
     const bool depthTest = UseDepth(state);
     ApplyState(state, call.flipWinding, depthTest);
-    if (call.scissor) {
+    if (call.scissor || clip_) {
+      PixelRect r = clip_ ? *clip_ : PixelRect{};
+      if (call.scissor) {
+        const PixelRect own{static_cast<int>(call.scissorRect.x), static_cast<int>(call.scissorRect.y),
+                            static_cast<int>(std::max(0.0f, call.scissorRect.width)),
+                            static_cast<int>(std::max(0.0f, call.scissorRect.height))};
+        r = clip_ ? own.Intersection(*clip_) : own;
+      }
       glEnable(GL_SCISSOR_TEST);
-      glScissor(static_cast<GLint>(call.scissorRect.x), static_cast<GLint>(call.scissorRect.y),
-                static_cast<GLsizei>(std::max(0.0f, call.scissorRect.width)),
-                static_cast<GLsizei>(std::max(0.0f, call.scissorRect.height)));
+      glScissor(r.x, r.y, r.width, r.height);
     } else {
       glDisable(GL_SCISSOR_TEST);
     }
@@ -294,7 +302,9 @@ class GLDevice final : public GraphicsDevice {
     // The source's depth as drawn; the target's pending clear is replaced where
     // the copy covers it.
     if (auto it = pendingDepthClears_.find(e.fbo); it != pendingDepthClears_.end()) ClearDepthNow(it);
-    const PixelRect rect{atX, atY, e.w, e.h};
+    PixelRect rect{atX, atY, e.w, e.h};
+    if (clip_) rect = rect.Intersection(*clip_);
+    if (rect.empty()) return true;
     if (auto it = pendingDepthClears_.find(currentFbo_); it != pendingDepthClears_.end()) {
       if (rect.Contains(it->second)) pendingDepthClears_.erase(it);
       else ClearDepthNow(it);
@@ -566,15 +576,23 @@ class GLDevice final : public GraphicsDevice {
   }
 
   // Copies the render texture's buffers in `mask` unchanged onto the current
-  // target at (atX, atY), whatever the scissor and write masks were.
+  // target at (atX, atY), whatever the scissor and write masks were; with a
+  // clip, only the part inside it.
   void BlitFrom(const TextureEntry& e, int atX, int atY, GLbitfield mask) {
+    PixelRect to{atX, atY, e.w, e.h};
+    if (clip_) to = to.Intersection(*clip_);
+    if (to.empty()) return;
     glDisable(GL_SCISSOR_TEST);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, e.fbo);
-    glBlitFramebuffer(0, 0, e.w, e.h, atX, atY, atX + e.w, atY + e.h, mask, GL_NEAREST);
+    glBlitFramebuffer(to.x - atX, to.y - atY, to.x - atX + to.width, to.y - atY + to.height, to.x, to.y,
+                      to.x + to.width, to.y + to.height, mask, GL_NEAREST);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, currentFbo_);
   }
+
+  // The pixels a clear or draw may touch: the viewport, within the clip.
+  PixelRect DrawRegion() const { return clip_ ? viewport_.Intersection(*clip_) : viewport_; }
 
   void ClearDepthNow(std::unordered_map<GLuint, PixelRect>::iterator it) {
     const PixelRect& r = it->second;
@@ -595,7 +613,7 @@ class GLDevice final : public GraphicsDevice {
     if (s.ztest == CompareFunction::Always && !s.zwrite) return false;
     auto it = pendingDepthClears_.find(currentFbo_);
     if (it == pendingDepthClears_.end()) return true;
-    if (!s.zwrite && s.ztest == CompareFunction::LEqual && it->second.Contains(viewport_)) return false;
+    if (!s.zwrite && s.ztest == CompareFunction::LEqual && it->second.Contains(DrawRegion())) return false;
     ClearDepthNow(it);
     return true;
   }

@@ -3,8 +3,10 @@
 // batching, blits) is shared; a backend only clears, draws prepared geometry
 // with a material, switches targets and reads pixels. Implementations: OpenGL
 // 3.3 (window or EGL surfaceless) and a null backend that can record calls.
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,13 @@ struct PixelRect {
   // Whether every pixel of `inner` lies in this rectangle.
   bool Contains(const PixelRect& inner) const {
     return inner.x >= x && inner.y >= y && inner.x + inner.width <= x + width && inner.y + inner.height <= y + height;
+  }
+  bool empty() const { return width <= 0 || height <= 0; }
+  // The pixels in both (empty when none).
+  PixelRect Intersection(const PixelRect& o) const {
+    const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);
+    const int x1 = std::min(x + width, o.x + o.width), y1 = std::min(y + height, o.y + o.height);
+    return {x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
   }
 };
 
@@ -83,6 +92,7 @@ struct RecordedCall {
   std::vector<std::pair<std::string, Vector4>> overrideVectors;
   bool scissor = false;
   Rect scissorRect;
+  std::optional<PixelRect> clip;  // the device's clip then (see SetClip)
   // Clear
   bool clearColor = false, clearDepth = false;
   Color color;
@@ -115,6 +125,11 @@ class GraphicsDevice {
   // none: the screen.
   virtual void SetRenderTarget(RenderTexture* target) = 0;
   virtual void SetViewport(const PixelRect& pixels) = 0;
+  // Keeps every clear, draw and copy from here on to `clip` (pixels of the
+  // target), on top of the viewport and a draw's own scissor; what lies
+  // outside stays as it was. None: no clip.
+  void SetClip(const std::optional<PixelRect>& clip) { clip_ = clip; }
+  const std::optional<PixelRect>& clip() const { return clip_; }
   virtual void Clear(bool color, bool depth, Color value) = 0;
   virtual void Draw(const DrawCall& call) = 0;
   // Pixels of the current target, rows bottom-up.
@@ -149,6 +164,7 @@ class GraphicsDevice {
   bool recording_ = false;
   std::vector<RecordedCall> recorded_;
   int drawCalls_ = 0;
+  std::optional<PixelRect> clip_;
 
  private:
   uint64_t serial_;

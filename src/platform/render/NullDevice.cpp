@@ -103,6 +103,7 @@ class NullDevice final : public GraphicsDevice {
     c.targetWidth = hasTarget_ ? targetW_ : screenW_;
     c.targetHeight = hasTarget_ ? targetH_ : screenH_;
     c.viewport = viewport_;
+    c.clip = clip_;
     return c;
   }
   bool hasTarget_ = false;

@@ -16,6 +16,7 @@
 #include "platform/render/Camera.h"
 #include "platform/render/DrawBatcher.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/OverlayCover.h"
 #include "platform/render/Renderer.h"
 #include "platform/render/Shader.h"
 #include "platform/render/Sprite.h"
@@ -636,7 +637,10 @@ void RenderSystem::OnObjectDestroyed(Object* obj) {
   }
   else if (auto* b = dynamic_cast<CameraBrain*>(obj)) RemoveBrain(b);
   else if (auto* v = dynamic_cast<VirtualCamera*>(obj)) RemoveVirtualCamera(v);
-  else if (dynamic_cast<Texture*>(obj)) atlas_.Forget(obj);
+  else if (dynamic_cast<Texture*>(obj)) {
+    atlas_.Forget(obj);
+    opaqueTexels_.Forget(obj);
+  }
   else if (auto* m = dynamic_cast<Mesh*>(obj)) {
     for (auto at = fusedMeshes_.begin(); at != fusedMeshes_.end();)
       at = at->first.mesh == m ? fusedMeshes_.erase(at) : std::next(at);
@@ -822,51 +826,6 @@ void RenderSystem::CollectOverlay(std::vector<UIDrawCommand>& out) {
 }
 
 namespace {
-
-// The position of the last overlay command that paints every pixel of a
-// screen of `w` x `h` opaque (what comes before it never shows), or none.
-std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, const Texture* white, float w, float h) {
-  for (size_t i = list.size(); i-- > 0;) {
-    const UIDrawCommand& cmd = list[i];
-    // Plain white under the default material: the colours are the vertices' own.
-    // The command's first quad is looked at (what follows it draws over it).
-    if ((cmd.texture.get() && cmd.texture.get() != white) || cmd.material.get() || cmd.scissor ||
-        cmd.vertices.size() < 4 || cmd.indices.size() < 6)
-      continue;
-    const UIVertex* quad = cmd.vertices.data();
-    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
-    bool opaque = true;
-    for (const UIVertex& v : std::span(quad, 4)) {
-      opaque = opaque && v.color.a == 255;
-      x0 = std::min(x0, v.position.x);
-      y0 = std::min(y0, v.position.y);
-      x1 = std::max(x1, v.position.x);
-      y1 = std::max(y1, v.position.y);
-    }
-    if (!opaque || x0 > 0 || y0 > 0 || x1 < w || y1 < h) continue;
-    // A rectangle: each vertex at its own corner, and two triangles over it
-    // (three distinct corners each, sharing one side).
-    int corners = 0;
-    for (const UIVertex& v : std::span(quad, 4)) {
-      const bool atX = v.position.x == x0 || v.position.x == x1, atY = v.position.y == y0 || v.position.y == y1;
-      if (!atX || !atY) break;
-      corners |= 1 << ((v.position.x == x1 ? 1 : 0) + (v.position.y == y1 ? 2 : 0));
-    }
-    if (corners != 15) continue;
-    auto distinct = [&](size_t t) {
-      const uint32_t a = cmd.indices[t], b = cmd.indices[t + 1], c = cmd.indices[t + 2];
-      return a < 4 && b < 4 && c < 4 && a != b && b != c && a != c;
-    };
-    if (!distinct(0) || !distinct(3)) continue;
-    // The corner each triangle leaves out: together they must be two opposite corners.
-    auto missing = [&](size_t t) { return 6 - cmd.indices[t] - cmd.indices[t + 1] - cmd.indices[t + 2]; };
-    const UIVertex& m0 = quad[missing(0)];
-    const UIVertex& m1 = quad[missing(3)];
-    if (m0.position.x == m1.position.x || m0.position.y == m1.position.y) continue;
-    return i;
-  }
-  return std::nullopt;
-}
 
 // Whether a covering command's first quad (see OverlayCover) is of one colour
 // and the rest of the command leaves its four vertices alone, so that a clear
@@ -1054,7 +1013,13 @@ void RenderSystem::RenderFrame() {
       if (effects.empty()) hidden[i] = true;
     }
   }
+  // Rows the overlay paints opaque edge to edge (a sheet over the bottom of
+  // the screen) are left out of the screen cameras' clears and draws.
+  screenOpening_.reset();
+  if (clipUnderOverlay_ && !cover)
+    screenOpening_ = OverlayOpening(overlayScratch_, PlainTexture(0), screenWidth_, screenHeight_, opaqueTexels_);
   for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(cameras[i], hidden[i]);
+  device_->SetClip(std::nullopt);
   SetActiveTarget(nullptr);
   DrawOverlay();
   if (!screenshotPath_.empty()) {
@@ -1109,6 +1074,16 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
     current_ = previousCamera;
     return;
   }
+  // A screen camera without effects draws only what the overlay leaves open.
+  std::optional<PixelRect> clip;
+  if (inRender_ && screenOpening_ && effects.empty() && !finalTarget) {
+    const PixelRect open = viewport.Intersection(*screenOpening_);
+    if (open.empty())
+      hidden = true;
+    else if (!(open == viewport))
+      clip = open;
+  }
+  device_->SetClip(clip);
   RenderTexture* sceneTarget = finalTarget;
   RenderTexture* sceneTemp = nullptr;
   if (!effects.empty()) {
@@ -1204,6 +1179,7 @@ void RenderSystem::RenderCamera(Camera* cam, bool hidden) {
     }
     ReleaseTemporary(sceneTemp);
   }
+  device_->SetClip(std::nullopt);
   current_ = previousCamera;
 }
 
@@ -1213,6 +1189,11 @@ bool RenderSystem::StillView::operator==(const StillView& o) const {
   return std::memcmp(view.m, o.view.m, sizeof view.m) == 0 &&
          std::memcmp(projection.m, o.projection.m, sizeof projection.m) == 0 && viewport == o.viewport &&
          background == o.background && globals == o.globals;
+}
+
+void RenderSystem::SetClipUnderOverlay(bool on) {
+  clipUnderOverlay_ = on;
+  if (!on) screenOpening_.reset();
 }
 
 void RenderSystem::SetStillPictures(bool on) {
@@ -1350,12 +1331,16 @@ bool RenderSystem::DrawWithStillPicture(Camera* cam, const std::vector<RenderIte
     stillItems_.clear();
     for (size_t k = 0; k < items.size(); ++k)
       if (isStill_[k]) stillItems_.push_back(items[k]);
+    // The whole picture, whatever part of it the screen shows now.
+    const std::optional<PixelRect> clip = device_->clip();
+    device_->SetClip(std::nullopt);
     SetActiveTarget(sp.texture);
     device_->SetViewport({0, 0, viewport.width, viewport.height});
     device_->Clear(true, true, cam->backgroundColor);
     DrawItems(stillItems_, builder_, view, proj, false);
     SetActiveTarget(nullptr);
     device_->SetViewport(viewport);
+    device_->SetClip(clip);
     sp.drawnKey = keyNow_;
     sp.drawnView = now;
   }

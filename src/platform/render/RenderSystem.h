@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "platform/render/GraphicsDevice.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/OverlayCover.h"
 #include "platform/render/Texture.h"
 #include "platform/render/TextureAtlas.h"
 #include "platform/render/UIDraw.h"
@@ -208,6 +210,15 @@ class RenderSystem : public EngineSystem {
   // Whether the last frame copied this camera's still picture (false after a
   // frame that drew everything).
   bool UsedStillPicture(const Camera* cam) const;
+  // Rows that the overlay paints opaque from edge to edge, up from the bottom
+  // of the screen or down from its top (a sheet over the bottom of the
+  // screen), are left out of every screen camera without effects (on by
+  // default). Off: cameras draw their whole viewport.
+  void SetClipUnderOverlay(bool on);
+  bool clipUnderOverlay() const { return clipUnderOverlay_; }
+  // What the last frame's overlay left open of the screen; none when it
+  // covered no rows (or clipping is off).
+  const std::optional<PixelRect>& screenOpening() const { return screenOpening_; }
 
   // ---- per-engine render state
   PropertyTable& globals() { return globals_; }
@@ -280,6 +291,9 @@ class RenderSystem : public EngineSystem {
   std::map<int, OverlayProvider> overlay_;
   int nextOverlayToken_ = 1;
   std::vector<UIDrawCommand> overlayScratch_;
+  bool clipUnderOverlay_ = true;
+  std::optional<PixelRect> screenOpening_;
+  OpaqueTexels opaqueTexels_;
   RenderQueueBuilder builder_;
   // Grouping of a camera's (or the overlay's) draws, and the geometry of one draw.
   DrawBatcher batcher_;

@@ -756,17 +756,19 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
     const char* what;
     float size;
     uint8_t alpha;
-    int texture;  // 0 none, 1 the plain white one, 2 another
+    int texture;  // 0 none, 1 the plain white one, 2 another with a see-through pixel, 3 an opaque one
     bool oneColour;
     bool hides;
+    bool hidesCameras;  // without hiding the overlay under it
   };
   const Case cases[] = {
-      {"plain, opaque, over everything", 5000, 255, 0, true, true},
-      {"the plain white texture, opaque, over everything", 5000, 255, 1, true, true},
-      {"opaque over everything, its corners of two colours", 5000, 255, 0, false, true},
-      {"see-through", 5000, 254, 0, true, false},
-      {"not over everything", 100, 255, 0, true, false},
-      {"another texture (its pixels may be see-through)", 5000, 255, 2, true, false},
+      {"plain, opaque, over everything", 5000, 255, 0, true, true, true},
+      {"the plain white texture, opaque, over everything", 5000, 255, 1, true, true, true},
+      {"opaque over everything, its corners of two colours", 5000, 255, 0, false, true, true},
+      {"see-through", 5000, 254, 0, true, false, false},
+      {"not over everything", 100, 255, 0, true, false, false},
+      {"another texture, a pixel of it see-through", 5000, 255, 2, true, false, false},
+      {"another texture, every pixel opaque", 5000, 255, 3, true, false, true},
   };
   const Color32 colour(20, 26, 46, 255);
   for (const Case& c : cases) {
@@ -776,7 +778,10 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
     MakeMesh(Material::Create(Shader::Find("Lit/Simple")), {0, 0, 0});
     Texture2D* panel = Texture2D::Create(2, 2);
     panel->name = "panel";
-    Texture* textures[3] = {nullptr, Texture2D::whiteTexture(), panel};
+    Texture2D* holed = Texture2D::Create(2, 2);
+    holed->SetPixel(1, 1, Color(1, 1, 1, 0.5f));
+    holed->Apply();
+    Texture* textures[4] = {nullptr, Texture2D::whiteTexture(), holed, panel};
     UIDrawCommand cover = render_test::OverlayQuad(-10, -10, textures[c.texture], c.size);
     for (UIVertex& v : cover.vertices) v.color = Color32(colour.r, colour.g, colour.b, c.alpha);
     if (!c.oneColour) cover.vertices[2].color.r = 200;
@@ -804,7 +809,7 @@ TEST(Batching, AnOpaqueOverlayOverTheWholeScreenHidesWhatIsUnderIt) {
         drawnAfterClear = drawnAfterClear || !colourClears.empty();
       }
     }
-    EXPECT_EQ(meshes, c.hides ? 0 : 1) << "the camera's box";
+    EXPECT_EQ(meshes, c.hidesCameras ? 0 : 1) << "the camera's box";
     // One colour: the cover is a clear of the screen to it, its card and the panel over it drawn after.
     const bool cleared = c.hides && c.oneColour;
     EXPECT_EQ(overlayIndices, cleared ? 12u : c.hides ? 18u : 24u)

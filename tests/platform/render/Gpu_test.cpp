@@ -723,3 +723,79 @@ TEST(Gpu, StillPicturesShowWhatDrawingEverythingShows) {
   // The changes show: the first picture is not the last.
   EXPECT_NE(pictures[1].front().pixels, pictures[1].back().pixels);
 }
+
+TEST(Gpu, CamerasLeftOutUnderAnOpaqueSheetShowTheSame) {
+  // A room with a part that turns every frame, and a sheet with rounded
+  // corners that comes up over the bottom of the screen, stays, rises and
+  // goes. Each frame's picture is the same to the pixel with the rows under
+  // the sheet left out of the camera and without (the room shows through the
+  // sheet's top corners), still pictures copied along the way or not.
+  struct Step {
+    float top;  // the sheet's top row; 0: no sheet
+    int open;   // the first row the camera draws with the sheet there
+  };
+  const std::vector<Step> steps = {{0, 0}, {0, 0}, {60, 48}, {60, 48}, {60, 48}, {60, 48}, {84, 72}, {84, 72}, {0, 0}};
+  std::vector<ImageData> pictures[2];
+  int copied = 0;
+  for (int left = 0; left < 2; ++left) {
+    SCOPED_TRACE(left ? "rows under the sheet left out" : "everything drawn");
+    testing_support::TestEngine t;
+    if (!UseGpu()) GTEST_SKIP();
+    RenderSystem* rs = RenderSystem::Get();
+    rs->SetClipUnderOverlay(left == 1);
+    rs->SetScreenSize(96, 128);
+    Camera* cam = render_test::MakeCamera("Main", {0, 1.0f, -8}, false);
+    cam->backgroundColor = Color(0.9f, 0.85f, 0.8f, 1);
+    Shader* toon = Shader::Find("Lit/Toon");
+    ASSERT_NE(toon, nullptr);
+    auto part = [&](Color c, PrimitiveType type, Vector3 at, Vector3 scale, float line) {
+      Material* m = Material::Create(toon);
+      m->SetColor(c);
+      m->SetFloat("_OutlineWidth", line);
+      auto* go = GameObject::Create("part");
+      go->transform()->SetPosition(at);
+      go->transform()->SetLocalScale(scale);
+      go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(type));
+      go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+      return go;
+    };
+    part(Color(0.85f, 0.6f, 0.4f, 1), PrimitiveType::Cube, {0, -1.5f, 0}, {9, 0.2f, 9}, 0.0f);  // floor
+    part(Color(1.0f, 0.9f, 0.75f, 1), PrimitiveType::Cube, {0, 1.5f, 3}, {9, 6, 0.2f}, 0.0f);    // back wall
+    part(Color(0.9f, 0.3f, 0.25f, 1), PrimitiveType::Cube, {-1.2f, -0.9f, 1}, {1.6f, 1, 0.8f}, 0.05f);
+    GameObject* turning = part(Color(0.4f, 0.8f, 0.4f, 1), PrimitiveType::Capsule, {0.2f, -0.4f, 1}, {0.9f, 1.2f, 0.9f}, 0.06f);
+    Texture2D* panel = render_test::Panel();
+    float top = 0;
+    int token = RenderSystem::AddOverlayProvider([&](std::vector<UIDrawCommand>& out) {
+      // Its rounded bottom corners below the screen, as the shop's sheet.
+      if (top > 0) out.push_back(render_test::Sheet(0, -12, 96, top, 12, panel));
+    });
+    for (size_t i = 0; i < steps.size(); ++i) {
+      SCOPED_TRACE("frame " + std::to_string(i));
+      top = steps[i].top;
+      turning->transform()->SetRotation(Quaternion::Euler(0, 0, 12.0f * static_cast<float>(i)));
+      t.Step();
+      if (left) {
+        const std::optional<PixelRect>& open = rs->screenOpening();
+        EXPECT_EQ(open.has_value(), steps[i].top > 0);
+        if (open) EXPECT_EQ(open->y, steps[i].open);
+        copied += rs->UsedStillPicture(cam) ? 1 : 0;
+      }
+      ImageData img;
+      ASSERT_TRUE(rs->ReadScreen(img));
+      pictures[left].push_back(std::move(img));
+    }
+    RenderSystem::RemoveOverlayProvider(token);
+  }
+  EXPECT_GT(copied, 0) << "a still picture copied under the sheet";
+  ASSERT_EQ(pictures[0].size(), pictures[1].size());
+  for (size_t i = 0; i < pictures[0].size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    ASSERT_EQ(pictures[0][i].pixels.size(), pictures[1][i].pixels.size());
+    int differing = 0;
+    for (size_t p = 0; p < pictures[0][i].pixels.size(); ++p) {
+      const Color32 a = pictures[0][i].pixels[p], b = pictures[1][i].pixels[p];
+      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
