@@ -630,6 +630,38 @@ TEST(Gpu, AnOpaqueOverlayCoverOfOneColourShowsTheSameBytesAsItsQuad) {
   }
 }
 
+namespace {
+
+// A part of the test rooms: a primitive with a toon material of its own.
+GameObject* ToonPart(Color c, PrimitiveType type, Vector3 at, Vector3 scale, float line) {
+  Material* m = Material::Create(Shader::Find("Lit/Toon"));
+  m->SetColor(c);
+  m->SetFloat("_OutlineWidth", line);
+  auto* go = GameObject::Create("part");
+  go->transform()->SetPosition(at);
+  go->transform()->SetLocalScale(scale);
+  go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(type));
+  go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
+  return go;
+}
+
+// Two runs' pictures, frame by frame: the same to the pixel.
+void ExpectSamePictures(const std::vector<ImageData>& a, const std::vector<ImageData>& b) {
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    SCOPED_TRACE("frame " + std::to_string(i));
+    ASSERT_EQ(a[i].pixels.size(), b[i].pixels.size());
+    int differing = 0;
+    for (size_t p = 0; p < a[i].pixels.size(); ++p) {
+      const Color32 x = a[i].pixels[p], y = b[i].pixels[p];
+      if (x.r != y.r || x.g != y.g || x.b != y.b) ++differing;
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+}  // namespace
+
 TEST(Gpu, StillPicturesShowWhatDrawingEverythingShows) {
   // A room of toon parts that stay where they are, a part that turns every
   // frame, and a sprite over them; along the way a still part changes colour,
@@ -653,19 +685,8 @@ TEST(Gpu, StillPicturesShowWhatDrawingEverythingShows) {
     rs->SetScreenSize(96, 128);
     Camera* cam = render_test::MakeCamera("Main", {0, 1.0f, -8}, false);
     cam->backgroundColor = Color(0.9f, 0.85f, 0.8f, 1);
-    Shader* toon = Shader::Find("Lit/Toon");
-    ASSERT_NE(toon, nullptr);
-    auto part = [&](Color c, PrimitiveType type, Vector3 at, Vector3 scale, float line) {
-      Material* m = Material::Create(toon);
-      m->SetColor(c);
-      m->SetFloat("_OutlineWidth", line);
-      auto* go = GameObject::Create("part");
-      go->transform()->SetPosition(at);
-      go->transform()->SetLocalScale(scale);
-      go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(type));
-      go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
-      return go;
-    };
+    ASSERT_NE(Shader::Find("Lit/Toon"), nullptr);
+    auto part = ToonPart;
     part(Color(0.85f, 0.6f, 0.4f, 1), PrimitiveType::Cube, {0, -1.5f, 0}, {9, 0.2f, 9}, 0.0f);  // floor
     part(Color(1.0f, 0.9f, 0.75f, 1), PrimitiveType::Cube, {0, 1.5f, 3}, {9, 6, 0.2f}, 0.0f);    // back wall
     GameObject* sofa = part(Color(0.9f, 0.3f, 0.25f, 1), PrimitiveType::Cube, {-1.2f, -0.9f, 1}, {1.6f, 1, 0.8f}, 0.05f);
@@ -709,17 +730,7 @@ TEST(Gpu, StillPicturesShowWhatDrawingEverythingShows) {
       pictures[still].push_back(std::move(img));
     }
   }
-  ASSERT_EQ(pictures[0].size(), pictures[1].size());
-  for (size_t i = 0; i < pictures[0].size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    ASSERT_EQ(pictures[0][i].pixels.size(), pictures[1][i].pixels.size());
-    int differing = 0;
-    for (size_t p = 0; p < pictures[0][i].pixels.size(); ++p) {
-      const Color32 a = pictures[0][i].pixels[p], b = pictures[1][i].pixels[p];
-      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-    }
-    EXPECT_EQ(differing, 0);
-  }
+  ExpectSamePictures(pictures[0], pictures[1]);
   // The changes show: the first picture is not the last.
   EXPECT_NE(pictures[1].front().pixels, pictures[1].back().pixels);
 }
@@ -746,19 +757,8 @@ TEST(Gpu, CamerasLeftOutUnderAnOpaqueSheetShowTheSame) {
     rs->SetScreenSize(96, 128);
     Camera* cam = render_test::MakeCamera("Main", {0, 1.0f, -8}, false);
     cam->backgroundColor = Color(0.9f, 0.85f, 0.8f, 1);
-    Shader* toon = Shader::Find("Lit/Toon");
-    ASSERT_NE(toon, nullptr);
-    auto part = [&](Color c, PrimitiveType type, Vector3 at, Vector3 scale, float line) {
-      Material* m = Material::Create(toon);
-      m->SetColor(c);
-      m->SetFloat("_OutlineWidth", line);
-      auto* go = GameObject::Create("part");
-      go->transform()->SetPosition(at);
-      go->transform()->SetLocalScale(scale);
-      go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::GetPrimitive(type));
-      go->AddComponent<MeshRenderer>()->SetSharedMaterial(m);
-      return go;
-    };
+    ASSERT_NE(Shader::Find("Lit/Toon"), nullptr);
+    auto part = ToonPart;
     part(Color(0.85f, 0.6f, 0.4f, 1), PrimitiveType::Cube, {0, -1.5f, 0}, {9, 0.2f, 9}, 0.0f);  // floor
     part(Color(1.0f, 0.9f, 0.75f, 1), PrimitiveType::Cube, {0, 1.5f, 3}, {9, 6, 0.2f}, 0.0f);    // back wall
     part(Color(0.9f, 0.3f, 0.25f, 1), PrimitiveType::Cube, {-1.2f, -0.9f, 1}, {1.6f, 1, 0.8f}, 0.05f);
@@ -787,15 +787,5 @@ TEST(Gpu, CamerasLeftOutUnderAnOpaqueSheetShowTheSame) {
     RenderSystem::RemoveOverlayProvider(token);
   }
   EXPECT_GT(copied, 0) << "a still picture copied under the sheet";
-  ASSERT_EQ(pictures[0].size(), pictures[1].size());
-  for (size_t i = 0; i < pictures[0].size(); ++i) {
-    SCOPED_TRACE("frame " + std::to_string(i));
-    ASSERT_EQ(pictures[0][i].pixels.size(), pictures[1][i].pixels.size());
-    int differing = 0;
-    for (size_t p = 0; p < pictures[0][i].pixels.size(); ++p) {
-      const Color32 a = pictures[0][i].pixels[p], b = pictures[1][i].pixels[p];
-      if (a.r != b.r || a.g != b.g || a.b != b.b) ++differing;
-    }
-    EXPECT_EQ(differing, 0);
-  }
+  ExpectSamePictures(pictures[0], pictures[1]);
 }

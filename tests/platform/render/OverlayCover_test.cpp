@@ -53,6 +53,12 @@ TEST(OverlayCover, RowsPaintedOpaqueEdgeToEdgeFromAnEdgeOfTheScreenAreCovered) {
     std::optional<PixelRect> open;
   };
   const std::optional<PixelRect> none;
+  // The sheet over the bottom, changed.
+  auto bottomSheet = [&](const std::function<void(UIDrawCommand&)>& change) {
+    UIDrawCommand c = Sheet(0, -10, 100, 90, 10, panel);
+    change(c);
+    return std::vector{c};
+  };
   const Case cases[] = {
       {"a sheet over the bottom, its rounded bottom corners below the screen",
        [&] { return std::vector{Sheet(0, -10, 100, 90, 10, panel)}; }, PixelRect{0, 80, 100, 120}},
@@ -66,25 +72,15 @@ TEST(OverlayCover, RowsPaintedOpaqueEdgeToEdgeFromAnEdgeOfTheScreenAreCovered) {
       {"across the middle only", [&] { return std::vector{Sheet(0, 40, 100, 160, 10, panel)}; }, none},
       {"a column short of the left edge", [&] { return std::vector{Sheet(1, -10, 100, 90, 10, panel)}; }, none},
       {"see-through by its colour",
-       [&] {
-         UIDrawCommand c = Sheet(0, -10, 100, 90, 10, panel);
-         for (UIVertex& v : c.vertices) v.color.a = 254;
-         return std::vector{c};
-       },
-       none},
-      {"drawn with a material of its own",
-       [&] {
-         UIDrawCommand c = Sheet(0, -10, 100, 90, 10, panel);
-         c.material = custom;
-         return std::vector{c};
-       },
+       [&] { return bottomSheet([](UIDrawCommand& c) { for (UIVertex& v : c.vertices) v.color.a = 254; }); }, none},
+      {"drawn with a material of its own", [&] { return bottomSheet([&](UIDrawCommand& c) { c.material = custom; }); },
        none},
       {"clipped by a mask to its lower rows",
        [&] {
-         UIDrawCommand c = Sheet(0, -10, 100, 90, 10, panel);
-         c.scissor = true;
-         c.scissorRect = Rect(0, 0, 100, 50);
-         return std::vector{c};
+         return bottomSheet([](UIDrawCommand& c) {
+           c.scissor = true;
+           c.scissorRect = Rect(0, 0, 100, 50);
+         });
        },
        PixelRect{0, 50, 100, 150}},
       {"two plain boxes side by side", [&] { return std::vector{Box(0, 0, 50, 60), Box(50, 0, 100, 60)}; },
