@@ -645,6 +645,16 @@ GameObject* ToonPart(Color c, PrimitiveType type, Vector3 at, Vector3 scale, flo
   return go;
 }
 
+// The test rooms' camera, on a screen of 96 x 128, with the room's floor and back wall.
+Camera* RoomCamera() {
+  RenderSystem::Get()->SetScreenSize(96, 128);
+  Camera* cam = render_test::MakeCamera("Main", {0, 1.0f, -8}, false);
+  cam->backgroundColor = Color(0.9f, 0.85f, 0.8f, 1);
+  ToonPart(Color(0.85f, 0.6f, 0.4f, 1), PrimitiveType::Cube, {0, -1.5f, 0}, {9, 0.2f, 9}, 0.0f);  // floor
+  ToonPart(Color(1.0f, 0.9f, 0.75f, 1), PrimitiveType::Cube, {0, 1.5f, 3}, {9, 6, 0.2f}, 0.0f);    // back wall
+  return cam;
+}
+
 // Two runs' pictures, frame by frame: the same to the pixel.
 void ExpectSamePictures(const std::vector<ImageData>& a, const std::vector<ImageData>& b) {
   ASSERT_EQ(a.size(), b.size());
@@ -682,13 +692,9 @@ TEST(Gpu, StillPicturesShowWhatDrawingEverythingShows) {
     if (!UseGpu()) GTEST_SKIP();
     RenderSystem* rs = RenderSystem::Get();
     rs->SetStillPictures(still == 1);
-    rs->SetScreenSize(96, 128);
-    Camera* cam = render_test::MakeCamera("Main", {0, 1.0f, -8}, false);
-    cam->backgroundColor = Color(0.9f, 0.85f, 0.8f, 1);
     ASSERT_NE(Shader::Find("Lit/Toon"), nullptr);
+    Camera* cam = RoomCamera();
     auto part = ToonPart;
-    part(Color(0.85f, 0.6f, 0.4f, 1), PrimitiveType::Cube, {0, -1.5f, 0}, {9, 0.2f, 9}, 0.0f);  // floor
-    part(Color(1.0f, 0.9f, 0.75f, 1), PrimitiveType::Cube, {0, 1.5f, 3}, {9, 6, 0.2f}, 0.0f);    // back wall
     GameObject* sofa = part(Color(0.9f, 0.3f, 0.25f, 1), PrimitiveType::Cube, {-1.2f, -0.9f, 1}, {1.6f, 1, 0.8f}, 0.05f);
     GameObject* lamp = part(Color(1.0f, 0.85f, 0.4f, 1), PrimitiveType::Sphere, {1.4f, 0.4f, 1}, {0.8f, 0.8f, 0.8f}, 0.05f);
     // Its own copy of the material from the start: the change below is to the material drawn.
@@ -754,13 +760,9 @@ TEST(Gpu, CamerasLeftOutUnderAnOpaqueSheetShowTheSame) {
     if (!UseGpu()) GTEST_SKIP();
     RenderSystem* rs = RenderSystem::Get();
     rs->SetClipUnderOverlay(left == 1);
-    rs->SetScreenSize(96, 128);
-    Camera* cam = render_test::MakeCamera("Main", {0, 1.0f, -8}, false);
-    cam->backgroundColor = Color(0.9f, 0.85f, 0.8f, 1);
     ASSERT_NE(Shader::Find("Lit/Toon"), nullptr);
+    Camera* cam = RoomCamera();
     auto part = ToonPart;
-    part(Color(0.85f, 0.6f, 0.4f, 1), PrimitiveType::Cube, {0, -1.5f, 0}, {9, 0.2f, 9}, 0.0f);  // floor
-    part(Color(1.0f, 0.9f, 0.75f, 1), PrimitiveType::Cube, {0, 1.5f, 3}, {9, 6, 0.2f}, 0.0f);    // back wall
     part(Color(0.9f, 0.3f, 0.25f, 1), PrimitiveType::Cube, {-1.2f, -0.9f, 1}, {1.6f, 1, 0.8f}, 0.05f);
     GameObject* turning = part(Color(0.4f, 0.8f, 0.4f, 1), PrimitiveType::Capsule, {0.2f, -0.4f, 1}, {0.9f, 1.2f, 0.9f}, 0.06f);
     Texture2D* panel = render_test::Panel();
