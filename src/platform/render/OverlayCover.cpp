@@ -99,6 +99,7 @@ size_t OpaqueTexels::KeyHash::operator()(const Key& k) const {
 }
 
 bool OpaqueTexels::Opaque(const Texture2D& t, int x0, int y0, int x1, int y1) {
+  if (x0 > x1 || y0 > y1 || static_cast<long>(x1 - x0 + 1) * (y1 - y0 + 1) > kMaxTexels) return false;
   const Key key{&t, t.GetInstanceID(), t.gpuVersion(), x0, y0, x1, y1};
   if (auto it = known_.find(key); it != known_.end()) return it->second;
   const auto& px = t.pixelData();

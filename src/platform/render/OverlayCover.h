@@ -21,8 +21,10 @@ struct UIDrawCommand;
 class OpaqueTexels {
  public:
   // Texels x0..x1 and y0..y1 inclusive, row 0 at the bottom; false when the
-  // pixels are not on the CPU.
+  // pixels are not on the CPU, and for more than kMaxTexels of them (a big
+  // picture drawn at run time would be read again each frame it changes).
   bool Opaque(const Texture2D& t, int x0, int y0, int x1, int y1);
+  static constexpr long kMaxTexels = 128 * 128;
   void Forget(const Object* t);
   size_t size() const { return known_.size(); }
 

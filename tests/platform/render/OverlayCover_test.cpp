@@ -47,6 +47,8 @@ TEST(OverlayCover, RowsPaintedOpaqueEdgeToEdgeFromAnEdgeOfTheScreenAreCovered) {
   Texture2D* holed = Panel(0, 2);     // in the texels the middle row's lookups read
   Texture2D* lowHole = Panel(3, 1);   // below them
   Material* custom = Material::Create(Shader::Find("UI/Default"));
+  Texture2D* big = Texture2D::Create(200, 100);  // fresh textures are opaque
+  Texture2D* small = Texture2D::Create(100, 100);
   struct Case {
     const char* what;
     std::function<std::vector<UIDrawCommand>()> list;
@@ -94,6 +96,20 @@ TEST(OverlayCover, RowsPaintedOpaqueEdgeToEdgeFromAnEdgeOfTheScreenAreCovered) {
       {"edges through pixel centres: only the rows wholly inside",
        [&] { return std::vector{Box(-0.5f, -0.5f, 100.5f, 40.5f)}; }, PixelRect{0, 40, 100, 160}},
       {"every row", [&] { return std::vector{Box(0, 0, 100, 200)}; }, PixelRect{0, 0, 100, 0}},
+      {"every row, of an opaque picture too big to read each frame",
+       [&] {
+         UIDrawCommand c = Box(0, 0, 100, 200);
+         c.texture = big;
+         return std::vector{c};
+       },
+       none},
+      {"every row, of a small opaque picture",
+       [&] {
+         UIDrawCommand c = Box(0, 0, 100, 200);
+         c.texture = small;
+         return std::vector{c};
+       },
+       PixelRect{0, 0, 100, 0}},
       {"a turned box",
        [&] {
          UIDrawCommand c = Box(0, 0, 100, 60);
