@@ -59,6 +59,9 @@ bool QuadAt(const UIDrawCommand& cmd, size_t t, Quad& q) {
   return m0.x != m1.x && m0.y != m1.y;
 }
 
+// A whole number of pixels or texels from a coordinate, kept where an int holds it.
+int Whole(float v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1e8f, 1e8f)); }
+
 bool OpaqueCorners(const UIDrawCommand& cmd, const Quad& q) {
   for (uint32_t id : q.ids)
     if (cmd.vertices[id].color.a != 255) return false;
@@ -78,8 +81,9 @@ bool SampledTexelsOpaque(const UIDrawCommand& cmd, const Quad& q, const Texture2
     u1 = std::max(u1, uv.x);
     v1 = std::max(v1, uv.y);
   }
-  int x0 = static_cast<int>(std::floor(u0 * w - 0.5f)), x1 = static_cast<int>(std::floor(u1 * w - 0.5f)) + 1;
-  int y0 = static_cast<int>(std::floor(v0 * h - 0.5f)), y1 = static_cast<int>(std::floor(v1 * h - 0.5f)) + 1;
+  if (!std::isfinite(u0) || !std::isfinite(v0) || !std::isfinite(u1) || !std::isfinite(v1)) return false;
+  int x0 = Whole(std::floor(u0 * w - 0.5f)), x1 = Whole(std::floor(u1 * w - 0.5f)) + 1;
+  int y0 = Whole(std::floor(v0 * h - 0.5f)), y1 = Whole(std::floor(v1 * h - 0.5f)) + 1;
   const bool inside = x0 >= 0 && y0 >= 0 && x1 < w && y1 < h;
   if (t.filterMode() == FilterMode::Trilinear || (!inside && t.wrapMode() != TextureWrapMode::Clamp)) {
     x0 = y0 = 0;
@@ -161,17 +165,18 @@ std::optional<PixelRect> OverlayOpening(const std::vector<UIDrawCommand>& list, 
     }
     PixelRect drawn{0, 0, w, h};
     if (cmd.scissor)  // as the device sets it
-      drawn = drawn.Intersection({static_cast<int>(cmd.scissorRect.x), static_cast<int>(cmd.scissorRect.y),
-                                  static_cast<int>(std::max(0.0f, cmd.scissorRect.width)),
-                                  static_cast<int>(std::max(0.0f, cmd.scissorRect.height))});
+      drawn = drawn.Intersection({Whole(cmd.scissorRect.x), Whole(cmd.scissorRect.y),
+                                  Whole(std::max(0.0f, cmd.scissorRect.width)),
+                                  Whole(std::max(0.0f, cmd.scissorRect.height))});
     if (drawn.height < minRows) continue;
     for (size_t t = 0; t + 5 < cmd.indices.size(); t += 6) {
       Quad q;
       if (!QuadAt(cmd, t, q) || !OpaqueCorners(cmd, q)) continue;
-      const int x0 = static_cast<int>(std::ceil(q.x0 + kMargin - 0.5f));
-      const int x1 = static_cast<int>(std::floor(q.x1 - kMargin - 0.5f)) + 1;
-      const int y0 = static_cast<int>(std::ceil(q.y0 + kMargin - 0.5f));
-      const int y1 = static_cast<int>(std::floor(q.y1 - kMargin - 0.5f)) + 1;
+      if (!std::isfinite(q.x0) || !std::isfinite(q.y0) || !std::isfinite(q.x1) || !std::isfinite(q.y1)) continue;
+      const int x0 = Whole(std::ceil(q.x0 + kMargin - 0.5f));
+      const int x1 = Whole(std::floor(q.x1 - kMargin - 0.5f)) + 1;
+      const int y0 = Whole(std::ceil(q.y0 + kMargin - 0.5f));
+      const int y1 = Whole(std::floor(q.y1 - kMargin - 0.5f)) + 1;
       const PixelRect r = drawn.Intersection({x0, y0, x1 - x0, y1 - y0});
       if (r.empty() || r.height < minRows) continue;
       if (pixels && !SampledTexelsOpaque(cmd, q, *pixels, texels)) continue;

@@ -3,6 +3,7 @@
 // clears and draws, and the screen shows the same.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -110,6 +111,9 @@ TEST(OverlayCover, RowsPaintedOpaqueEdgeToEdgeFromAnEdgeOfTheScreenAreCovered) {
          return std::vector{c};
        },
        PixelRect{0, 0, 100, 0}},
+      {"a box reaching far beyond the screen", [&] { return std::vector{Box(-1e12f, 0, 1e12f, 60)}; },
+       PixelRect{0, 60, 100, 140}},
+      {"a box with a corner at no place", [&] { return std::vector{Box(0, 0, 100, std::nanf(""))}; }, none},
       {"a turned box",
        [&] {
          UIDrawCommand c = Box(0, 0, 100, 60);
