@@ -233,9 +233,7 @@ class GLDevice final : public GraphicsDevice {
     if (call.scissor || clip_) {
       PixelRect r = clip_ ? *clip_ : PixelRect{};
       if (call.scissor) {
-        const PixelRect own{static_cast<int>(call.scissorRect.x), static_cast<int>(call.scissorRect.y),
-                            static_cast<int>(std::max(0.0f, call.scissorRect.width)),
-                            static_cast<int>(std::max(0.0f, call.scissorRect.height))};
+        const PixelRect own = PixelRect::OfScissor(call.scissorRect);
         r = clip_ ? own.Intersection(*clip_) : own;
       }
       glEnable(GL_SCISSOR_TEST);

@@ -4,6 +4,7 @@
 // with a material, switches targets and reads pixels. Implementations: OpenGL
 // 3.3 (window or EGL surfaceless) and a null backend that can record calls.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,6 +31,13 @@ struct PixelRect {
     return inner.x >= x && inner.y >= y && inner.x + inner.width <= x + width && inner.y + inner.height <= y + height;
   }
   bool empty() const { return width <= 0 || height <= 0; }
+  // A coordinate cut to a whole number of pixels, kept where an int holds it
+  // (0 for one that is not a number).
+  static int Whole(float v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1e8f, 1e8f)); }
+  // The pixels a draw's scissor rectangle keeps, as the backends set it.
+  static PixelRect OfScissor(const Rect& r) {
+    return {Whole(r.x), Whole(r.y), Whole(std::max(0.0f, r.width)), Whole(std::max(0.0f, r.height))};
+  }
   // The pixels in both (empty when none).
   PixelRect Intersection(const PixelRect& o) const {
     const int x0 = std::max(x, o.x), y0 = std::max(y, o.y);

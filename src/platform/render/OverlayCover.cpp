@@ -59,9 +59,6 @@ bool QuadAt(const UIDrawCommand& cmd, size_t t, Quad& q) {
   return m0.x != m1.x && m0.y != m1.y;
 }
 
-// A whole number of pixels or texels from a coordinate, kept where an int holds it.
-int Whole(float v) { return std::isnan(v) ? 0 : static_cast<int>(std::clamp(v, -1e8f, 1e8f)); }
-
 bool OpaqueCorners(const UIDrawCommand& cmd, const Quad& q) {
   for (uint32_t id : q.ids)
     if (cmd.vertices[id].color.a != 255) return false;
@@ -82,8 +79,8 @@ bool SampledTexelsOpaque(const UIDrawCommand& cmd, const Quad& q, const Texture2
     v1 = std::max(v1, uv.y);
   }
   if (!std::isfinite(u0) || !std::isfinite(v0) || !std::isfinite(u1) || !std::isfinite(v1)) return false;
-  int x0 = Whole(std::floor(u0 * w - 0.5f)), x1 = Whole(std::floor(u1 * w - 0.5f)) + 1;
-  int y0 = Whole(std::floor(v0 * h - 0.5f)), y1 = Whole(std::floor(v1 * h - 0.5f)) + 1;
+  int x0 = PixelRect::Whole(std::floor(u0 * w - 0.5f)), x1 = PixelRect::Whole(std::floor(u1 * w - 0.5f)) + 1;
+  int y0 = PixelRect::Whole(std::floor(v0 * h - 0.5f)), y1 = PixelRect::Whole(std::floor(v1 * h - 0.5f)) + 1;
   const bool inside = x0 >= 0 && y0 >= 0 && x1 < w && y1 < h;
   if (t.filterMode() == FilterMode::Trilinear || (!inside && t.wrapMode() != TextureWrapMode::Clamp)) {
     x0 = y0 = 0;
@@ -118,10 +115,6 @@ bool OpaqueTexels::Opaque(const Texture2D& t, int x0, int y0, int x1, int y1) {
   if (known_.size() >= kMaxKnown) known_.clear();
   known_.emplace(key, opaque);
   return opaque;
-}
-
-void OpaqueTexels::Forget(const Object* t) {
-  std::erase_if(known_, [t](const auto& entry) { return entry.first.texture == t; });
 }
 
 std::optional<size_t> OverlayCover(const std::vector<UIDrawCommand>& list, const Texture* white, float w, float h) {
@@ -164,19 +157,16 @@ std::optional<PixelRect> OverlayOpening(const std::vector<UIDrawCommand>& list, 
       if (!pixels || pixels->width() <= 0 || pixels->height() <= 0) continue;
     }
     PixelRect drawn{0, 0, w, h};
-    if (cmd.scissor)  // as the device sets it
-      drawn = drawn.Intersection({Whole(cmd.scissorRect.x), Whole(cmd.scissorRect.y),
-                                  Whole(std::max(0.0f, cmd.scissorRect.width)),
-                                  Whole(std::max(0.0f, cmd.scissorRect.height))});
+    if (cmd.scissor) drawn = drawn.Intersection(PixelRect::OfScissor(cmd.scissorRect));
     if (drawn.height < minRows) continue;
     for (size_t t = 0; t + 5 < cmd.indices.size(); t += 6) {
       Quad q;
       if (!QuadAt(cmd, t, q) || !OpaqueCorners(cmd, q)) continue;
       if (!std::isfinite(q.x0) || !std::isfinite(q.y0) || !std::isfinite(q.x1) || !std::isfinite(q.y1)) continue;
-      const int x0 = Whole(std::ceil(q.x0 + kMargin - 0.5f));
-      const int x1 = Whole(std::floor(q.x1 - kMargin - 0.5f)) + 1;
-      const int y0 = Whole(std::ceil(q.y0 + kMargin - 0.5f));
-      const int y1 = Whole(std::floor(q.y1 - kMargin - 0.5f)) + 1;
+      const int x0 = PixelRect::Whole(std::ceil(q.x0 + kMargin - 0.5f));
+      const int x1 = PixelRect::Whole(std::floor(q.x1 - kMargin - 0.5f)) + 1;
+      const int y0 = PixelRect::Whole(std::ceil(q.y0 + kMargin - 0.5f));
+      const int y1 = PixelRect::Whole(std::floor(q.y1 - kMargin - 0.5f)) + 1;
       const PixelRect r = drawn.Intersection({x0, y0, x1 - x0, y1 - y0});
       if (r.empty() || r.height < minRows) continue;
       if (pixels && !SampledTexelsOpaque(cmd, q, *pixels, texels)) continue;

@@ -11,7 +11,6 @@
 
 namespace platform {
 
-class Object;
 class Texture;
 class Texture2D;
 struct UIDrawCommand;
@@ -25,13 +24,12 @@ class OpaqueTexels {
   // picture drawn at run time would be read again each frame it changes).
   bool Opaque(const Texture2D& t, int x0, int y0, int x1, int y1);
   static constexpr long kMaxTexels = 128 * 128;
-  void Forget(const Object* t);
   size_t size() const { return known_.size(); }
 
  private:
   struct Key {
     const Texture2D* texture;
-    int32_t id;  // addresses are reused
+    int32_t id;  // addresses are reused: a gone texture's entries never match again
     uint32_t version;
     int x0, y0, x1, y1;
     bool operator==(const Key&) const = default;

@@ -637,10 +637,7 @@ void RenderSystem::OnObjectDestroyed(Object* obj) {
   }
   else if (auto* b = dynamic_cast<CameraBrain*>(obj)) RemoveBrain(b);
   else if (auto* v = dynamic_cast<VirtualCamera*>(obj)) RemoveVirtualCamera(v);
-  else if (dynamic_cast<Texture*>(obj)) {
-    atlas_.Forget(obj);
-    opaqueTexels_.Forget(obj);
-  }
+  else if (dynamic_cast<Texture*>(obj)) atlas_.Forget(obj);
   else if (auto* m = dynamic_cast<Mesh*>(obj)) {
     for (auto at = fusedMeshes_.begin(); at != fusedMeshes_.end();)
       at = at->first.mesh == m ? fusedMeshes_.erase(at) : std::next(at);
@@ -997,26 +994,21 @@ void RenderSystem::RenderFrame() {
   // With no camera drawing to the screen it shows black.
   if (!screenCamera) device_->Clear(true, true, Color::black());
   const std::vector<Camera*> cameras = SortedCameras();
-  std::vector<bool> hidden = HiddenCameras(cameras);
+  const std::vector<bool> hidden = HiddenCameras(cameras);
   // An overlay that paints the whole screen opaque (a full-screen ad, say)
   // hides every screen camera under it, and the overlay drawn before it.
   overlayScratch_.clear();
   CollectOverlay(overlayScratch_);
   const std::optional<size_t> cover =
       OverlayCover(overlayScratch_, PlainTexture(0), static_cast<float>(screenWidth_), static_cast<float>(screenHeight_));
-  if (cover) {
-    std::vector<Component*> effects;
-    for (size_t i = 0; i < cameras.size(); ++i) {
-      Camera* cam = cameras[i];
-      if (!cam || !cam->gameObject() || cam->targetTexture.get()) continue;
-      EffectsOf(cam, effects);
-      if (effects.empty()) hidden[i] = true;
-    }
-  }
-  // Rows the overlay paints opaque edge to edge (a sheet over the bottom of
-  // the screen) are left out of the screen cameras' clears and draws.
+  // What the overlay leaves open of the screen: nothing under an opaque
+  // full-screen quad (a full-screen ad's backdrop); else all but the rows it
+  // paints opaque edge to edge (a sheet over the bottom of the screen). Screen
+  // cameras without effects clear and draw only there.
   screenOpening_.reset();
-  if (clipUnderOverlay_ && !cover)
+  if (cover)
+    screenOpening_ = PixelRect{0, 0, screenWidth_, 0};
+  else if (clipUnderOverlay_)
     screenOpening_ = OverlayOpening(overlayScratch_, PlainTexture(0), screenWidth_, screenHeight_, opaqueTexels_);
   for (size_t i = 0; i < cameras.size(); ++i) RenderCamera(cameras[i], hidden[i]);
   device_->SetClip(std::nullopt);

@@ -216,8 +216,9 @@ class RenderSystem : public EngineSystem {
   // default). Off: cameras draw their whole viewport.
   void SetClipUnderOverlay(bool on);
   bool clipUnderOverlay() const { return clipUnderOverlay_; }
-  // What the last frame's overlay left open of the screen; none when it
-  // covered no rows (or clipping is off).
+  // What the last frame's overlay left open of the screen: empty under an
+  // opaque full-screen quad; none when it covered no rows (or, but for such a
+  // quad, clipping is off).
   const std::optional<PixelRect>& screenOpening() const { return screenOpening_; }
 
   // ---- per-engine render state
