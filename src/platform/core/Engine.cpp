@@ -247,8 +247,9 @@ void Engine::FreeObjects(const std::vector<GameObject*>& roots) {
 void Engine::DestroyPointNow() {
   ++destroyPoints_;
   if (destroyQueue_.empty() && delayed_.empty()) {
-    // Nothing marked, nothing timed: most destroy points of most frames.
-    if (scenes_) scenes_->ReleaseUnloadedScenes();
+    // Nothing marked, nothing timed: most destroy points of most frames. There
+    // is then seldom anything left to free either (nine points a frame).
+    if (scenes_ && (scenes_->hasUnloadedScenes() || ReleasedResourcesWaiting())) scenes_->ReleaseUnloadedScenes();
     return;
   }
   HookWalk walk(*this);
@@ -592,12 +593,6 @@ void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool ac
 
 // ---------------------------------------------------------------- frame
 
-// How many calls ahead the walk fetches the component it will call: far
-// enough ahead that both of its lines have arrived from the outer caches when
-// its turn comes (a call takes a few nanoseconds; 16 calls cover the latency
-// of the last-level cache of a busy machine, 8 did not).
-constexpr size_t kWalkPrefetch = 16;
-
 template <void (Component::*Hook)()>
 void Engine::WalkHookList(int list) {
   SyncHookLists();
@@ -615,15 +610,11 @@ void Engine::WalkHookList(int list) {
   for (;;) {
     Component* const* components = data.components.data();
     data.walkEnd = data.components.size();
-    // While there is a component a few calls ahead, it is fetched as this one
-    // runs (its table pointer and the fields after the engine's own); then the
-    // last few. Each loop's one test per call is its bound.
-    for (; i + kWalkPrefetch < data.walkEnd; ++i) {
-      const char* ahead = reinterpret_cast<const char*>(components[i + kWalkPrefetch]);
-      __builtin_prefetch(ahead);
-      __builtin_prefetch(ahead + 64);
-      (components[i]->*Hook)();
-    }
+    // The loop's one test per call is its bound. The components of one type
+    // made in a row sit side by side in their pool, in the order of the list,
+    // so the processor's own prefetching runs ahead of the walk: fetching a
+    // few calls ahead by hand cost more than it saved, from 1,000 components
+    // to 100,000.
     for (; i < data.walkEnd; ++i) (components[i]->*Hook)();
     if (!data.walkAdds.empty()) PlaceWalkAdds(data, i);
     if (i >= data.components.size()) break;

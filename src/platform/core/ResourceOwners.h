@@ -67,5 +67,7 @@ bool IsCachedResource(const ResourceCache& cache, const Object* obj);
 // Frees the memory of resources destroyed by an earlier release whose
 // handles have died since.
 void FreeReleasedResources(Engine& engine);
+// True while some cache holds released resources not yet freed.
+bool ReleasedResourcesWaiting();
 
 }  // namespace platform

@@ -252,6 +252,8 @@ size_t ReleaseSceneResources(Engine& engine, const Scene* scene,
   return keys.size();
 }
 
+bool ReleasedResourcesWaiting() { return gReleasedCount != 0; }
+
 void FreeReleasedResources(Engine& engine) {
   if (gReleasedCount == 0) return;
   OwnerState& st = StateOf(engine.resources());

@@ -72,6 +72,7 @@ class SceneLoader {
   // After a destroy point: frees the records of unloaded scenes whose objects
   // are all gone.
   void ReleaseUnloadedScenes();
+  bool hasUnloadedScenes() const { return !unloaded_.empty(); }
 
   // Builds a scene from JSON text (tests and tools).
   Scene* LoadFromJson(const Json& tree, const std::string& name, const std::string& path);
