@@ -23,10 +23,12 @@ AnimationSystem* AnimationSystem::Current() {
 }
 
 void AnimationSystem::Add(Component* component) {
-  if (component) players_.insert(component);
+  if (component && players_.insert(component).second) orderStale_ = true;
 }
 
-void AnimationSystem::Remove(Component* component) { players_.erase(component); }
+void AnimationSystem::Remove(Component* component) {
+  if (players_.erase(component)) orderStale_ = true;
+}
 
 void AnimationSystem::OnObjectDestroyed(Object* obj) {
   if (auto* c = dynamic_cast<Component*>(obj)) Remove(c);
@@ -34,16 +36,23 @@ void AnimationSystem::OnObjectDestroyed(Object* obj) {
 
 void AnimationSystem::OnAnimate(float dt) {
   const float unscaled = engine_.time().unscaledDeltaTime;
-  // Hierarchy order, so that one animator's events reach others in a fixed order.
-  order_.clear();
-  if (players_.size() == 1) {
-    order_.push_back(*players_.begin());
-  } else if (!players_.empty()) {
-    engine_.ForEachComponent(
-        [&](Component* c) {
-          if (players_.count(c)) order_.push_back(c);
-        },
-        true);
+  // Hierarchy order, so that one animator's events reach others in a fixed
+  // order. Worked out again only when the players or the order of the scenes'
+  // objects changed: every player, active or not (the inactive are passed
+  // over below), so that switching objects on and off keeps it.
+  if (orderStale_ || orderVersion_ != engine_.hierarchyVersion()) {
+    orderStale_ = false;
+    orderVersion_ = engine_.hierarchyVersion();
+    order_.clear();
+    if (players_.size() == 1) {
+      order_.push_back(*players_.begin());
+    } else if (!players_.empty()) {
+      engine_.ForEachComponent(
+          [&](Component* c) {
+            if (players_.count(c)) order_.push_back(c);
+          },
+          false);
+    }
   }
   for (size_t i = 0; i < order_.size(); ++i) {
     Component* c = order_[i];

@@ -42,7 +42,9 @@ class AnimationSystem final : public EngineSystem {
  private:
   Engine& engine_;
   std::unordered_set<Component*> players_;
-  std::vector<Component*> order_;
+  std::vector<Component*> order_;  // the players in hierarchy order
+  bool orderStale_ = true;
+  uint64_t orderVersion_ = 0;
   std::unique_ptr<TweenRunner> tweens_;
 };
 

@@ -154,7 +154,14 @@ class Engine {
   // OnDisable and OnDestroy at the destroy point, then freed.
   void FollowMarkedParent(GameObject* go);
   void FollowMarkedObject(Component* c);
-  void HierarchyChanged() { orderDirty_ = true; }
+  void HierarchyChanged() {
+    orderDirty_ = true;
+    ++hierarchyVersion_;
+  }
+  // Counts changes to the order of objects and components in the scenes
+  // (objects made, components added, parents or siblings changed, scenes
+  // loaded): equal values mean the same order.
+  uint64_t hierarchyVersion() const { return hierarchyVersion_; }
   void QueueStart(Component* c);
   // Runs a destroy point: everything scheduled is torn down and freed. Asked
   // for while hooks are being walked (a scene load from an `Update`, a pause
@@ -278,6 +285,7 @@ class Engine {
   // The entry left in a list for a component that stopped taking part.
   static Component* EmptyEntry();
   bool orderDirty_ = true;
+  uint64_t hierarchyVersion_ = 0;
   bool paused_ = false;
   bool focused_ = true;
   bool quitRequested_ = false;

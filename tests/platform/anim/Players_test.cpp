@@ -53,6 +53,57 @@ TEST_F(AnimTest, TheLegacyPlayerPlaysItsDefaultClipWhenEnabled) {
   EXPECT_FALSE(anim->isPlaying());
 }
 
+// Writes the name of its object into one list shared by all, at each "Tick" event.
+class TickLog : public MonoBehaviour {
+ public:
+  static inline std::vector<std::string> names;
+};
+const auto kRegisterTickLog = Register<TickLog>("AnimTests.TickLog").MethodFn("Tick", [](TickLog& l) {
+  TickLog::names.push_back(l.gameObject()->name);
+});
+
+// The players are advanced in hierarchy order, which follows the scene as it
+// changes from frame to frame: siblings reordered, players added between
+// others, an object switched off and on again.
+TEST_F(AnimTest, PlayersAreAdvancedInHierarchyOrderAsItChanges) {
+  AnimationClip* tick = NewClip("Tick", 0.1f, WrapMode::Loop);
+  tick->AddTrack("", "scale.x", 1).AddKey(0.0f, {1});
+  tick->AddEvent(0.05f, "Tick");
+  auto player = [&](const std::string& name, Transform* parent = nullptr) {
+    GameObject* go = GameObject::Create(name);
+    if (parent) go->transform()->SetParent(parent);
+    go->AddComponent<TickLog>();
+    Animation* anim = go->AddComponent<Animation>();
+    anim->clip = tick;
+    anim->Play("Tick");
+    return go;
+  };
+  GameObject* a = player("a");
+  GameObject* b = player("b");
+  GameObject* c = player("c");
+  auto frame = [&] {
+    TickLog::names.clear();
+    t.Step(1, 0.1f);
+    return TickLog::names;
+  };
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(frame(), (Names{"a", "b", "c"}));
+  EXPECT_EQ(frame(), (Names{"a", "b", "c"}));
+  c->transform()->SetAsFirstSibling();
+  EXPECT_EQ(frame(), (Names{"c", "a", "b"}));
+  player("a1", a->transform());
+  EXPECT_EQ(frame(), (Names{"c", "a", "a1", "b"}));
+  b->transform()->SetParent(c->transform());
+  EXPECT_EQ(frame(), (Names{"c", "b", "a", "a1"}));
+  a->SetActive(false);
+  EXPECT_EQ(frame(), (Names{"c", "b"}));
+  a->SetActive(true);
+  a->GetComponent<Animation>()->Play("Tick");
+  EXPECT_EQ(frame(), (Names{"c", "b", "a", "a1"}));
+  Destroy(c);
+  EXPECT_EQ(frame(), (Names{"a", "a1"}));
+}
+
 // ---------------------------------------------------------------- tweens
 
 TEST_F(AnimTest, ATweenEasesToItsTargetAndCompletesOnce) {
