@@ -593,6 +593,15 @@ void Engine::ForEachComponent(const std::function<void(Component*)>& fn, bool ac
 
 // ---------------------------------------------------------------- frame
 
+// Long lists (their components far more than the processor's nearer caches
+// hold) fetch the component they will call this many calls ahead: both of
+// its lines have then arrived from the outer caches when its turn comes.
+// Shorter lists are left to the processor's own prefetching, which follows
+// components of a type made in a row (side by side in their pool, in list
+// order): fetching by hand there cost more than it saved.
+constexpr size_t kWalkPrefetch = 16;
+constexpr size_t kPrefetchingWalk = 16384;
+
 template <void (Component::*Hook)()>
 void Engine::WalkHookList(int list) {
   SyncHookLists();
@@ -610,11 +619,15 @@ void Engine::WalkHookList(int list) {
   for (;;) {
     Component* const* components = data.components.data();
     data.walkEnd = data.components.size();
-    // The loop's one test per call is its bound. The components of one type
-    // made in a row sit side by side in their pool, in the order of the list,
-    // so the processor's own prefetching runs ahead of the walk: fetching a
-    // few calls ahead by hand cost more than it saved, from 1,000 components
-    // to 100,000.
+    // Each loop's one test per call is its bound.
+    if (data.walkEnd >= kPrefetchingWalk) {
+      for (; i + kWalkPrefetch < data.walkEnd; ++i) {
+        const char* ahead = reinterpret_cast<const char*>(components[i + kWalkPrefetch]);
+        __builtin_prefetch(ahead);
+        __builtin_prefetch(ahead + 64);
+        (components[i]->*Hook)();
+      }
+    }
     for (; i < data.walkEnd; ++i) (components[i]->*Hook)();
     if (!data.walkAdds.empty()) PlaceWalkAdds(data, i);
     if (i >= data.components.size()) break;
