@@ -45,6 +45,13 @@ class Toucher : public MonoBehaviour {
 
 class Quiet : public MonoBehaviour {};
 
+// Takes part in the Update walk without a trace (to make the list long).
+class SilentTicker : public MonoBehaviour {
+ public:
+  int calls = 0;
+  void Update() override { ++calls; }
+};
+
 // Overrides hidden from the outside still count.
 class PrivateTicker : public MonoBehaviour {
  private:
@@ -185,7 +192,7 @@ TEST(HookLists, EnableActivateAndDestroyKeepTheOrder) {
 // the next frame, and checks that frame's calls and the next one's.
 void ActThenCheckTwoFrames(testing_support::TestEngine& engine, Actor* actor, Ticker* target,
                            GameObject* targetObject, Actor::Do act, bool targetOn, const Calls& expected,
-                           const Calls& next, const char* what) {
+                           const Calls& next, const std::string& what) {
   if (!targetOn) {
     if (act == Actor::Do::Activate) targetObject->SetActive(false);
     else target->SetEnabled(false);
@@ -231,18 +238,28 @@ TEST(HookLists, ChangesDuringAWalkReachWhatIsAhead) {
       {"disable and enable one behind", Actor::Do::DisableThenEnable, true, true, {"U:target", "A:actor", "U:last"},
        {"U:target", "A:actor", "U:last"}},
   };
-  for (const Case& c : cases) {
-    testing_support::TestEngine engine;
-    GameObject* first = GameObject::Create(c.targetFirst ? "target" : "actor");
-    GameObject* second = GameObject::Create(c.targetFirst ? "actor" : "target");
-    GameObject* last = GameObject::Create("last");
-    GameObject* targetObject = c.targetFirst ? first : second;
-    GameObject* actorObject = c.targetFirst ? second : first;
-    auto* target = targetObject->AddComponent<Ticker>();
-    auto* actor = actorObject->AddComponent<Actor>();
-    last->AddComponent<Ticker>();
-    engine.Step();  // everything starts
-    ActThenCheckTwoFrames(engine, actor, target, targetObject, c.act, c.targetStartsOn, c.expected, c.next, c.what);
+  // In a short list, and in the middle of one long enough to be walked the
+  // way long lists are.
+  for (const int padding : {0, 20000}) {
+    for (const Case& c : cases) {
+      testing_support::TestEngine engine;
+      auto pad = [&] {
+        for (int i = 0; i < padding / 2; ++i) GameObject::Create("pad")->AddComponent<SilentTicker>();
+      };
+      pad();
+      GameObject* first = GameObject::Create(c.targetFirst ? "target" : "actor");
+      GameObject* second = GameObject::Create(c.targetFirst ? "actor" : "target");
+      GameObject* last = GameObject::Create("last");
+      pad();
+      GameObject* targetObject = c.targetFirst ? first : second;
+      GameObject* actorObject = c.targetFirst ? second : first;
+      auto* target = targetObject->AddComponent<Ticker>();
+      auto* actor = actorObject->AddComponent<Actor>();
+      last->AddComponent<Ticker>();
+      engine.Step();  // everything starts
+      ActThenCheckTwoFrames(engine, actor, target, targetObject, c.act, c.targetStartsOn, c.expected, c.next,
+                            std::string(c.what) + (padding ? " (long list)" : ""));
+    }
   }
 }
 
